@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Brings a fresh Debian 12 machine to the point where the bench builds and
+# runs: Debian packages, then the Firebird 4 runtime (built once from
+# Debian's source package and cached outside the clone).
+# Safe to run again: installed packages and a cached runtime are reused.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+packages=(
+  build-essential cmake ninja-build pkgconf
+  qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang
+  xvfb x11-apps imagemagick
+  # Firebird build dependencies
+  autoconf automake gawk libabsl-dev libboost-dev libedit-dev libicu-dev
+  libre2-dev libtomcrypt-dev libtommath-dev libtool recode rename unzip
+  zlib1g-dev dpkg-dev
+  # what the engine plugin loads at run time
+  libtommath1 libtomcrypt1 libre2-9 libgmp10 libicu72
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+"$here/build-firebird.sh"
