@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "numeric/decimal.h"
+#include "numeric/format_settings.h"
+
+namespace numeric {
+
+// The FormatFloat mask language of Delphi/Lazarus programs. An empty mask, or an
+// empty section chosen for the value, gives the default number text:
+// formatFloat the general format with 15 significant digits, formatDecimal the
+// exact digits without trailing zeros. Any mask gives a result.
+std::string formatFloat(double value, std::string_view mask,
+                        const FormatSettings& fs = defaultFormatSettings());
+std::string formatDecimal(const Decimal& value, std::string_view mask,
+                          const FormatSettings& fs = defaultFormatSettings());
+
+} // namespace numeric
