@@ -1,0 +1,27 @@
+#pragma once
+
+namespace db {
+
+class Field;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+enum class DataEvent {
+    ActiveChanged,   // opened or closed
+    StateChanged,    // browse, edit, insert
+    RecordChanged,   // another row became the current one
+    DataSetChanged,  // rows were read again, added or removed
+    FieldChanged,    // a value of the current row changed (the field is given)
+    LayoutChanged,   // a field's presentation changed (format, display name; the field is given)
+};
+
+// Data links: controls bound to a dataset learn of its changes here.
+class DataSetObserver {
+public:
+    virtual void dataSetEvent(DataEvent event, const Field* field) = 0;
+
+protected:
+    ~DataSetObserver() = default;
+};
+
+}  // namespace db

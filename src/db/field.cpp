@@ -1,0 +1,389 @@
+#include "db/field.h"
+
+#include "db/query.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace db {
+
+// ---------------------------------------------------------------- Field
+
+void Field::bind(Query* dataSet, int index)
+{
+    dataSet_ = dataSet;
+    index_ = index;
+}
+
+void Field::bindColumn(const ColumnInfo* column, const ValueCodec* codec, int declaredPrecision)
+{
+    column_ = column;
+    codec_ = codec;
+    declaredPrecision_ = declaredPrecision;
+}
+
+void Field::unbindColumn()
+{
+    column_ = nullptr;
+    codec_ = nullptr;
+}
+
+const ColumnInfo& Field::column() const
+{
+    if (!column_)
+        throw DatabaseError((dataSet_ ? dataSet_->name() + " : " : std::string())
+                            + "Operation cannot be performed on an inactive dataset");
+    return *column_;
+}
+
+const std::byte* Field::rowBuffer(int row) const
+{
+    column();
+    return dataSet_->rowBuffer(row);
+}
+
+const std::byte* Field::currentBuffer() const
+{
+    column();
+    return dataSet_->currentBuffer();
+}
+
+std::byte* Field::writableBuffer()
+{
+    column();
+    return dataSet_->writableBuffer(*this);
+}
+
+void Field::changed()
+{
+    dataSet_->fieldValueChanged(*this);
+}
+
+void Field::layoutChanged()
+{
+    if (dataSet_)
+        dataSet_->fieldLayoutChanged(*this);
+}
+
+bool Field::isNullAt(int row) const
+{
+    const std::byte* buffer = rowBuffer(row);
+    return !buffer || ValueCodec::isNull(*column_, buffer);
+}
+
+FieldValue Field::valueAt(int row) const
+{
+    const std::byte* buffer = rowBuffer(row);
+    if (!buffer || ValueCodec::isNull(*column_, buffer))
+        return std::monostate{};
+    return read(buffer);
+}
+
+std::string Field::displayTextAt(int row) const
+{
+    const std::byte* buffer = rowBuffer(row);
+    if (!buffer || ValueCodec::isNull(*column_, buffer))
+        return {};
+    return text(buffer, false);
+}
+
+bool Field::isNull() const
+{
+    const std::byte* buffer = currentBuffer();
+    return !buffer || ValueCodec::isNull(*column_, buffer);
+}
+
+FieldValue Field::value() const
+{
+    return isNull() ? FieldValue{} : read(currentBuffer());
+}
+
+std::string Field::displayText() const
+{
+    return isNull() ? std::string() : text(currentBuffer(), false);
+}
+
+std::string Field::editText() const
+{
+    return isNull() ? std::string() : text(currentBuffer(), true);
+}
+
+void Field::setText(std::string_view text)
+{
+    std::byte* buffer = writableBuffer();
+    assignText(buffer, text);
+    changed();
+}
+
+void Field::clear()
+{
+    ValueCodec::setNull(column(), writableBuffer(), true);
+    changed();
+}
+
+// ---------------------------------------------------------------- NumericField
+
+void NumericField::setEditFormat(std::string value)
+{
+    editFormat_ = std::move(value);
+    layoutChanged();
+}
+
+void NumericField::setDisplayFormat(std::string value)
+{
+    displayFormat_ = std::move(value);
+    layoutChanged();
+}
+
+void NumericField::setCurrency(bool value)
+{
+    currency_ = value;
+    layoutChanged();
+}
+
+void NumericField::setPrecision(int value)
+{
+    precision_ = value;
+    layoutChanged();
+}
+
+numeric::NumericFieldFormat NumericField::format() const
+{
+    numeric::NumericFieldFormat format;
+    format.kind = kind();
+    format.currency = currency_;
+    format.precision = precision_;
+    format.size = decimals();
+    format.editFormat = editFormat_;
+    format.displayFormat = displayFormat_;
+    return format;
+}
+
+// ---------------------------------------------------------------- FloatField
+
+bool FloatField::accepts(const ColumnInfo& column) const
+{
+    return ValueCodec::isDecFloat(column.type) || column.type == SQL_DOUBLE || column.type == SQL_FLOAT;
+}
+
+double FloatField::asDouble() const
+{
+    return isNull() ? 0.0 : codec().readDouble(column(), currentBuffer());
+}
+
+void FloatField::setAsDouble(double value)
+{
+    codec().writeDouble(column(), writableBuffer(), value);
+    changed();
+}
+
+FieldValue FloatField::read(const std::byte* buffer) const
+{
+    return codec().readDouble(column(), buffer);
+}
+
+std::string FloatField::text(const std::byte* buffer, bool forEdit) const
+{
+    const double value = codec().readDouble(column(), buffer);
+    return forEdit ? numeric::editText(format(), value) : numeric::displayText(format(), value);
+}
+
+void FloatField::assignText(std::byte* buffer, std::string_view text)
+{
+    const auto value = numeric::parseFloatText(fieldName(), text);
+    if (value)
+        codec().writeDouble(column(), buffer, *value);
+    else
+        ValueCodec::setNull(column(), buffer, true);
+}
+
+// ---------------------------------------------------------------- DecimalField
+
+bool DecimalField::accepts(const ColumnInfo& column) const
+{
+    return ValueCodec::isScaledInteger(column.type);
+}
+
+bool BCDField::accepts(const ColumnInfo& column) const
+{
+    return ValueCodec::isScaledInteger(column.type) && column.type != SQL_INT128;
+}
+
+int DecimalField::decimals() const
+{
+    return bound() ? -column().scale : size_;
+}
+
+int DecimalField::digitLimit() const
+{
+    if (declaredPrecision() > 0)
+        return declaredPrecision();
+    switch (column().type) {
+    case SQL_SHORT: return 4;
+    case SQL_LONG: return 9;
+    case SQL_INT64: return 18;
+    default: return 38;
+    }
+}
+
+numeric::Decimal DecimalField::asDecimal() const
+{
+    return isNull() ? numeric::Decimal{} : ValueCodec::readDecimal(column(), currentBuffer());
+}
+
+void DecimalField::setAsDecimal(const numeric::Decimal& value)
+{
+    std::byte* buffer = writableBuffer();
+    ValueCodec::writeDecimal(column(), buffer, value);
+    changed();
+}
+
+FieldValue DecimalField::read(const std::byte* buffer) const
+{
+    return ValueCodec::readDecimal(column(), buffer);
+}
+
+std::string DecimalField::text(const std::byte* buffer, bool forEdit) const
+{
+    const numeric::Decimal value = ValueCodec::readDecimal(column(), buffer);
+    return forEdit ? numeric::editText(format(), value) : numeric::displayText(format(), value);
+}
+
+void DecimalField::assignText(std::byte* buffer, std::string_view text)
+{
+    const auto value = numeric::parseDecimalText(fieldName(), text, digitLimit(), -column().scale);
+    if (value)
+        ValueCodec::writeDecimal(column(), buffer, *value);
+    else
+        ValueCodec::setNull(column(), buffer, true);
+}
+
+// ---------------------------------------------------------------- LargeintField
+
+bool LargeintField::accepts(const ColumnInfo& column) const
+{
+    return column.scale == 0 && ValueCodec::isScaledInteger(column.type) && column.type != SQL_INT128;
+}
+
+std::int64_t LargeintField::asInt64() const
+{
+    return isNull() ? 0 : ValueCodec::readInt64(column(), currentBuffer());
+}
+
+void LargeintField::setAsInt64(std::int64_t value)
+{
+    ValueCodec::writeInt64(column(), writableBuffer(), value);
+    changed();
+}
+
+FieldValue LargeintField::read(const std::byte* buffer) const
+{
+    return ValueCodec::readInt64(column(), buffer);
+}
+
+std::string LargeintField::text(const std::byte* buffer, bool) const
+{
+    return std::to_string(ValueCodec::readInt64(column(), buffer));
+}
+
+void LargeintField::assignText(std::byte* buffer, std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.empty()) {
+        ValueCodec::setNull(column(), buffer, true);
+        return;
+    }
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data() + (text.front() == '+'), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        throw DatabaseError("\"" + std::string(text) + "\" is not a valid integer value for field " + fieldName());
+    ValueCodec::writeInt64(column(), buffer, value);
+}
+
+// ---------------------------------------------------------------- StringField
+
+bool StringField::accepts(const ColumnInfo& column) const
+{
+    return column.type == SQL_VARYING || column.type == SQL_TEXT;
+}
+
+std::string StringField::asString() const
+{
+    return isNull() ? std::string() : ValueCodec::readString(column(), currentBuffer());
+}
+
+void StringField::setAsString(std::string_view value)
+{
+    ValueCodec::writeString(column(), writableBuffer(), value);
+    changed();
+}
+
+FieldValue StringField::read(const std::byte* buffer) const
+{
+    return ValueCodec::readString(column(), buffer);
+}
+
+std::string StringField::text(const std::byte* buffer, bool) const
+{
+    return ValueCodec::readString(column(), buffer);
+}
+
+void StringField::assignText(std::byte* buffer, std::string_view text)
+{
+    ValueCodec::writeString(column(), buffer, text);
+}
+
+// ---------------------------------------------------------------- DateField
+
+bool DateField::accepts(const ColumnInfo& column) const
+{
+    return column.type == SQL_TYPE_DATE;
+}
+
+Date DateField::asDate() const
+{
+    return isNull() ? Date{} : codec().readDate(column(), currentBuffer());
+}
+
+void DateField::setAsDate(const Date& value)
+{
+    codec().writeDate(column(), writableBuffer(), value);
+    changed();
+}
+
+FieldValue DateField::read(const std::byte* buffer) const
+{
+    return codec().readDate(column(), buffer);
+}
+
+std::string DateField::text(const std::byte* buffer, bool) const
+{
+    const Date date = codec().readDate(column(), buffer);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
+}
+
+void DateField::assignText(std::byte* buffer, std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    if (text.empty()) {
+        ValueCodec::setNull(column(), buffer, true);
+        return;
+    }
+    Date date;
+    char extra = 0;
+    const std::string copy(text);
+    if (std::sscanf(copy.c_str(), "%d-%d-%d%c", &date.year, &date.month, &date.day, &extra) != 3
+        || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 || date.year < 1 || date.year > 9999)
+        throw DatabaseError("\"" + copy + "\" is not a valid date (YYYY-MM-DD) for field " + fieldName());
+    codec().writeDate(column(), buffer, date);
+}
+
+}  // namespace db

@@ -1,0 +1,224 @@
+#pragma once
+// Typed fields of a dataset: each reads and writes one column of the
+// dataset's current row and turns its value into display and edit text.
+
+#include "db/field_type.h"
+#include "db/value_codec.h"
+#include "numeric/decimal.h"
+#include "numeric/field_text.h"
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace db {
+
+class Query;
+
+// A field's value as one comparable whole; monostate is NULL.
+using FieldValue = std::variant<std::monostate, std::int64_t, double, numeric::Decimal, std::string, Date>;
+
+class Field {
+public:
+    virtual ~Field() = default;
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
+
+    const std::string& fieldName() const { return fieldName_; }
+    const std::string& displayName() const { return displayName_.empty() ? fieldName_ : displayName_; }
+    void setDisplayName(std::string value) { displayName_ = std::move(value); }
+    DataType dataType() const { return dataType_; }
+    int tag() const { return tag_; }
+    void setTag(int value) { tag_ = value; }
+    bool required() const { return required_; }
+    void setRequired(bool value) { required_ = value; }
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool value) { readOnly_ = value; }
+
+    Query* dataSet() const { return dataSet_; }
+    int index() const { return index_; }
+    bool bound() const { return column_ != nullptr; }
+
+    // --- the current row ---
+    bool isNull() const;
+    FieldValue value() const;
+    std::string displayText() const;
+    std::string editText() const;
+    // Parses typed text into the field's kind and stores it; the empty text
+    // is NULL. A text that does not parse raises an error naming the field
+    // and the text, and the value stays as it was.
+    void setText(std::string_view text);
+    void clear();
+
+    // --- any fetched row, without moving the current one (for grids) ---
+    bool isNullAt(int row) const;
+    FieldValue valueAt(int row) const;
+    std::string displayTextAt(int row) const;
+
+    // --- for the dataset ---
+    virtual bool accepts(const ColumnInfo& column) const = 0;
+    void bind(Query* dataSet, int index);
+    void bindColumn(const ColumnInfo* column, const ValueCodec* codec, int declaredPrecision);
+    void unbindColumn();
+    const ColumnInfo& column() const;
+
+protected:
+    Field(std::string fieldName, DataType dataType) : fieldName_(std::move(fieldName)), dataType_(dataType) {}
+
+    virtual FieldValue read(const std::byte* buffer) const = 0;
+    virtual std::string text(const std::byte* buffer, bool forEdit) const = 0;
+    virtual void assignText(std::byte* buffer, std::string_view text) = 0;
+
+    const ValueCodec& codec() const { return *codec_; }
+    int declaredPrecision() const { return declaredPrecision_; }
+    const std::byte* currentBuffer() const;
+    // The buffer of the row being edited or inserted; throws when the
+    // dataset is browsing or the field may not be changed.
+    std::byte* writableBuffer();
+    void changed();
+    void layoutChanged();
+
+private:
+    const std::byte* rowBuffer(int row) const;
+
+    std::string fieldName_;
+    std::string displayName_;
+    DataType dataType_;
+    int tag_ = 0;
+    bool required_ = false;
+    bool readOnly_ = false;
+    Query* dataSet_ = nullptr;
+    int index_ = -1;
+    const ColumnInfo* column_ = nullptr;
+    const ValueCodec* codec_ = nullptr;
+    int declaredPrecision_ = 0;
+};
+
+// Float, BCD and FMTBCD fields: formatted through their masks.
+class NumericField : public Field {
+public:
+    const std::string& editFormat() const { return editFormat_; }
+    void setEditFormat(std::string value);
+    const std::string& displayFormat() const { return displayFormat_; }
+    void setDisplayFormat(std::string value);
+    bool currency() const { return currency_; }
+    void setCurrency(bool value);
+    int precision() const { return precision_; }
+    void setPrecision(int value);
+
+protected:
+    NumericField(std::string fieldName, DataType dataType, int precision)
+        : Field(std::move(fieldName), dataType), precision_(precision) {}
+    numeric::NumericFieldFormat format() const;
+    virtual numeric::FieldKind kind() const = 0;
+    virtual int decimals() const { return 0; }
+
+private:
+    std::string editFormat_, displayFormat_;
+    bool currency_ = false;
+    int precision_;
+};
+
+// DECFLOAT (and DOUBLE) columns as doubles.
+class FloatField : public NumericField {
+public:
+    explicit FloatField(std::string fieldName) : NumericField(std::move(fieldName), DataType::Float, 15) {}
+    double asDouble() const;
+    void setAsDouble(double value);
+    bool accepts(const ColumnInfo& column) const override;
+
+protected:
+    numeric::FieldKind kind() const override { return numeric::FieldKind::Float; }
+    FieldValue read(const std::byte* buffer) const override;
+    std::string text(const std::byte* buffer, bool forEdit) const override;
+    void assignText(std::byte* buffer, std::string_view text) override;
+};
+
+// Scaled integers kept exact. BCD: up to 18 digits in 64 bits; FMTBCD: up
+// to 38 digits in 128 bits. Size is the number of decimals.
+class DecimalField : public NumericField {
+public:
+    int size() const { return size_; }
+    void setSize(int value) { size_ = value; }
+    numeric::Decimal asDecimal() const;
+    void setAsDecimal(const numeric::Decimal& value);
+    bool accepts(const ColumnInfo& column) const override;
+
+protected:
+    DecimalField(std::string fieldName, DataType dataType, int precision, int size)
+        : NumericField(std::move(fieldName), dataType, precision), size_(size) {}
+    int decimals() const override;
+    // The most digits the column holds: its declared precision where the
+    // database tells it, else what its storage can carry.
+    int digitLimit() const;
+    FieldValue read(const std::byte* buffer) const override;
+    std::string text(const std::byte* buffer, bool forEdit) const override;
+    void assignText(std::byte* buffer, std::string_view text) override;
+
+private:
+    int size_;
+};
+
+class BCDField : public DecimalField {
+public:
+    explicit BCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::BCD, 18, 4) {}
+    bool accepts(const ColumnInfo& column) const override;
+
+protected:
+    numeric::FieldKind kind() const override { return numeric::FieldKind::Bcd; }
+};
+
+class FMTBCDField : public DecimalField {
+public:
+    explicit FMTBCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::FMTBcd, 38, 0) {}
+
+protected:
+    numeric::FieldKind kind() const override { return numeric::FieldKind::FmtBcd; }
+};
+
+class LargeintField : public Field {
+public:
+    explicit LargeintField(std::string fieldName) : Field(std::move(fieldName), DataType::Largeint) {}
+    std::int64_t asInt64() const;
+    void setAsInt64(std::int64_t value);
+    bool accepts(const ColumnInfo& column) const override;
+
+protected:
+    FieldValue read(const std::byte* buffer) const override;
+    std::string text(const std::byte* buffer, bool forEdit) const override;
+    void assignText(std::byte* buffer, std::string_view text) override;
+};
+
+class StringField : public Field {
+public:
+    explicit StringField(std::string fieldName) : Field(std::move(fieldName), DataType::String) {}
+    int size() const { return size_; }
+    void setSize(int value) { size_ = value; }
+    std::string asString() const;
+    void setAsString(std::string_view value);
+    bool accepts(const ColumnInfo& column) const override;
+
+protected:
+    FieldValue read(const std::byte* buffer) const override;
+    std::string text(const std::byte* buffer, bool forEdit) const override;
+    void assignText(std::byte* buffer, std::string_view text) override;
+
+private:
+    int size_ = 20;
+};
+
+// Dates as year-month-day; shown and typed as YYYY-MM-DD.
+class DateField : public Field {
+public:
+    explicit DateField(std::string fieldName) : Field(std::move(fieldName), DataType::Date) {}
+    Date asDate() const;
+    void setAsDate(const Date& value);
+    bool accepts(const ColumnInfo& column) const override;
+
+protected:
+    FieldValue read(const std::byte* buffer) const override;
+    std::string text(const std::byte* buffer, bool forEdit) const override;
+    void assignText(std::byte* buffer, std::string_view text) override;
+};
+
+}  // namespace db

@@ -1,0 +1,156 @@
+#pragma once
+// A dataset on one SELECT: it fetches every row into memory in the engine's
+// own message format, lets fields read and write the current row, and
+// writes inserts, edits and deletes back to the table by primary key with
+// bound parameters. Auto-commit: each write is committed at once.
+
+#include "db/connection.h"
+#include "db/dataset_observer.h"
+#include "db/field.h"
+#include "db/message_layout.h"
+#include "db/value_codec.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace db {
+
+class Sequence;
+
+class Query : public ConnectionUser {
+public:
+    explicit Query(std::string name = {});
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    Connection* connection() const { return connection_; }
+    void setConnection(Connection* connection);
+    const std::string& sql() const { return sql_; }
+    void setSql(std::string sql);
+    Sequence* sequence() const { return sequence_; }
+    void setSequence(Sequence* sequence) { sequence_ = sequence; }
+    const std::string& sequenceField() const { return sequenceField_; }
+    void setSequenceField(std::string name) { sequenceField_ = std::move(name); }
+    bool readOnly() const { return readOnly_; }
+    void setReadOnly(bool value) { readOnly_ = value; }
+
+    // Persistent fields: when any are added, the query shows exactly these
+    // (bound to their columns by name at open); otherwise it makes one field
+    // per column.
+    template <typename F>
+    F& addField(std::string fieldName)
+    {
+        auto field = std::make_unique<F>(std::move(fieldName));
+        F& added = *field;
+        addField(std::move(field));
+        return added;
+    }
+    Field& addField(std::unique_ptr<Field> field);
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    Field& field(int index) const { return *fields_.at(static_cast<size_t>(index)); }
+    Field* findField(std::string_view fieldName) const;
+    // Throws "<query> : Field '<name>' not found" when there is none.
+    Field& fieldByName(std::string_view fieldName) const;
+
+    bool active() const { return state_ != DataSetState::Inactive; }
+    void setActive(bool value) { value ? open() : close(); }
+    void open();
+    void close();
+    // Posts a modified pending row (cancels an unmodified one), reads the
+    // rows again and stays on the same row where it still exists.
+    void refresh();
+    DataSetState state() const { return state_; }
+    bool modified() const { return modified_; }
+
+    int recordCount() const { return static_cast<int>(rowCount_); }
+    bool isEmpty() const { return rowCount_ == 0; }
+    // 1-based; 0 when there is no row.
+    int recNo() const { return current_ + 1; }
+    void setRecNo(int recNo);
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+    void first();
+    void prior();
+    void next();
+    void last();
+    void moveBy(int distance);
+
+    void edit();
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void deleteRecord();
+
+    void addObserver(DataSetObserver* observer);
+    void removeObserver(DataSetObserver* observer);
+
+    // --- for fields and grids ---
+    int currentRow() const { return current_; }
+    const std::byte* rowBuffer(int row) const;
+    const std::byte* currentBuffer() const;
+    std::byte* writableBuffer(const Field& field);
+    const ValueCodec& codec() const;
+    void fieldValueChanged(const Field& field);
+    void fieldLayoutChanged(const Field& field);
+    // Throws the inactive-dataset error unless the query is open.
+    void checkActive() const;
+    const MessageLayout& rowLayout() const { return layout_; }
+
+    void connectionClosing() override;
+
+private:
+    struct TableInfo;
+
+    [[noreturn]] void fail(const std::string& message) const;
+    void notify(DataEvent event, const Field* field = nullptr);
+    void checkBrowseOrEditable() const;
+    void readRows(const Transaction& transaction);
+    void bindFields(const TableInfo& table);
+    void leaveEditState();
+    void beginInsert(size_t row);
+    void writeInsert();
+    void writeUpdate();
+    void storeReturnedRow(std::vector<std::byte>& returned);
+    std::byte* row(size_t index) { return rows_.data() + index * stride_; }
+    const std::byte* row(size_t index) const { return rows_.data() + index * stride_; }
+    void setCurrent(int row);
+    std::vector<std::byte> currentKey() const;
+    int findRowByKey(const std::vector<std::byte>& key) const;
+    void requireUpdatable() const;
+
+    std::string name_;
+    Connection* connection_ = nullptr;
+    std::string sql_;
+    Sequence* sequence_ = nullptr;
+    std::string sequenceField_;
+    bool readOnly_ = false;
+
+    std::vector<std::unique_ptr<Field>> fields_;
+    bool persistentFields_ = false;
+    std::vector<DataSetObserver*> observers_;
+
+    DataSetState state_ = DataSetState::Inactive;
+    std::optional<ValueCodec> codec_;
+    MessageLayout layout_;
+    std::string table_;                  // the one table all columns come from
+    std::vector<int> keyColumns_;        // primary key columns of that table
+    std::vector<std::byte> rows_;        // rowCount_ rows of stride_ bytes each
+    size_t stride_ = 0;
+    size_t rowCount_ = 0;
+    int current_ = -1;
+    bool bof_ = true;
+    bool eof_ = true;
+
+    std::vector<std::byte> editBuffer_;  // the row being edited or inserted
+    std::vector<bool> changedColumns_;
+    bool modified_ = false;
+    int insertedRow_ = -1;               // where a pending insert sits in rows_
+};
+
+}  // namespace db

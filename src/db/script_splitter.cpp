@@ -1,0 +1,143 @@
+#include "db/script_splitter.h"
+
+namespace db {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Length of the comment or quoted text starting at `pos`, or 0 when none
+// starts there. An unterminated one runs to the end of the script.
+size_t skippableLength(std::string_view s, size_t pos)
+{
+    const char c = s[pos];
+    const char next = pos + 1 < s.size() ? s[pos + 1] : '\0';
+    if (c == '/' && next == '*') {
+        const auto end = s.find("*/", pos + 2);
+        return end == std::string_view::npos ? s.size() - pos : end + 2 - pos;
+    }
+    if (c == '-' && next == '-') {
+        const auto end = s.find('\n', pos + 2);
+        return end == std::string_view::npos ? s.size() - pos : end - pos;
+    }
+    if (c == '\'' || c == '"') {
+        // a doubled quote inside stays inside
+        size_t i = pos + 1;
+        while (i < s.size()) {
+            if (s[i] == c) {
+                if (i + 1 < s.size() && s[i + 1] == c) {
+                    i += 2;
+                    continue;
+                }
+                return i + 1 - pos;
+            }
+            ++i;
+        }
+        return s.size() - pos;
+    }
+    return 0;
+}
+
+// True when the text holds something besides white space and comments.
+bool hasCode(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        if (isBlank(text[i])) {
+            ++i;
+            continue;
+        }
+        const char c = text[i];
+        const size_t skip = skippableLength(text, i);
+        if (skip == 0 || c == '\'' || c == '"')
+            return true;
+        i += skip;
+    }
+    return false;
+}
+
+void addStatement(std::vector<std::string>& statements, std::string_view piece)
+{
+    piece = trimmed(piece);
+    if (hasCode(piece))
+        statements.emplace_back(piece);
+}
+
+std::vector<std::string> splitAtDelimiter(std::string_view script, std::string_view delimiter)
+{
+    std::vector<std::string> statements;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < script.size()) {
+        if (const size_t skip = skippableLength(script, i)) {
+            i += skip;
+        } else if (!delimiter.empty() && script.substr(i, delimiter.size()) == delimiter) {
+            addStatement(statements, script.substr(start, i - start));
+            i += delimiter.size();
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    addStatement(statements, script.substr(start));
+    return statements;
+}
+
+std::vector<std::string> splitAtEmptyLines(std::string_view script, std::string_view delimiter)
+{
+    std::vector<std::string> statements;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < script.size()) {
+        if (!isBlank(script[i])) {
+            ++i;
+            continue;
+        }
+        size_t runEnd = i;
+        int lineFeeds = 0;
+        while (runEnd < script.size() && isBlank(script[runEnd]))
+            lineFeeds += script[runEnd++] == '\n';
+        if (lineFeeds >= 2) {
+            std::string_view piece = trimmed(script.substr(start, i - start));
+            if (!delimiter.empty() && piece.ends_with(delimiter))
+                piece.remove_suffix(delimiter.size());
+            addStatement(statements, piece);
+            start = runEnd;
+        }
+        i = runEnd;
+    }
+    addStatement(statements, script.substr(start));
+    return statements;
+}
+
+}  // namespace
+
+std::vector<std::string> splitScript(std::string_view script, DelimiterType type,
+                                     std::string_view delimiter)
+{
+    return type == DelimiterType::Default ? splitAtDelimiter(script, delimiter)
+                                          : splitAtEmptyLines(script, delimiter);
+}
+
+std::vector<std::string> linesOfText(std::string_view text)
+{
+    std::vector<std::string> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        lines.emplace_back(text.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+}  // namespace db

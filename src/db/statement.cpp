@@ -1,0 +1,64 @@
+#include "db/statement.h"
+
+namespace db {
+
+namespace {
+constexpr unsigned Dialect = 3;
+}
+
+Statement::Statement(const Connection& connection, const Transaction& transaction, const std::string& sql)
+    : connection_(connection), sql_(sql)
+{
+    ThrowingStatus status(connection.client());
+    statement_ = connection.attachment()->prepare(&status, transaction.handle(), static_cast<unsigned>(sql.size()),
+                                                  sql.c_str(), Dialect, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    try {
+        input_ = MessageLayout(connection.client(), statement_->getInputMetadata(&status));
+        output_ = MessageLayout(connection.client(), statement_->getOutputMetadata(&status));
+    } catch (...) {
+        statement_->release();
+        throw;
+    }
+}
+
+Statement::~Statement()
+{
+    if (statement_)
+        statement_->release();
+}
+
+void Statement::execute(const Transaction& transaction, std::byte* in, std::byte* out,
+                        const MessageLayout* inLayout, const MessageLayout* outLayout)
+{
+    ThrowingStatus status(connection_.client());
+    const MessageLayout& inShape = inLayout ? *inLayout : input_;
+    const MessageLayout& outShape = outLayout ? *outLayout : output_;
+    statement_->execute(&status, transaction.handle(), in ? inShape.metadata() : nullptr, in,
+                        out ? outShape.metadata() : nullptr, out);
+}
+
+std::uint64_t Statement::affectedRecords() const
+{
+    ThrowingStatus status(connection_.client());
+    return statement_->getAffectedRecords(&status);
+}
+
+Firebird::IResultSet* Statement::openCursor(const Transaction& transaction, std::byte* in)
+{
+    ThrowingStatus status(connection_.client());
+    return statement_->openCursor(&status, transaction.handle(), in ? input_.metadata() : nullptr, in,
+                                  output_.metadata(), 0);
+}
+
+void Statement::closeCursor(Firebird::IResultSet* cursor)
+{
+    try {
+        ThrowingStatus status(connection_.client());
+        cursor->close(&status);  // releases on success
+    } catch (...) {
+        cursor->release();
+        throw;
+    }
+}
+
+}  // namespace db

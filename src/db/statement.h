@@ -1,0 +1,61 @@
+#pragma once
+// One prepared statement with the message layouts the engine gives it.
+
+#include "db/connection.h"
+#include "db/message_layout.h"
+
+#include <cstdint>
+#include <string>
+
+namespace db {
+
+class Statement {
+public:
+    Statement(const Connection& connection, const Transaction& transaction, const std::string& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    const MessageLayout& input() const { return input_; }
+    const MessageLayout& output() const { return output_; }
+    const std::string& sql() const { return sql_; }
+
+    // Runs a statement that returns at most one row (or none); `in` and
+    // `out` follow input() and output() unless other layouts are given.
+    void execute(const Transaction& transaction, std::byte* in, std::byte* out = nullptr,
+                 const MessageLayout* inLayout = nullptr, const MessageLayout* outLayout = nullptr);
+    std::uint64_t affectedRecords() const;
+
+    // Opens a cursor and hands each fetched row to `onRow`, which returns
+    // the buffer to fetch the next row into.
+    template <typename NextBuffer>
+    void fetchAll(const Transaction& transaction, std::byte* in, std::byte* first, NextBuffer&& nextBuffer);
+
+private:
+    Firebird::IResultSet* openCursor(const Transaction& transaction, std::byte* in);
+    void closeCursor(Firebird::IResultSet* cursor);
+
+    const Connection& connection_;
+    std::string sql_;
+    Firebird::IStatement* statement_ = nullptr;
+    MessageLayout input_, output_;
+};
+
+template <typename NextBuffer>
+void Statement::fetchAll(const Transaction& transaction, std::byte* in, std::byte* first, NextBuffer&& nextBuffer)
+{
+    Firebird::IResultSet* cursor = openCursor(transaction, in);
+    try {
+        // one status for the whole loop: a row costs one fetch and nothing else
+        ThrowingStatus status(connection_.client());
+        std::byte* buffer = first;
+        while (cursor->fetchNext(&status, buffer) == Firebird::IStatus::RESULT_OK)
+            buffer = nextBuffer(buffer);
+    } catch (...) {
+        cursor->release();
+        throw;
+    }
+    closeCursor(cursor);
+}
+
+}  // namespace db

@@ -1,0 +1,256 @@
+#include "db/value_codec.h"
+
+#include "numeric/field_text.h"
+
+#include <charconv>
+#include <cstring>
+#include <stdexcept>
+
+namespace db {
+
+namespace {
+
+template <typename T>
+T load(const std::byte* p)
+{
+    T value;
+    std::memcpy(&value, p, sizeof value);
+    return value;
+}
+
+template <typename T>
+void store(std::byte* p, T value)
+{
+    std::memcpy(p, &value, sizeof value);
+}
+
+[[noreturn]] void wrongType(const ColumnInfo& column, const char* wanted)
+{
+    throw DatabaseError("Column " + column.name + " (type " + std::to_string(column.type)
+                        + ") cannot be read as " + wanted);
+}
+
+__int128 integerLimit(unsigned type)
+{
+    switch (type) {
+    case SQL_SHORT: return INT16_MAX;
+    case SQL_LONG: return INT32_MAX;
+    case SQL_INT64: return INT64_MAX;
+    default: return ~(static_cast<unsigned __int128>(1) << 127);  // INT128 max
+    }
+}
+
+}  // namespace
+
+bool ValueCodec::isNull(const ColumnInfo& column, const std::byte* buffer)
+{
+    return load<short>(buffer + column.nullOffset) != 0;
+}
+
+void ValueCodec::setNull(const ColumnInfo& column, std::byte* buffer, bool null)
+{
+    store<short>(buffer + column.nullOffset, null ? -1 : 0);
+}
+
+bool ValueCodec::isDecFloat(unsigned type)
+{
+    return type == SQL_DEC34 || type == SQL_DEC16;
+}
+
+bool ValueCodec::isScaledInteger(unsigned type)
+{
+    return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64 || type == SQL_INT128;
+}
+
+std::string ValueCodec::engineText(const ColumnInfo& column, const std::byte* buffer) const
+{
+    if (isNull(column, buffer))
+        return {};
+    ThrowingStatus status(*client_);
+    char text[64] = {};
+    const auto* value = buffer + column.offset;
+    switch (column.type) {
+    case SQL_DEC34:
+        client_->util()->getDecFloat34(&status)->toString(
+            &status, reinterpret_cast<const FB_DEC34*>(value), sizeof text, text);
+        return text;
+    case SQL_DEC16:
+        client_->util()->getDecFloat16(&status)->toString(
+            &status, reinterpret_cast<const FB_DEC16*>(value), sizeof text, text);
+        return text;
+    default:
+        if (isScaledInteger(column.type))
+            return readDecimal(column, buffer).toString();
+        if (column.type == SQL_DOUBLE || column.type == SQL_FLOAT)
+            return numeric::shortestRoundTrip(readDouble(column, buffer));
+        wrongType(column, "a number");
+    }
+}
+
+double ValueCodec::readDouble(const ColumnInfo& column, const std::byte* buffer) const
+{
+    const auto* value = buffer + column.offset;
+    switch (column.type) {
+    case SQL_DOUBLE: return load<double>(value);
+    case SQL_FLOAT: return load<float>(value);
+    case SQL_DEC34:
+    case SQL_DEC16: {
+        const std::string text = engineText(column, buffer);
+        std::string_view digits = text;
+        const bool negative = digits.starts_with('-');
+        if (negative || digits.starts_with('+'))
+            digits.remove_prefix(1);
+        double result = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
+        // from_chars rounds correctly and saturates to infinity or zero on range errors
+        if (ec == std::errc::invalid_argument)
+            throw DatabaseError("Column " + column.name + " holds \"" + text + "\", which is no number");
+        (void)end;
+        return negative ? -result : result;
+    }
+    default:
+        if (isScaledInteger(column.type)) {
+            const std::string text = readDecimal(column, buffer).toString();
+            double result = 0;
+            std::from_chars(text.data(), text.data() + text.size(), result);
+            return result;
+        }
+        wrongType(column, "a float");
+    }
+}
+
+void ValueCodec::writeDouble(const ColumnInfo& column, std::byte* buffer, double value) const
+{
+    auto* target = buffer + column.offset;
+    setNull(column, buffer, false);
+    switch (column.type) {
+    case SQL_DOUBLE: store(target, value); return;
+    case SQL_FLOAT: store(target, static_cast<float>(value)); return;
+    case SQL_DEC34:
+    case SQL_DEC16: {
+        ThrowingStatus status(*client_);
+        const std::string text = numeric::shortestRoundTrip(value);
+        if (column.type == SQL_DEC34)
+            client_->util()->getDecFloat34(&status)->fromString(&status, text.c_str(),
+                                                                reinterpret_cast<FB_DEC34*>(target));
+        else
+            client_->util()->getDecFloat16(&status)->fromString(&status, text.c_str(),
+                                                                reinterpret_cast<FB_DEC16*>(target));
+        return;
+    }
+    default:
+        if (isScaledInteger(column.type)) {
+            const auto decimal = numeric::Decimal::fromString(numeric::shortestRoundTrip(value));
+            if (!decimal)
+                throw DatabaseError("Column " + column.name + " cannot hold the value "
+                                    + numeric::shortestRoundTrip(value));
+            writeDecimal(column, buffer, *decimal);
+            return;
+        }
+        wrongType(column, "a float");
+    }
+}
+
+numeric::Decimal ValueCodec::readDecimal(const ColumnInfo& column, const std::byte* buffer)
+{
+    const auto* value = buffer + column.offset;
+    numeric::Decimal result;
+    result.scale = -column.scale;
+    switch (column.type) {
+    case SQL_SHORT: result.coefficient = load<std::int16_t>(value); break;
+    case SQL_LONG: result.coefficient = load<std::int32_t>(value); break;
+    case SQL_INT64: result.coefficient = load<std::int64_t>(value); break;
+    case SQL_INT128: result.coefficient = load<__int128>(value); break;
+    default: wrongType(column, "an exact decimal");
+    }
+    return result;
+}
+
+void ValueCodec::writeDecimal(const ColumnInfo& column, std::byte* buffer, const numeric::Decimal& value)
+{
+    if (!isScaledInteger(column.type))
+        wrongType(column, "an exact decimal");
+    numeric::Decimal scaled;
+    try {
+        scaled = value.rescaled(-column.scale);
+    } catch (const std::overflow_error&) {
+        throw DatabaseError("The value " + value.toString() + " is too large for column " + column.name);
+    }
+    const __int128 limit = integerLimit(column.type);
+    if (scaled.coefficient > limit || scaled.coefficient < -limit - 1)
+        throw DatabaseError("The value " + value.toString() + " is too large for column " + column.name);
+    auto* target = buffer + column.offset;
+    switch (column.type) {
+    case SQL_SHORT: store(target, static_cast<std::int16_t>(scaled.coefficient)); break;
+    case SQL_LONG: store(target, static_cast<std::int32_t>(scaled.coefficient)); break;
+    case SQL_INT64: store(target, static_cast<std::int64_t>(scaled.coefficient)); break;
+    default: store(target, scaled.coefficient); break;
+    }
+    setNull(column, buffer, false);
+}
+
+std::int64_t ValueCodec::readInt64(const ColumnInfo& column, const std::byte* buffer)
+{
+    if (column.scale != 0 || !isScaledInteger(column.type) || column.type == SQL_INT128)
+        wrongType(column, "an integer");
+    return static_cast<std::int64_t>(readDecimal(column, buffer).coefficient);
+}
+
+void ValueCodec::writeInt64(const ColumnInfo& column, std::byte* buffer, std::int64_t value)
+{
+    writeDecimal(column, buffer, numeric::Decimal{value, 0});
+}
+
+std::string ValueCodec::readString(const ColumnInfo& column, const std::byte* buffer)
+{
+    const auto* value = buffer + column.offset;
+    if (column.type == SQL_VARYING) {
+        const auto length = std::min<unsigned>(load<std::uint16_t>(value), column.length);
+        return std::string(reinterpret_cast<const char*>(value + 2), length);
+    }
+    if (column.type == SQL_TEXT) {
+        std::string text(reinterpret_cast<const char*>(value), column.length);
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
+    }
+    wrongType(column, "text");
+}
+
+void ValueCodec::writeString(const ColumnInfo& column, std::byte* buffer, std::string_view value)
+{
+    if (column.type != SQL_VARYING && column.type != SQL_TEXT)
+        wrongType(column, "text");
+    if (value.size() > column.length)
+        throw DatabaseError("The text \"" + std::string(value) + "\" is too long for column " + column.name
+                            + " (at most " + std::to_string(column.length) + " bytes)");
+    auto* target = buffer + column.offset;
+    if (column.type == SQL_VARYING) {
+        store(target, static_cast<std::uint16_t>(value.size()));
+        std::memcpy(target + 2, value.data(), value.size());
+    } else {
+        std::memset(target, ' ', column.length);
+        std::memcpy(target, value.data(), value.size());
+    }
+    setNull(column, buffer, false);
+}
+
+Date ValueCodec::readDate(const ColumnInfo& column, const std::byte* buffer) const
+{
+    if (column.type != SQL_TYPE_DATE)
+        wrongType(column, "a date");
+    unsigned year = 0, month = 0, day = 0;
+    client_->util()->decodeDate(load<ISC_DATE>(buffer + column.offset), &year, &month, &day);
+    return {static_cast<int>(year), static_cast<int>(month), static_cast<int>(day)};
+}
+
+void ValueCodec::writeDate(const ColumnInfo& column, std::byte* buffer, const Date& value) const
+{
+    if (column.type != SQL_TYPE_DATE)
+        wrongType(column, "a date");
+    store(buffer + column.offset,
+          client_->util()->encodeDate(static_cast<unsigned>(value.year), static_cast<unsigned>(value.month),
+                                      static_cast<unsigned>(value.day)));
+    setNull(column, buffer, false);
+}
+
+}  // namespace db

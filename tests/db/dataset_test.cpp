@@ -1,0 +1,153 @@
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::DataEvent;
+using db::DataSetState;
+using testing_db::EngineTest;
+
+class DataSetTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        for (int id = 1; id <= 3; ++id)
+            exec("INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME, ITEMNUMERIC4) VALUES (" + std::to_string(id)
+                 + ", 'row" + std::to_string(id) + "', " + std::to_string(id) + ".5)");
+        openQuery();
+    }
+};
+
+struct Recorder : db::DataSetObserver {
+    std::vector<DataEvent> events;
+    void dataSetEvent(DataEvent event, const db::Field*) override { events.push_back(event); }
+};
+
+TEST_F(DataSetTest, NavigationKeepsBofAndEof)
+{
+    EXPECT_EQ(query.recordCount(), 3);
+    EXPECT_TRUE(query.bof());
+    query.next();
+    query.next();
+    EXPECT_EQ(fields.ITEMSNAME->asString(), "row3");
+    EXPECT_FALSE(query.eof());
+    query.next();
+    EXPECT_TRUE(query.eof());
+    EXPECT_EQ(query.recNo(), 3);
+    query.first();
+    query.prior();
+    EXPECT_TRUE(query.bof());
+    EXPECT_EQ(query.recNo(), 1);
+    query.last();
+    EXPECT_TRUE(query.eof());
+}
+
+TEST_F(DataSetTest, EditEntersEditStateOnceAndAppendsOnAnEmptyTable)
+{
+    query.edit();
+    EXPECT_EQ(query.state(), DataSetState::Edit);
+    fields.ITEMSNAME->setText("changed");
+    query.edit();  // nothing changes in edit state
+    EXPECT_EQ(fields.ITEMSNAME->asString(), "changed");
+    query.cancel();
+    EXPECT_EQ(fields.ITEMSNAME->asString(), "row1");
+
+    exec("DELETE FROM INVITEMS");
+    query.refresh();
+    ASSERT_TRUE(query.isEmpty());
+    query.edit();
+    EXPECT_EQ(query.state(), DataSetState::Insert);
+    EXPECT_EQ(query.recordCount(), 1);
+    query.cancel();
+    EXPECT_TRUE(query.isEmpty());
+}
+
+TEST_F(DataSetTest, ReadOnlyQueryRefusesEditAndKeepsItsState)
+{
+    query.setReadOnly(true);
+    try {
+        query.edit();
+        FAIL() << "edit of a read-only query";
+    } catch (const db::DatabaseError& error) {
+        EXPECT_STREQ(error.what(), "Dataset is read-only.");
+    }
+    EXPECT_EQ(query.state(), DataSetState::Browse);
+}
+
+TEST_F(DataSetTest, InactiveQueryNamesItselfInTheError)
+{
+    query.close();
+    try {
+        query.refresh();
+        FAIL() << "refresh of a closed query";
+    } catch (const db::DatabaseError& error) {
+        EXPECT_STREQ(error.what(), "ZQueryInvItems : Operation cannot be performed on an inactive dataset");
+    }
+}
+
+TEST_F(DataSetTest, RefreshPostsAModifiedRowAndStaysOnIt)
+{
+    query.next();  // row2
+    query.edit();
+    fields.ITEMNUMERIC4->setText("7.25");
+    exec("INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (0, 'first')");
+    query.refresh();
+    EXPECT_EQ(query.state(), DataSetState::Browse);
+    EXPECT_EQ(query.recordCount(), 4);
+    EXPECT_EQ(fields.ITEMSNAME->asString(), "row2") << "the current row is found again by its key";
+    EXPECT_EQ(fields.ITEMNUMERIC4->asDecimal().toString(), "7.2500");
+    EXPECT_EQ(scalar("SELECT ITEMNUMERIC4 FROM INVITEMS WHERE INVITEMSID = 2"), "7.2500");
+}
+
+TEST_F(DataSetTest, RefreshCancelsAnUnmodifiedInsert)
+{
+    query.append();
+    query.refresh();
+    EXPECT_EQ(query.state(), DataSetState::Browse);
+    EXPECT_EQ(query.recordCount(), 3);
+}
+
+TEST_F(DataSetTest, DeleteRemovesTheRowByKey)
+{
+    query.next();
+    query.deleteRecord();
+    EXPECT_EQ(query.recordCount(), 2);
+    EXPECT_EQ(fields.ITEMSNAME->asString(), "row3");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM INVITEMS WHERE INVITEMSID = 2"), "0");
+}
+
+TEST_F(DataSetTest, ObserversLearnOfEveryKindOfChange)
+{
+    Recorder recorder;
+    query.addObserver(&recorder);
+    query.next();
+    query.edit();
+    fields.ITEMSNAME->setText("x");
+    fields.ITEMNUMERIC4->setDisplayFormat("0.00");
+    query.post();
+    query.refresh();
+    query.close();
+    query.removeObserver(&recorder);
+    const std::vector<DataEvent> expected = {
+        DataEvent::RecordChanged, DataEvent::StateChanged,   DataEvent::FieldChanged,
+        DataEvent::LayoutChanged, DataEvent::StateChanged,   DataEvent::DataSetChanged,
+        DataEvent::DataSetChanged, DataEvent::ActiveChanged};
+    EXPECT_EQ(recorder.events, expected);
+}
+
+TEST_F(DataSetTest, FieldsRefuseWritesWhileBrowsing)
+{
+    EXPECT_THROW(fields.ITEMSNAME->setText("x"), db::DatabaseError);
+    EXPECT_EQ(fields.ITEMSNAME->asString(), "row1");
+}
+
+TEST_F(DataSetTest, GridReadsAnyRowWithoutMoving)
+{
+    EXPECT_EQ(fields.ITEMSNAME->displayTextAt(2), "row3");
+    EXPECT_EQ(std::get<numeric::Decimal>(fields.ITEMNUMERIC4->valueAt(1)).toString(), "2.5000");
+    EXPECT_EQ(query.recNo(), 1);
+}
+
+}  // namespace

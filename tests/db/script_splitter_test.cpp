@@ -1,0 +1,97 @@
+#include "db/script_splitter.h"
+
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::DelimiterType;
+using Statements = std::vector<std::string>;
+
+struct SplitCase {
+    const char* name;
+    DelimiterType type;
+    const char* script;
+    Statements statements;
+};
+
+class SplitScript : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitScript, YieldsTheStatements)
+{
+    EXPECT_EQ(db::splitScript(GetParam().script, GetParam().type), GetParam().statements);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitScript,
+    ::testing::Values(
+        SplitCase{"Empty", DelimiterType::Default, "", {}},
+        SplitCase{"OnlyBlanks", DelimiterType::Default, "  \n\t\n", {}},
+        SplitCase{"TwoStatementsTrimmed", DelimiterType::Default, " A 1 ;\n  B 2;  ", {"A 1", "B 2"}},
+        SplitCase{"TrailingStatementWithoutDelimiter", DelimiterType::Default, "A;B", {"A", "B"}},
+        SplitCase{"DelimiterInsideString", DelimiterType::Default, "INSERT 'a;b';X", {"INSERT 'a;b'", "X"}},
+        SplitCase{"DoubledQuoteInsideString", DelimiterType::Default, "S 'it''s;';T", {"S 'it''s;'", "T"}},
+        SplitCase{"DelimiterInsideQuotedName", DelimiterType::Default, "S \"a;b\";T", {"S \"a;b\"", "T"}},
+        SplitCase{"DelimiterInsideBlockComment", DelimiterType::Default, "/* x; y */ A;B",
+                  {"/* x; y */ A", "B"}},
+        SplitCase{"DelimiterInsideLineComment", DelimiterType::Default, "-- x;\nA;B", {"-- x;\nA", "B"}},
+        SplitCase{"ColonIsPlainText", DelimiterType::Default, "SELECT :A FROM X;", {"SELECT :A FROM X"}},
+        SplitCase{"CommentOnlyTailIsNoStatement", DelimiterType::Default, "A;\n/* the end */\n", {"A"}},
+        SplitCase{"EmptyLineEndsStatement", DelimiterType::EmptyLine, "A;\nB;\n\nC", {"A;\nB", "C"}},
+        SplitCase{"BlankLineCountsAsEmpty", DelimiterType::EmptyLine, "A\n  \t\nB", {"A", "B"}},
+        SplitCase{"NoEmptyLineIsOneStatement", DelimiterType::EmptyLine, "A;\nB;", {"A;\nB;"}},
+        SplitCase{"CarriageReturnsAreBlank", DelimiterType::EmptyLine, "A;\r\n\r\nB", {"A", "B"}},
+        SplitCase{"EmptyLineScriptEmpty", DelimiterType::EmptyLine, "\n\n\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DefaultPanes, TextsAreKeptLineForLine)
+{
+    const auto table = testing_db::defaultTableScript();
+    const auto trigger = testing_db::defaultTriggerScript();
+    ASSERT_EQ(table.size(), 61u);
+    ASSERT_EQ(trigger.size(), 10u);
+    EXPECT_EQ(table[10], " /* mal einen Wert aus sich selbst weit hinter dem Komma    */ ");
+    EXPECT_EQ(table[8], " /* oder DECIMAL (\xC3\xA4quivalent) zu verwenden, wenn eine       */");
+    EXPECT_EQ(table[33], "  ITEMNUMERIC8 NUMERIC(25,15), ");
+    EXPECT_EQ(table[38], "  ITEMNUMERIC4 NUMERIC(16,4), ");
+    EXPECT_EQ(table[50], ");                       ");
+    EXPECT_EQ(table[59], "");
+    EXPECT_EQ(table[60], "");
+    EXPECT_EQ(trigger[8], "    THEN NEW.INVITEMSID = GEN_ID(GEN_INVITEMSID, 1);");
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += (i ? "\n" : "") + lines[i];
+    return text;
+}
+
+TEST(DefaultPanes, TableScriptSplitsIntoThreeStatementsWithTheirComments)
+{
+    const auto statements = db::splitScript(joined(testing_db::defaultTableScript()), DelimiterType::Default);
+    ASSERT_EQ(statements.size(), 3u);
+    EXPECT_TRUE(statements[0].starts_with("/* ****")) << "the comment lines travel with the statement";
+    EXPECT_TRUE(statements[0].ends_with("PRIMARY KEY (INVITEMSID)\n)"));
+    EXPECT_TRUE(statements[1].ends_with("CREATE GENERATOR GEN_INVITEMSID"));
+    EXPECT_EQ(statements[2], "SET GENERATOR GEN_INVITEMSID TO 10000");
+}
+
+TEST(DefaultPanes, TriggerScriptIsOneStatementWithItsSemicolons)
+{
+    const auto trigger = testing_db::defaultTriggerScript();
+    const auto statements = db::splitScript(joined(trigger), DelimiterType::EmptyLine);
+    ASSERT_EQ(statements.size(), 1u);
+    EXPECT_EQ(statements[0], joined(trigger));
+}
+
+TEST(DefaultPanes, EmptyLineInTriggerBodySplitsIt)
+{
+    auto trigger = testing_db::defaultTriggerScript();
+    trigger.insert(trigger.begin() + 8, "");
+    EXPECT_EQ(db::splitScript(joined(trigger), DelimiterType::EmptyLine).size(), 2u);
+}
+
+}  // namespace

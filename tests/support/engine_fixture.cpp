@@ -1,0 +1,123 @@
+#include "engine_fixture.h"
+
+#include "db/connection_settings.h"
+#include "db/script_splitter.h"
+#include "db/statement.h"
+#include "db/value_codec.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace testing_db {
+
+namespace {
+std::vector<std::string> readLines(const std::string& name)
+{
+    std::ifstream file(std::string(NUMBENCH_FORMS_DIR) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return db::linesOfText(text.str());
+}
+}  // namespace
+
+std::string testExecutablePath()
+{
+    return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+std::vector<std::string> defaultTableScript() { return readLines("TableScript.sql"); }
+std::vector<std::string> defaultTriggerScript() { return readLines("TriggerScript.sql"); }
+
+TemporaryDirectory::TemporaryDirectory()
+{
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path()
+            / ("numbench-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+}
+
+TemporaryDirectory::~TemporaryDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void configure(db::Connection& connection, const std::string& database)
+{
+    connection.properties().clear();
+    connection.setProtocol(std::string(db::DatabaseProtocol));
+    connection.setDatabase(database);
+    connection.setUser(std::string(db::DatabaseUser));
+    connection.setPassword(db::databasePassword());
+    connection.setClientCodepage(std::string(db::DatabaseCharset));
+    connection.setLibraryLocation(db::clientLibraryPath(testExecutablePath()));
+}
+
+void createEmptyDatabase(db::Connection& connection)
+{
+    connection.disconnect();
+    connection.properties().add(
+        db::createDatabaseLine(db::DatabaseName, db::DatabaseUser, db::databasePassword()));
+    connection.connect();
+    connection.disconnect();
+    connection.properties().clear();
+    connection.setClientCodepage(std::string(db::DatabaseCharset));
+}
+
+void runDefaultScripts(db::Connection& connection)
+{
+    db::ScriptProcessor processor;
+    processor.setConnection(&connection);
+    processor.setScript(defaultTableScript());
+    processor.execute();
+    processor.setDelimiterType(db::DelimiterType::EmptyLine);
+    processor.setScript(defaultTriggerScript());
+    processor.execute();
+}
+
+void EngineTest::SetUp()
+{
+    databasePath = (directory.path() / std::string(db::DatabaseName)).string();
+    configure(connection, databasePath);
+    createEmptyDatabase(connection);
+    runDefaultScripts(connection);
+    sequence.setConnection(&connection);
+    sequence.setSequenceName("GEN_INVITEMSID");
+    query.setConnection(&connection);
+    query.setSql(db::InvItemsSql);
+    query.setSequence(&sequence);
+    query.setSequenceField("INVITEMSID");
+    fields = db::addInvItemsFields(query);
+}
+
+void EngineTest::TearDown()
+{
+    query.close();
+    connection.disconnect();
+}
+
+void EngineTest::openQuery()
+{
+    query.open();
+}
+
+std::string EngineTest::scalar(const std::string& sql)
+{
+    connection.ensureConnected();
+    db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
+    db::Statement statement(connection, transaction, sql);
+    std::vector<std::byte> row(statement.output().size());
+    statement.execute(transaction, nullptr, row.data());
+    const auto& column = statement.output().columns().at(0);
+    db::ValueCodec codec(connection.client());
+    if (db::ValueCodec::isNull(column, row.data()))
+        return "NULL";
+    if (column.type == SQL_VARYING || column.type == SQL_TEXT)
+        return db::ValueCodec::readString(column, row.data());
+    return codec.engineText(column, row.data());
+}
+
+}  // namespace testing_db

@@ -1,0 +1,61 @@
+#pragma once
+// A real embedded database in a temporary directory of its own, built the
+// way the window builds it: the create-database line, then the two default
+// pane scripts.
+
+#include "db/connection.h"
+#include "db/invitems_fields.h"
+#include "db/query.h"
+#include "db/script_processor.h"
+#include "db/sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_db {
+
+std::string testExecutablePath();
+std::vector<std::string> defaultTableScript();
+std::vector<std::string> defaultTriggerScript();
+
+class TemporaryDirectory {
+public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Points a connection at `database` with the runtime beside the test binary.
+void configure(db::Connection& connection, const std::string& database);
+// Creates an empty database at the connection's Database path.
+void createEmptyDatabase(db::Connection& connection);
+// Runs the two default scripts as the Create Database action does.
+void runDefaultScripts(db::Connection& connection);
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A query with the window's eleven fields and sequence, opened.
+    void openQuery();
+    // Runs one statement and commits it.
+    void exec(const std::string& sql) { connection.executeImmediate(sql); }
+    // The engine's own text of one value, read by plain SQL.
+    std::string scalar(const std::string& sql);
+
+    TemporaryDirectory directory;
+    std::string databasePath;
+    db::Connection connection;
+    db::Sequence sequence;
+    db::Query query{"ZQueryInvItems"};
+    db::InvItemsFields fields{};
+};
+
+}  // namespace testing_db
