@@ -1,6 +1,35 @@
 #include "numeric/decimal_count.h"
+
+#include <string>
+
 namespace numeric {
-int GetFrmtDecPoints(std::string_view) { return 0; }
-int GetDecPoints(std::string_view, const FormatSettings&) { return 0; }
-FieldKind numericFieldKind(std::string_view) { return FieldKind::None; }
+
+namespace {
+
+// Bytes after the first occurrence of `separator`, counted from its first byte.
+int bytesAfter(std::string_view text, std::string_view separator) {
+    if (separator.empty()) return 0;
+    auto p = text.find(separator);
+    if (p == std::string_view::npos) return 0;
+    return int(text.size() - p - 1);
 }
+
+} // namespace
+
+int GetFrmtDecPoints(std::string_view format) { return bytesAfter(format, "."); }
+
+int GetDecPoints(std::string_view text, const FormatSettings& fs) {
+    return bytesAfter(text, fs.decimalSeparator);
+}
+
+FieldKind numericFieldKind(std::string_view dataTypeName) {
+    std::string upper(dataTypeName);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    if (upper == "FMTBCD") return FieldKind::FmtBcd;
+    if (upper == "BCD") return FieldKind::Bcd;
+    if (upper == "FLOAT") return FieldKind::Float;
+    return FieldKind::None;
+}
+
+} // namespace numeric

@@ -1,10 +1,177 @@
 #include "numeric/field_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "numeric/digit_string.h"
+#include "numeric/int128_digits.h"
+#include "numeric/mask_format.h"
+#include "numeric/number_parse.h"
+#include "numeric/number_text.h"
+
 namespace numeric {
-std::string displayText(const NumericFieldFormat&, double, const FormatSettings&) { throw std::logic_error("not yet"); }
-std::string displayText(const NumericFieldFormat&, const Decimal&, const FormatSettings&) { throw std::logic_error("not yet"); }
-std::string editText(const NumericFieldFormat&, double, const FormatSettings&) { throw std::logic_error("not yet"); }
-std::string editText(const NumericFieldFormat&, const Decimal&, const FormatSettings&) { throw std::logic_error("not yet"); }
-std::optional<double> parseFloatText(std::string_view, std::string_view, const FormatSettings&) { throw std::logic_error("not yet"); }
-std::optional<Decimal> parseDecimalText(std::string_view, std::string_view, int, int, const FormatSettings&) { throw std::logic_error("not yet"); }
-std::string shortestRoundTrip(double) { throw std::logic_error("not yet"); }
+
+using namespace detail;
+
+namespace {
+
+// TFloatField's Precision defaults to 15 significant digits.
+int generalPrecision(const NumericFieldFormat& f) { return f.precision > 0 ? f.precision : 15; }
+
+const std::string& editMask(const NumericFieldFormat& f) {
+    return f.editFormat.empty() ? f.displayFormat : f.editFormat;
 }
+
+std::string withSeparator(std::string text, const FormatSettings& fs) {
+    if (fs.decimalSeparator != ".") {
+        auto dot = text.find('.');
+        if (dot != std::string::npos) text.replace(dot, 1, fs.decimalSeparator);
+    }
+    return text;
+}
+
+// A double typed back must give the same double, so its text without a mask
+// in the edit is the shortest one that does.
+std::string roundTripText(double v, const FormatSettings& fs) {
+    return withSeparator(shortestRoundTrip(v), fs);
+}
+
+std::string quoted(std::string_view text) {
+    std::string q = "\"";
+    q.append(text);
+    q += '"';
+    return q;
+}
+
+[[noreturn]] void invalid(std::string_view field, std::string_view text) {
+    throw ParseError("Invalid value " + quoted(text) + " for field " + std::string(field));
+}
+
+[[noreturn]] void outOfRange(std::string_view field, std::string_view text, std::string_view detail) {
+    throw ParseError("Value " + quoted(text) + " is out of range for field " + std::string(field) +
+                     std::string(detail));
+}
+
+// Rough power of ten of the leading digit, for telling overflow from underflow.
+long magnitudeOf(const ScannedNumber& n) {
+    long e = 0;
+    auto exp = n.exponent;
+    bool negExp = !exp.empty() && exp[0] == '-';
+    if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) exp.remove_prefix(1);
+    for (char c : exp) {
+        e = e * 10 + (c - '0');
+        if (e > 100000) break;
+    }
+    if (negExp) e = -e;
+    auto first = n.integer.find_first_not_of('0');
+    if (first != std::string::npos) return e + long(n.integer.size() - first) - 1;
+    auto f = n.fraction.find_first_not_of('0');
+    if (f == std::string_view::npos) return -1000000; // zero
+    return e - long(f) - 1;
+}
+
+} // namespace
+
+std::string displayText(const NumericFieldFormat& f, double value, const FormatSettings& fs) {
+    if (!f.displayFormat.empty()) return formatFloat(value, f.displayFormat, fs);
+    DoubleDigits v(value);
+    if (f.kind != FieldKind::Float) return v.special() != Special::None ? specialText(v.special()) : roundTripText(value, fs);
+    if (f.currency) return currencyText(v, fs);
+    return generalText(v, generalPrecision(f), fs);
+}
+
+std::string displayText(const NumericFieldFormat& f, const Decimal& value, const FormatSettings& fs) {
+    if (!f.displayFormat.empty()) return formatDecimal(value, f.displayFormat, fs);
+    if (f.kind != FieldKind::Float) return plainText(value, fs);
+    DecimalDigits v(value);
+    if (f.currency) return currencyText(v, fs);
+    return generalText(v, generalPrecision(f), fs);
+}
+
+std::string editText(const NumericFieldFormat& f, double value, const FormatSettings& fs) {
+    if (const std::string& mask = editMask(f); !mask.empty()) return formatFloat(value, mask, fs);
+    DoubleDigits v(value);
+    if (v.special() != Special::None) return specialText(v.special());
+    if (f.kind == FieldKind::Float && f.currency) return fixedText(v, fs.currencyDecimals, false, fs);
+    return roundTripText(value, fs);
+}
+
+std::string editText(const NumericFieldFormat& f, const Decimal& value, const FormatSettings& fs) {
+    if (const std::string& mask = editMask(f); !mask.empty()) return formatDecimal(value, mask, fs);
+    if (f.kind == FieldKind::Float && f.currency)
+        return fixedText(DecimalDigits(value), fs.currencyDecimals, false, fs);
+    return plainText(value, fs);
+}
+
+std::optional<double> parseFloatText(std::string_view fieldName, std::string_view text, const FormatSettings& fs) {
+    const std::string_view t = trimBlanks(text);
+    if (t.empty()) return std::nullopt;
+    auto n = scanNumber(t, fs, true);
+    if (!n) invalid(fieldName, t);
+
+    std::string plain;
+    plain.reserve(n->integer.size() + n->fraction.size() + n->exponent.size() + 4);
+    if (n->negative) plain += '-';
+    plain += n->integer.empty() ? std::string_view("0") : std::string_view(n->integer);
+    if (!n->fraction.empty()) {
+        plain += '.';
+        plain += n->fraction;
+    }
+    if (!n->exponent.empty()) {
+        plain += 'e';
+        plain += n->exponent;
+    }
+    double value = 0;
+    auto r = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (r.ec == std::errc::result_out_of_range) {
+        if (magnitudeOf(*n) > 0) outOfRange(fieldName, t, "");
+        return n->negative ? -0.0 : 0.0; // below the smallest double: rounds to zero
+    }
+    if (r.ec != std::errc() || r.ptr != plain.data() + plain.size()) invalid(fieldName, t);
+    return value;
+}
+
+std::optional<Decimal> parseDecimalText(std::string_view fieldName, std::string_view text, int precision,
+                                        int scale, const FormatSettings& fs) {
+    const std::string_view t = trimBlanks(text);
+    if (t.empty()) return std::nullopt;
+    auto n = scanNumber(t, fs, false);
+    if (!n) invalid(fieldName, t);
+
+    if (precision <= 0 || precision > Decimal::kMaxDigits) precision = Decimal::kMaxDigits;
+    scale = std::clamp(scale, 0, Decimal::kMaxScale);
+    const int maxInteger = std::max(0, precision - scale);
+    auto tooLarge = [&] {
+        outOfRange(fieldName, t, " (at most " + std::to_string(maxInteger) + " digits before the decimal separator)");
+    };
+
+    std::string_view integer = n->integer;
+    while (!integer.empty() && integer.front() == '0') integer.remove_prefix(1);
+    if (int(integer.size()) > maxInteger) tooLarge();
+
+    u128 coefficient = 0;
+    for (char c : integer) coefficient = coefficient * 10 + unsigned(c - '0');
+    for (int k = 0; k < scale; ++k) {
+        char c = k < int(n->fraction.size()) ? n->fraction[std::size_t(k)] : '0';
+        coefficient = coefficient * 10 + unsigned(c - '0');
+    }
+    // Half away from zero, as the engine assigns to a scaled column.
+    if (int(n->fraction.size()) > scale && n->fraction[std::size_t(scale)] >= '5') ++coefficient;
+    if (coefficient >= pow10u128(maxInteger + scale)) tooLarge();
+
+    auto value = __int128(coefficient);
+    return Decimal{n->negative ? -value : value, scale};
+}
+
+std::string shortestRoundTrip(double value) {
+    DoubleDigits v(value);
+    if (v.special() != Special::None) return specialText(v.special());
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    std::string s(buf, r.ptr);
+    if (auto e = s.find('e'); e != std::string::npos) s[e] = 'E';
+    return s;
+}
+
+} // namespace numeric

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "numeric/field_text.h"
+
+using namespace numeric;
+
+namespace {
+
+// The persistent fields of the test query, as the data layer describes them.
+NumericFieldFormat itemTest1() { return {FieldKind::Float, true, 2, 0, "", ""}; }   // currency float
+NumericFieldFormat itemTest3() { return {FieldKind::Float, false, 2, 0, "", ""}; }  // general, 2 digits
+NumericFieldFormat itemDecimal4() { return {FieldKind::Bcd, false, 16, 4, "", ""}; }
+NumericFieldFormat itemNumeric8() { return {FieldKind::FmtBcd, false, 0, 15, "", ""}; }
+
+NumericFieldFormat withFormats(NumericFieldFormat f, const char* edit, const char* display) {
+    f.editFormat = edit;
+    f.displayFormat = display;
+    return f;
+}
+
+Decimal dec(const char* s) { return *Decimal::fromString(s); }
+
+struct GeneralCase {
+    double value;
+    const char* expected;
+};
+
+void PrintTo(const GeneralCase& c, std::ostream* os) { *os << c.value; }
+
+class GeneralFormat : public testing::TestWithParam<GeneralCase> {};
+
+TEST_P(GeneralFormat, AtMostPrecisionSignificantDigits) {
+    EXPECT_EQ(displayText(itemTest3(), GetParam().value, FormatSettings{}), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrecisionTwo, GeneralFormat,
+    testing::Values(GeneralCase{1234.5678, "1.2E3"}, GeneralCase{0.000123456, "0.00012"}, GeneralCase{12, "12"},
+                    GeneralCase{100, "1E2"}, GeneralCase{99.9, "1E2"}, GeneralCase{95, "95"},
+                    GeneralCase{12.5, "13"}, GeneralCase{0.00001, "0.00001"}, GeneralCase{0.0000123, "0.000012"},
+                    GeneralCase{-0.000001, "-1E-6"}, GeneralCase{-1234.5, "-1.2E3"}, GeneralCase{0, "0"},
+                    GeneralCase{std::numeric_limits<double>::quiet_NaN(), "NaN"}));
+
+TEST(FloatFieldText, CurrencyShowsGroupedCurrencyDecimalsAndEditsPlainFixed) {
+    FormatSettings fs;
+    fs.currencyString = "";
+    EXPECT_EQ(displayText(itemTest1(), 1234.5678, fs), "1,234.57");
+    EXPECT_EQ(editText(itemTest1(), 1234.5678, fs), "1234.57");
+    EXPECT_EQ(displayText(itemTest1(), -0.001, fs), "0.00");
+    EXPECT_EQ(displayText(itemTest1(), 1e20, fs), "100,000,000,000,000,000,000.00");
+
+    fs.currencyString = "$";
+    const struct {
+        int format;
+        const char* positive;
+        const char* negative;
+    } placements[] = {{0, "$1,234.57", "-$1,234.57"},
+                      {1, "1,234.57$", "-1,234.57$"},
+                      {2, "$ 1,234.57", "-$ 1,234.57"},
+                      {3, "1,234.57 $", "-1,234.57 $"}};
+    for (const auto& p : placements) {
+        fs.currencyFormat = p.format;
+        EXPECT_EQ(displayText(itemTest1(), 1234.5678, fs), p.positive) << p.format;
+        EXPECT_EQ(displayText(itemTest1(), -1234.5678, fs), p.negative) << p.format;
+        EXPECT_EQ(editText(itemTest1(), 1234.5678, fs), "1234.57") << p.format; // never a symbol
+    }
+    fs.currencyDecimals = 3;
+    fs.decimalSeparator = ",";
+    fs.thousandSeparator = ".";
+    fs.currencyFormat = 3;
+    fs.currencyString = "\xE2\x82\xAC";
+    EXPECT_EQ(displayText(itemTest1(), 1234.5678, fs), "1.234,568 \xE2\x82\xAC");
+    EXPECT_EQ(editText(itemTest1(), 1234.5678, fs), "1234,568");
+}
+
+TEST(BcdFieldText, ExactDigitsWithoutTrailingZeros) {
+    FormatSettings fs;
+    EXPECT_EQ(displayText(itemDecimal4(), dec("1234.5678"), fs), "1234.5678");
+    EXPECT_EQ(displayText(itemDecimal4(), dec("12.0000"), fs), "12");
+    EXPECT_EQ(displayText(itemNumeric8(), dec("-0.000000000000001"), fs), "-0.000000000000001");
+    EXPECT_EQ(editText(itemNumeric8(), dec("1234567890.123456789012345"), fs), "1234567890.123456789012345");
+    fs.decimalSeparator = ",";
+    EXPECT_EQ(displayText(itemDecimal4(), dec("1234.5000"), fs), "1234,5");
+}
+
+struct MaskChoiceCase {
+    const char* edit;
+    const char* display;
+    const char* floatDisplay;
+    const char* floatEdit;
+    const char* bcdDisplay;
+    const char* bcdEdit;
+};
+
+void PrintTo(const MaskChoiceCase& c, std::ostream* os) { *os << "edit [" << c.edit << "] display [" << c.display << "]"; }
+
+class MaskChoice : public testing::TestWithParam<MaskChoiceCase> {};
+
+// EditFormat, else DisplayFormat, else the default; display uses DisplayFormat only.
+TEST_P(MaskChoice, ForBothValueKinds) {
+    const MaskChoiceCase& c = GetParam();
+    auto flt = withFormats(itemTest1(), c.edit, c.display);
+    auto bcd = withFormats(itemDecimal4(), c.edit, c.display);
+    FormatSettings fs;
+    EXPECT_EQ(displayText(flt, 1234.5, fs), c.floatDisplay);
+    EXPECT_EQ(editText(flt, 1234.5, fs), c.floatEdit);
+    EXPECT_EQ(displayText(bcd, dec("1234.5000"), fs), c.bcdDisplay);
+    EXPECT_EQ(editText(bcd, dec("1234.5000"), fs), c.bcdEdit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MaskChoice,
+                         testing::Values(MaskChoiceCase{"0.000", "#,##0.00", "1,234.50", "1234.500", "1,234.50", "1234.500"},
+                                         MaskChoiceCase{"", "#,##0.00", "1,234.50", "1,234.50", "1,234.50", "1,234.50"},
+                                         MaskChoiceCase{"0.0", "", "1,234.50", "1234.5", "1234.5", "1234.5"},
+                                         MaskChoiceCase{"", "", "1,234.50", "1234.50", "1234.5", "1234.5"}));
+
+TEST(FloatFieldText, PlainEditTextReadsBackToTheSameDouble) {
+    NumericFieldFormat f = itemTest3();
+    FormatSettings fs;
+    fs.decimalSeparator = ",";
+    fs.thousandSeparator = ".";
+    for (double v : {0.1, 1234.5678, 1.0 / 3, 1e20, -2.5e-300}) {
+        std::string text = editText(f, v, fs);
+        EXPECT_EQ(parseFloatText("ITEMTEST3", text, fs), v) << text;
+    }
+}
+
+struct FloatParseCase {
+    const char* decimalSeparator;
+    const char* thousandSeparator;
+    const char* text;
+    double expected;
+};
+
+void PrintTo(const FloatParseCase& c, std::ostream* os) { *os << "'" << c.decimalSeparator << "' [" << c.text << "]"; }
+
+class FloatParse : public testing::TestWithParam<FloatParseCase> {};
+
+TEST_P(FloatParse, Reads) {
+    const FloatParseCase& c = GetParam();
+    FormatSettings fs;
+    fs.decimalSeparator = c.decimalSeparator;
+    fs.thousandSeparator = c.thousandSeparator;
+    auto v = parseFloatText("ITEMTEST1", c.text, fs);
+    ASSERT_TRUE(v.has_value()) << c.text;
+    EXPECT_EQ(*v, c.expected) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FloatParse,
+    testing::Values(FloatParseCase{".", ",", "1234.5", 1234.5}, FloatParseCase{".", ",", "  -1,234,567.25 ", -1234567.25},
+                    FloatParseCase{".", ",", "+.5", 0.5}, FloatParseCase{".", ",", "5.", 5},
+                    FloatParseCase{".", ",", "1.5e3", 1500}, FloatParseCase{".", ",", "1E-2", 0.01},
+                    FloatParseCase{".", ",", "0.1", 0.1}, FloatParseCase{".", ",", "1e-400", 0.0},
+                    FloatParseCase{",", ".", "1.234,5", 1234.5}, FloatParseCase{",", ".", "12,50", 12.5},
+                    FloatParseCase{",", "\xE2\x80\xAF", "1\xE2\x80\xAF" "234,5", 1234.5},
+                    FloatParseCase{",", "", "1234,5", 1234.5},
+                    FloatParseCase{",", ",", "1,5", 1.5})); // separators that agree: no grouping
+
+struct BadTextCase {
+    const char* decimalSeparator;
+    const char* thousandSeparator;
+    const char* text;
+};
+
+void PrintTo(const BadTextCase& c, std::ostream* os) { *os << "'" << c.decimalSeparator << "' [" << c.text << "]"; }
+
+class FloatParseError : public testing::TestWithParam<BadTextCase> {};
+
+TEST_P(FloatParseError, NamesFieldAndText) {
+    const BadTextCase& c = GetParam();
+    FormatSettings fs;
+    fs.decimalSeparator = c.decimalSeparator;
+    fs.thousandSeparator = c.thousandSeparator;
+    try {
+        parseFloatText("ITEMTEST1", c.text, fs);
+        FAIL() << "accepted " << c.text;
+    } catch (const ParseError& e) {
+        std::string what = e.what();
+        EXPECT_NE(what.find("ITEMTEST1"), std::string::npos) << what;
+        EXPECT_NE(what.find(std::string("\"") + c.text + "\""), std::string::npos) << what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FloatParseError,
+    testing::Values(BadTextCase{".", ",", "12x"}, BadTextCase{".", ",", "-"}, BadTextCase{".", ",", "."},
+                    BadTextCase{".", ",", "1.2.3"}, BadTextCase{".", ",", "1e"}, BadTextCase{".", ",", "1e+"},
+                    BadTextCase{".", ",", "--1"}, BadTextCase{".", ",", "1 000"}, BadTextCase{".", ",", "NaN"},
+                    BadTextCase{".", ",", "1,23"},   // groups after the first have three digits
+                    BadTextCase{".", ",", "1234,567"}, BadTextCase{".", ",", ",123"},
+                    BadTextCase{".", ",", "1.5,000"}, // grouping only in the integer part
+                    BadTextCase{".", ",", "1e999"},   // beyond the largest double
+                    BadTextCase{",", ".", "12.50"},   // '.' groups here: 12.50 is a typing mistake
+                    BadTextCase{",", ".", "1,5e3,0"}));
+
+TEST(FloatParse, BlankTextIsNull) {
+    EXPECT_FALSE(parseFloatText("ITEMTEST1", "", FormatSettings{}).has_value());
+    EXPECT_FALSE(parseFloatText("ITEMTEST1", " \t ", FormatSettings{}).has_value());
+}
+
+TEST(FloatParse, ErrorMessageReadsAsTheUserSeesIt) {
+    try {
+        parseFloatText("ITEMTEST1", "12x", FormatSettings{});
+        FAIL();
+    } catch (const ParseError& e) {
+        EXPECT_STREQ(e.what(), "Invalid value \"12x\" for field ITEMTEST1");
+    }
+}
+
+struct DecimalParseCase {
+    const char* text;
+    int precision, scale;
+    const char* expected;
+};
+
+void PrintTo(const DecimalParseCase& c, std::ostream* os) {
+    *os << "[" << c.text << "] (" << c.precision << "," << c.scale << ")";
+}
+
+class DecimalParse : public testing::TestWithParam<DecimalParseCase> {};
+
+TEST_P(DecimalParse, ExactAndRoundedToTheScale) {
+    const DecimalParseCase& c = GetParam();
+    auto v = parseDecimalText("ITEMDECIMAL4", c.text, c.precision, c.scale, FormatSettings{});
+    ASSERT_TRUE(v.has_value()) << c.text;
+    EXPECT_EQ(v->toString(), c.expected) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecimalParse,
+    testing::Values(DecimalParseCase{"1234.5678", 16, 4, "1234.5678"}, DecimalParseCase{"1234.56785", 16, 4, "1234.5679"},
+                    DecimalParseCase{"-1234.56785", 16, 4, "-1234.5679"}, DecimalParseCase{"1234.56784999", 16, 4, "1234.5678"},
+                    DecimalParseCase{" 1,234 ", 16, 4, "1234.0000"}, DecimalParseCase{"-0.00004", 16, 4, "0.0000"},
+                    DecimalParseCase{".5", 16, 4, "0.5000"}, DecimalParseCase{"000000000000000000000001", 16, 4, "1.0000"},
+                    DecimalParseCase{"999999999999.9999", 16, 4, "999999999999.9999"},
+                    DecimalParseCase{"1234567890.1234567890123456789", 25, 15, "1234567890.123456789012346"},
+                    DecimalParseCase{"-99999999999999999999999.999999999999999", 38, 15,
+                                     "-99999999999999999999999.999999999999999"},
+                    DecimalParseCase{"99999999999999999999999999999999999999", 0, 0, // precision 0: up to 38
+                                     "99999999999999999999999999999999999999"}));
+
+TEST(DecimalParse, TooManyIntegerDigitsNamesFieldAndText) {
+    const struct {
+        const char* text;
+        int precision, scale;
+    } cases[] = {{"1234567890123", 16, 4},        // 13 > 16 - 4
+                 {"999999999999.99995", 16, 4},   // rounding carries into a 13th digit
+                 {"-1234567890123.5", 16, 4},
+                 {"12345678901", 22, 12}};
+    for (const auto& c : cases) {
+        try {
+            parseDecimalText("ITEMDECIMAL4", c.text, c.precision, c.scale, FormatSettings{});
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const ParseError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find("ITEMDECIMAL4"), std::string::npos) << what;
+            EXPECT_NE(what.find(std::string("\"") + c.text + "\""), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(DecimalParse, GarbageAndExponentsAreRefused) {
+    FormatSettings german;
+    german.decimalSeparator = ",";
+    german.thousandSeparator = ".";
+    for (const char* bad : {"12x", "1e3", "1,5", "Infinity", "0x10", "1..2"})
+        EXPECT_THROW(parseDecimalText("ITEMDECIMAL8", bad, 22, 12, FormatSettings{}), ParseError) << bad;
+    EXPECT_THROW(parseDecimalText("ITEMDECIMAL8", "12.5", 22, 12, german), ParseError);
+    EXPECT_EQ(parseDecimalText("ITEMDECIMAL8", "1.234,5", 22, 12, german)->toPlainString(), "1234.5");
+    EXPECT_FALSE(parseDecimalText("ITEMDECIMAL8", "   ", 22, 12, german).has_value());
+}
+
+TEST(ShortestRoundTrip, ReadsBackToTheSameDouble) {
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {{0.1, "0.1"}, {1e20, "1E+20"}, {123456, "123456"}, {-2.5, "-2.5"}, {0, "0"},
+                 {5e-324, "5E-324"}, {1.7976931348623157e308, "1.7976931348623157E+308"},
+                 {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+                 {-std::numeric_limits<double>::infinity(), "-Infinity"}};
+    for (const auto& c : cases) EXPECT_EQ(shortestRoundTrip(c.v), c.text);
+}
+
+} // namespace
