@@ -95,7 +95,7 @@ protected:
         EXPECT_NE(query.state(), DataSetState::Browse);
         EXPECT_EQ(fields.ITEMSNAME->asString(), typedName);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM INVITEMS"), "2");
-        EXPECT_EQ(scalar("SELECT LIST(ITEMSNAME) FROM (SELECT ITEMSNAME FROM INVITEMS ORDER BY 1)"), "one,two");
+        EXPECT_EQ(scalar("SELECT CAST(LIST(ITEMSNAME) AS VARCHAR(100)) FROM (SELECT ITEMSNAME FROM INVITEMS ORDER BY 1)"), "one,two");
     }
 };
 
