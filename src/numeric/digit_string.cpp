@@ -1,6 +1,7 @@
 #include "numeric/digit_string.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -57,6 +58,61 @@ int exactSignificant(double v, int exponent10) {
     int fives = 0;
     for (std::uint64_t m = b.odd; m % 5 == 0; m /= 5) ++fives;
     return exponent10 + 1 - std::min(b.exp2, fives);
+}
+
+// v * 10^decimals = m * 5^decimals * 2^(e2 + decimals) is an exact 128-bit
+// product for the masks and magnitudes a grid shows (up to 27 places, values
+// below about 10^18), so those are rounded in integer arithmetic. Returns
+// false where the product does not fit and to_chars has to do it.
+bool fixedByInteger(double v, int decimals, DigitString& out) {
+    constexpr int kMaxDecimals = 27; // 5^27 < 2^63
+    if (decimals > kMaxDecimals) return false;
+    static constexpr auto pow5 = [] {
+        std::array<std::uint64_t, kMaxDecimals + 1> p{};
+        p[0] = 1;
+        for (int i = 1; i <= kMaxDecimals; ++i) p[std::size_t(i)] = p[std::size_t(i - 1)] * 5;
+        return p;
+    }();
+    auto bits = std::bit_cast<std::uint64_t>(v);
+    int biased = int(bits >> 52) & 0x7ff;
+    std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
+    int e2 = -1074;
+    if (biased != 0) {
+        m |= std::uint64_t(1) << 52;
+        e2 = biased - 1075;
+    }
+    const u128 product = u128(m) * pow5[std::size_t(decimals)]; // below 2^116
+    const int shift = e2 + decimals;
+    u128 q = 0;
+    if (shift >= 0) {
+        if (shift > 11) return false; // would pass 2^127
+        q = product << shift;
+    } else if (-shift < 120) {
+        const int s = -shift;
+        q = product >> s;
+        const u128 rest = product - (q << s);
+        if (rest >= u128(1) << (s - 1)) ++q; // half away from zero
+    } // else below 2^-4: rounds to zero
+
+    if (q == 0) {
+        out.count = out.intCount = 0;
+        out.zero = true;
+        return true;
+    }
+    char buf[40];
+    const int n = writeDigits(q, buf);
+    if (n > decimals) {
+        std::memcpy(out.digits, buf, std::size_t(n));
+        out.intCount = n - decimals;
+        out.count = n;
+    } else {
+        std::memset(out.digits, '0', std::size_t(decimals - n));
+        std::memcpy(out.digits + (decimals - n), buf, std::size_t(n));
+        out.intCount = 0;
+        out.count = decimals;
+    }
+    out.zero = false;
+    return true;
 }
 
 void toFixed(double v, int decimals, DigitString& out) {
@@ -119,6 +175,7 @@ void DoubleDigits::fixed(int decimals, DigitString& out) const {
         out.zero = true;
         return;
     }
+    if (fixedByInteger(value_, decimals, out)) return;
     if (fixedTie(value_, decimals)) {
         toFixed(value_, decimals + 1, out); // exact, ends in 5
         --out.count;

@@ -16,11 +16,12 @@ using namespace numeric;
 namespace {
 
 // The machine may have no locale but C installed, so the locales under test
-// are compiled once into the test's working directory, which LOCPATH points to.
+// are compiled once into a directory under the system's temporary one, which
+// LOCPATH points to, and kept there for later runs.
 class LocaleSettings : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        dir_ = std::filesystem::absolute("numeric-test-locales");
+        dir_ = std::filesystem::temp_directory_path() / ("numbench-test-locales-" + std::to_string(::getuid()));
         for (const char* name : {"de_DE", "fr_FR", "en_US"}) {
             std::filesystem::path target = dir_ / (std::string(name) + ".UTF-8");
             if (std::filesystem::exists(target / "LC_MONETARY")) continue;

@@ -77,9 +77,10 @@ std::string expectedFixed(double v, int places) {
     std::string integer = digits.substr(0, digits.size() - std::size_t(places));
     integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));
     std::string out = integer;
-    if (places > 0) out += "." + digits.substr(digits.size() - std::size_t(places));
+    if (places > 0) out.append(".").append(digits, digits.size() - std::size_t(places));
     bool zero = out.find_first_not_of("0.") == std::string::npos;
-    return (std::signbit(v) && !zero ? "-" : "") + out;
+    if (std::signbit(v) && !zero) out.insert(out.begin(), '-');
+    return out;
 }
 
 std::string expectedScientific(double v, int significant) {
@@ -91,12 +92,13 @@ std::string expectedScientific(double v, int significant) {
     bool up = digits[std::size_t(significant)] >= '5';
     digits.resize(std::size_t(significant));
     if (up && increment(digits)) {
-        digits = "1" + digits.substr(0, digits.size() - 1);
+        digits.pop_back();
+        digits.insert(digits.begin(), '1');
         ++exponent;
     }
     std::string out = std::signbit(v) ? "-" : "";
     out += digits.substr(0, 1);
-    if (significant > 1) out += "." + digits.substr(1);
+    if (significant > 1) out.append(".").append(digits, 1);
     out += exponent < 0 ? "E-" : "E+";
     std::string e = std::to_string(std::abs(exponent));
     return out + std::string(e.size() < 3 ? 3 - e.size() : 0, '0') + e;
@@ -130,7 +132,7 @@ std::vector<double> sampleValues() {
 
 TEST(RoundingOracle, FixedPlacesMatchTheExactBinaryValue) {
     for (double v : sampleValues())
-        for (int places : {0, 1, 2, 3, 5, 8, 12, 17, 25})
+        for (int places : {0, 1, 2, 3, 5, 8, 12, 17, 25, 27, 28, 40})
             ASSERT_EQ(formatFloat(v, fixedMask(places), FormatSettings{}), expectedFixed(v, places))
                 << std::hexfloat << v << " places " << places;
 }
