@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FloatCase{"0.00 \xE2\x82\xAC", 3.5, "3.50 \xE2\x82\xAC"}, FloatCase{"0.00 EUR", -1, "-1.00 EUR"},
                     FloatCase{"\"x\"0", 5, "x5"}, FloatCase{"'#'0", 5, "#5"}, FloatCase{"0\"abc", 5, "5abc"},
                     FloatCase{"'abc", 5, "abc"}, FloatCase{"abc", 5, "abc"}, FloatCase{"abc", -5, "-abc"},
-                    FloatCase{"0-0", 12345, "1234-5"}, FloatCase{"0.0 %", 12.34, "12.3 %"},
+                    FloatCase{"0-0", 12345, "1234-5"}, FloatCase{"00-00-00", 5, "00-00-05"},
+                    FloatCase{"#,##0-00", 5, "0-05"}, FloatCase{"0.0 %", 12.34, "12.3 %"},
                     FloatCase{"\"\"0''", 7, "7"}, FloatCase{"\xC3\xA9#0", 42, "\xC3\xA9" "42"}));
 
 INSTANTIATE_TEST_SUITE_P(
