@@ -6,7 +6,10 @@
 
 set(NUMBENCH_FIREBIRD_INCLUDE "${NUMBENCH_FIREBIRD_ROOT}/include")
 
-function(numbench_stage_firebird_runtime dir)
+# Stages the runtime beside `target` (in the current binary directory) and
+# makes the target depend on it.
+function(numbench_stage_firebird_runtime target)
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}")
   if(NOT EXISTS "${NUMBENCH_FIREBIRD_ROOT}/.complete")
     message(FATAL_ERROR "No Firebird runtime at ${NUMBENCH_FIREBIRD_ROOT}; run scripts/setup.sh first")
   endif()
@@ -22,6 +25,6 @@ function(numbench_stage_firebird_runtime dir)
     COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
     DEPENDS "${NUMBENCH_FIREBIRD_ROOT}/.complete"
     COMMENT "Laying out the Firebird runtime in ${dir}/fb464")
-  string(MD5 key "${dir}")
-  add_custom_target(fb464_${key} ALL DEPENDS "${stamp}")
+  add_custom_target(${target}_fb464 DEPENDS "${stamp}")
+  add_dependencies(${target} ${target}_fb464)
 endfunction()

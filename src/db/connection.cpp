@@ -42,8 +42,8 @@ std::string Connection::serverPath() const
         return database_;
     std::string server = hostName_;
     if (port_ != 0)
-        server += "/" + std::to_string(port_);
-    return server + ":" + database_;
+        server.append("/").append(std::to_string(port_));
+    return server.append(":").append(database_);
 }
 
 std::vector<unsigned char> Connection::parameterBlock(ThrowingStatus& status, bool creating,

@@ -188,21 +188,20 @@ void Query::open()
                 keyColumns_.clear();  // the key is not fully selected: rows cannot be located
         }
         bindFields(table);
-        readRows(transaction);
+        readRows(transaction, statement);
         transaction.commit();
     } catch (...) {
         for (auto& field : fields_)
             field->unbindColumn();
         if (!persistentFields_)
             fields_.clear();
-        rows_.clear();
-        rowCount_ = 0;
+        rows_ = RowStore();
         throw;
     }
     state_ = DataSetState::Browse;
-    current_ = rowCount_ ? 0 : -1;
+    current_ = rows_.size() ? 0 : -1;
     bof_ = true;
-    eof_ = rowCount_ == 0;
+    eof_ = rows_.size() == 0;
     notify(DataEvent::ActiveChanged);
 }
 
@@ -231,23 +230,16 @@ void Query::bindFields(const TableInfo& table)
     }
 }
 
-void Query::readRows(const Transaction& transaction)
+void Query::readRows(const Transaction& transaction, Statement& statement)
 {
-    Statement statement(*connection_, transaction, sql_);
     if (statement.output().size() != layout_.size())
         fail("The query's columns changed while it was open");
-    std::vector<std::byte> rows(stride_ * 64);
-    size_t count = 0;
-    statement.fetchAll(transaction, nullptr, rows.data(), [&](std::byte*) {
-        ++count;
-        if ((count + 1) * stride_ > rows.size())
-            rows.resize(rows.size() * 2);
-        return rows.data() + count * stride_;
+    RowStore rows(stride_);
+    statement.fetchAll(transaction, nullptr, rows.nextSlot(), [&](std::byte*) {
+        rows.keepNext();
+        return rows.nextSlot();
     });
-    rows.resize(count * stride_);
-    rows.shrink_to_fit();
     rows_ = std::move(rows);
-    rowCount_ = count;
 }
 
 void Query::close()
@@ -258,9 +250,7 @@ void Query::close()
     insertedRow_ = -1;
     modified_ = false;
     state_ = DataSetState::Inactive;
-    rows_.clear();
-    rows_.shrink_to_fit();
-    rowCount_ = 0;
+    rows_ = RowStore();
     current_ = -1;
     bof_ = eof_ = true;
     for (auto& field : fields_)
@@ -284,15 +274,16 @@ void Query::refresh()
     const int oldRow = current_;
     {
         Transaction transaction(*connection_, Transaction::Mode::ReadOnly);
-        readRows(transaction);
+        Statement statement(*connection_, transaction, sql_);
+        readRows(transaction, statement);
         transaction.commit();
     }
     const int found = findRowByKey(key);
-    current_ = found >= 0 ? found : std::min(oldRow, static_cast<int>(rowCount_) - 1);
-    if (rowCount_ && current_ < 0)
+    current_ = found >= 0 ? found : std::min(oldRow, static_cast<int>(rows_.size()) - 1);
+    if (rows_.size() && current_ < 0)
         current_ = 0;
     bof_ = current_ <= 0;
-    eof_ = rowCount_ == 0;
+    eof_ = rows_.size() == 0;
     notify(DataEvent::DataSetChanged);
 }
 
@@ -314,7 +305,7 @@ int Query::findRowByKey(const std::vector<std::byte>& key) const
 {
     if (key.empty())
         return -1;
-    for (size_t r = 0; r < rowCount_; ++r) {
+    for (size_t r = 0; r < rows_.size(); ++r) {
         const std::byte* buffer = row(r);
         size_t at = 0;
         bool same = true;
@@ -340,10 +331,10 @@ void Query::setCurrent(int target)
     checkActive();
     if (state_ != DataSetState::Browse)
         modified_ ? post() : cancel();
-    const int last = static_cast<int>(rowCount_) - 1;
-    bof_ = target <= 0 || rowCount_ == 0;
-    eof_ = target > last || rowCount_ == 0;
-    const int clamped = rowCount_ == 0 ? -1 : std::clamp(target, 0, last);
+    const int last = static_cast<int>(rows_.size()) - 1;
+    bof_ = target <= 0 || rows_.size() == 0;
+    eof_ = target > last || rows_.size() == 0;
+    const int clamped = rows_.size() == 0 ? -1 : std::clamp(target, 0, last);
     if (clamped != current_) {
         current_ = clamped;
         notify(DataEvent::RecordChanged);
@@ -353,13 +344,13 @@ void Query::setCurrent(int target)
 void Query::first() { setCurrent(0); }
 void Query::last()
 {
-    setCurrent(static_cast<int>(rowCount_) - 1);
+    setCurrent(static_cast<int>(rows_.size()) - 1);
     eof_ = true;
 }
 void Query::next()
 {
     checkActive();
-    setCurrent(current_ + 1 < static_cast<int>(rowCount_) ? current_ + 1 : static_cast<int>(rowCount_));
+    setCurrent(current_ + 1 < static_cast<int>(rows_.size()) ? current_ + 1 : static_cast<int>(rows_.size()));
 }
 void Query::prior()
 {
@@ -373,7 +364,7 @@ void Query::setRecNo(int recNo) { setCurrent(recNo - 1); }
 
 const std::byte* Query::rowBuffer(int index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= rowCount_)
+    if (index < 0 || static_cast<size_t>(index) >= rows_.size())
         return nullptr;
     if (index == current_ && state_ != DataSetState::Browse)
         return editBuffer_.data();
@@ -417,7 +408,7 @@ void Query::edit()
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return;
     requireUpdatable();
-    if (rowCount_ == 0) {
+    if (rows_.size() == 0) {
         append();
         return;
     }
@@ -443,20 +434,18 @@ void Query::append()
     requireUpdatable();
     if (state_ != DataSetState::Browse)
         modified_ ? post() : cancel();
-    beginInsert(rowCount_);
+    beginInsert(rows_.size());
 }
 
 void Query::beginInsert(size_t at)
 {
-    std::vector<std::byte> blank(stride_);
+    std::byte* blank = rows_.insert(at);
     for (const auto& column : layout_.columns())
-        ValueCodec::setNull(column, blank.data(), true);
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at * stride_), blank.begin(), blank.end());
-    ++rowCount_;
+        ValueCodec::setNull(column, blank, true);
     insertedRow_ = static_cast<int>(at);
     current_ = insertedRow_;
     bof_ = eof_ = false;
-    editBuffer_ = std::move(blank);
+    editBuffer_.assign(blank, blank + stride_);
     changedColumns_.assign(layout_.columns().size(), false);
     modified_ = false;
     state_ = DataSetState::Insert;
@@ -573,11 +562,9 @@ void Query::cancel()
     if (state_ == DataSetState::Inactive || state_ == DataSetState::Browse)
         return;
     if (state_ == DataSetState::Insert) {
-        const auto at = static_cast<std::ptrdiff_t>(insertedRow_) * static_cast<std::ptrdiff_t>(stride_);
-        rows_.erase(rows_.begin() + at, rows_.begin() + at + static_cast<std::ptrdiff_t>(stride_));
-        --rowCount_;
-        current_ = std::min(current_, static_cast<int>(rowCount_) - 1);
-        eof_ = rowCount_ == 0;
+        rows_.erase(static_cast<size_t>(insertedRow_));
+        current_ = std::min(current_, static_cast<int>(rows_.size()) - 1);
+        eof_ = rows_.size() == 0;
     }
     leaveEditState();
     notify(DataEvent::DataSetChanged);
@@ -591,7 +578,7 @@ void Query::deleteRecord()
         cancel();
         return;
     }
-    if (rowCount_ == 0)
+    if (rows_.size() == 0)
         fail("Cannot perform this operation on an empty dataset");
     if (state_ == DataSetState::Edit)
         cancel();
@@ -612,11 +599,9 @@ void Query::deleteRecord()
         statement.execute(transaction, in.data(), nullptr, &params);
         transaction.commit();
     }
-    const auto at = static_cast<std::ptrdiff_t>(current_) * static_cast<std::ptrdiff_t>(stride_);
-    rows_.erase(rows_.begin() + at, rows_.begin() + at + static_cast<std::ptrdiff_t>(stride_));
-    --rowCount_;
-    current_ = std::min(current_, static_cast<int>(rowCount_) - 1);
-    eof_ = rowCount_ == 0;
+    rows_.erase(static_cast<size_t>(current_));
+    current_ = std::min(current_, static_cast<int>(rows_.size()) - 1);
+    eof_ = rows_.size() == 0;
     notify(DataEvent::DataSetChanged);
 }
 

@@ -8,6 +8,7 @@
 #include "db/dataset_observer.h"
 #include "db/field.h"
 #include "db/message_layout.h"
+#include "db/row_store.h"
 #include "db/value_codec.h"
 
 #include <memory>
@@ -18,6 +19,7 @@
 namespace db {
 
 class Sequence;
+class Statement;
 
 class Query : public ConnectionUser {
 public:
@@ -67,8 +69,8 @@ public:
     DataSetState state() const { return state_; }
     bool modified() const { return modified_; }
 
-    int recordCount() const { return static_cast<int>(rowCount_); }
-    bool isEmpty() const { return rowCount_ == 0; }
+    int recordCount() const { return static_cast<int>(rows_.size()); }
+    bool isEmpty() const { return rows_.size() == 0; }
     // 1-based; 0 when there is no row.
     int recNo() const { return current_ + 1; }
     void setRecNo(int recNo);
@@ -101,6 +103,8 @@ public:
     // Throws the inactive-dataset error unless the query is open.
     void checkActive() const;
     const MessageLayout& rowLayout() const { return layout_; }
+    // Heap held by the fetched rows.
+    size_t rowBytesHeld() const { return rows_.bytesHeld(); }
 
     void connectionClosing() override;
 
@@ -110,15 +114,14 @@ private:
     [[noreturn]] void fail(const std::string& message) const;
     void notify(DataEvent event, const Field* field = nullptr);
     void checkBrowseOrEditable() const;
-    void readRows(const Transaction& transaction);
+    void readRows(const Transaction& transaction, Statement& statement);
     void bindFields(const TableInfo& table);
     void leaveEditState();
     void beginInsert(size_t row);
     void writeInsert();
     void writeUpdate();
     void storeReturnedRow(std::vector<std::byte>& returned);
-    std::byte* row(size_t index) { return rows_.data() + index * stride_; }
-    const std::byte* row(size_t index) const { return rows_.data() + index * stride_; }
+    std::byte* row(size_t index) const { return rows_.row(index); }
     void setCurrent(int row);
     std::vector<std::byte> currentKey() const;
     int findRowByKey(const std::vector<std::byte>& key) const;
@@ -140,9 +143,8 @@ private:
     MessageLayout layout_;
     std::string table_;                  // the one table all columns come from
     std::vector<int> keyColumns_;        // primary key columns of that table
-    std::vector<std::byte> rows_;        // rowCount_ rows of stride_ bytes each
+    RowStore rows_;
     size_t stride_ = 0;
-    size_t rowCount_ = 0;
     int current_ = -1;
     bool bof_ = true;
     bool eof_ = true;
