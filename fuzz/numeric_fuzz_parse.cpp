@@ -43,10 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     try {
         if (auto v = parseFloatText("ITEMTEST1", text, fs)) {
-            check(!std::isnan(*v) && !std::isinf(*v));
             NumericFieldFormat f{FieldKind::Float, false, 15, 0, "", ""};
             auto back = parseFloatText("ITEMTEST1", editText(f, *v, fs), fs);
-            check(back && *back == *v);
+            check(back && (*back == *v || (std::isnan(*back) && std::isnan(*v))));
         }
     } catch (const ParseError&) {
     }

@@ -19,8 +19,8 @@ cmake -S "$root" -B "$build" -DNUMBENCH_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
 cmake --build "$build" -j2 --target numeric_fuzz_format numeric_fuzz_parse
 
 fail=0
-for spec in "numeric_fuzz_format:$root/fuzz/corpus/masks" "numeric_fuzz_parse:$root/fuzz/corpus/texts"; do
-  target=${spec%%:*} seeds=${spec#*:}
+for job in "numeric_fuzz_format:$root/fuzz/corpus/masks" "numeric_fuzz_parse:$root/fuzz/corpus/texts"; do
+  target=${job%%:*} seeds=${job#*:}
   mkdir -p "$out/$target"
   echo "== $target: ${seconds}s"
   set +e

@@ -21,23 +21,25 @@ bool allZero(const DigitString& d) {
     return true;
 }
 
-// |v| = odd * 2^exp2 for a finite non-zero double.
+// |v| = mantissa * 2^exp2 for a finite double.
 struct Binary {
-    std::uint64_t odd;
+    std::uint64_t mantissa;
     int exp2;
 };
 
-Binary decompose(double v) {
+Binary binary(double v) {
     auto bits = std::bit_cast<std::uint64_t>(v);
     int biased = int(bits >> 52) & 0x7ff;
     std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
-    int e2 = -1074;
-    if (biased != 0) {
-        m |= std::uint64_t(1) << 52;
-        e2 = biased - 1075;
-    }
-    int tz = std::countr_zero(m);
-    return {m >> tz, e2 + tz};
+    if (biased == 0) return {m, -1074};
+    return {m | (std::uint64_t(1) << 52), biased - 1075};
+}
+
+// The same with an odd mantissa, for a non-zero double.
+Binary decompose(double v) {
+    Binary b = binary(v);
+    int tz = std::countr_zero(b.mantissa);
+    return {b.mantissa >> tz, b.exp2 + tz};
 }
 
 // std::to_chars rounds half to even on the exact binary value. The two rules
@@ -56,14 +58,14 @@ int exactSignificant(double v, int exponent10) {
     Binary b = decompose(v);
     if (b.exp2 < 0) return exponent10 + 1 - b.exp2;
     int fives = 0;
-    for (std::uint64_t m = b.odd; m % 5 == 0; m /= 5) ++fives;
+    for (std::uint64_t m = b.mantissa; m % 5 == 0; m /= 5) ++fives;
     return exponent10 + 1 - std::min(b.exp2, fives);
 }
 
 // v * 10^decimals = m * 5^decimals * 2^(e2 + decimals) is an exact 128-bit
-// product for the masks and magnitudes a grid shows (up to 27 places, values
-// below about 10^18), so those are rounded in integer arithmetic. Returns
-// false where the product does not fit and to_chars has to do it.
+// number for the masks and magnitudes a grid shows (up to 27 places, values
+// below 2^(64 - places)), so those are rounded in integer arithmetic. Returns
+// false where it does not fit and to_chars has to do it.
 bool fixedByInteger(double v, int decimals, DigitString& out) {
     constexpr int kMaxDecimals = 27; // 5^27 < 2^63
     if (decimals > kMaxDecimals) return false;
@@ -73,14 +75,7 @@ bool fixedByInteger(double v, int decimals, DigitString& out) {
         for (int i = 1; i <= kMaxDecimals; ++i) p[std::size_t(i)] = p[std::size_t(i - 1)] * 5;
         return p;
     }();
-    auto bits = std::bit_cast<std::uint64_t>(v);
-    int biased = int(bits >> 52) & 0x7ff;
-    std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
-    int e2 = -1074;
-    if (biased != 0) {
-        m |= std::uint64_t(1) << 52;
-        e2 = biased - 1075;
-    }
+    const auto [m, e2] = binary(v);
     const u128 product = u128(m) * pow5[std::size_t(decimals)]; // below 2^116
     const int shift = e2 + decimals;
     u128 q = 0;
@@ -99,15 +94,13 @@ bool fixedByInteger(double v, int decimals, DigitString& out) {
         out.zero = true;
         return true;
     }
-    char buf[40];
-    const int n = writeDigits(q, buf);
+    const int n = writeDigits(q, out.digits);
     if (n > decimals) {
-        std::memcpy(out.digits, buf, std::size_t(n));
         out.intCount = n - decimals;
         out.count = n;
-    } else {
+    } else { // below 1: the fraction starts with zeros
+        std::memmove(out.digits + (decimals - n), out.digits, std::size_t(n));
         std::memset(out.digits, '0', std::size_t(decimals - n));
-        std::memcpy(out.digits + (decimals - n), buf, std::size_t(n));
         out.intCount = 0;
         out.count = decimals;
     }

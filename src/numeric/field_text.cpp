@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "numeric/digit_string.h"
 #include "numeric/int128_digits.h"
@@ -51,6 +52,26 @@ std::string quoted(std::string_view text) {
 [[noreturn]] void outOfRange(std::string_view field, std::string_view text, std::string_view detail) {
     throw ParseError("Value " + quoted(text) + " is out of range for field " + std::string(field) +
                      std::string(detail));
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::optional<double> specialValue(std::string_view t) {
+    if (equalsIgnoringCase(t, "NaN")) return std::numeric_limits<double>::quiet_NaN();
+    bool negative = !t.empty() && t[0] == '-';
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) t.remove_prefix(1);
+    if (equalsIgnoringCase(t, "Infinity") || equalsIgnoringCase(t, "Inf"))
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    return std::nullopt;
 }
 
 // Rough power of ten of the leading digit, for telling overflow from underflow.
@@ -107,6 +128,8 @@ std::string editText(const NumericFieldFormat& f, const Decimal& value, const Fo
 std::optional<double> parseFloatText(std::string_view fieldName, std::string_view text, const FormatSettings& fs) {
     const std::string_view t = trimBlanks(text);
     if (t.empty()) return std::nullopt;
+    // The words a float field shows for DECFLOAT's specials read back as them.
+    if (auto special = specialValue(t)) return *special;
     auto n = scanNumber(t, fs, true);
     if (!n) invalid(fieldName, t);
 

@@ -38,7 +38,8 @@ struct ParseError : std::runtime_error {
 };
 
 // Typed text back to a value. Blank text is NULL (nullopt); anything that is not
-// a number raises ParseError.
+// a number raises ParseError. "NaN", "Infinity" and "-Infinity", the texts shown
+// for DECFLOAT's specials, read back as those values.
 std::optional<double> parseFloatText(std::string_view fieldName, std::string_view text,
                                      const FormatSettings& fs = defaultFormatSettings());
 

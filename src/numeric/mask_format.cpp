@@ -22,7 +22,8 @@ public:
     explicit Out(char* p) : p_(p) {}
     void put(char c) { *p_++ = c; }
     void put(const char* s, std::size_t n) {
-        std::memcpy(p_, s, n);
+        if (n == 1) *p_ = *s; // separators: not worth a call into memcpy
+        else std::memcpy(p_, s, n);
         p_ += n;
     }
     void put(const std::string& s) { put(s.data(), s.size()); }

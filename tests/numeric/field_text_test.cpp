@@ -189,13 +189,23 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FloatParseError,
     testing::Values(BadTextCase{".", ",", "12x"}, BadTextCase{".", ",", "-"}, BadTextCase{".", ",", "."},
                     BadTextCase{".", ",", "1.2.3"}, BadTextCase{".", ",", "1e"}, BadTextCase{".", ",", "1e+"},
-                    BadTextCase{".", ",", "--1"}, BadTextCase{".", ",", "1 000"}, BadTextCase{".", ",", "NaN"},
+                    BadTextCase{".", ",", "--1"}, BadTextCase{".", ",", "1 000"}, BadTextCase{".", ",", "NaNa"},
                     BadTextCase{".", ",", "1,23"},   // groups after the first have three digits
                     BadTextCase{".", ",", "1234,567"}, BadTextCase{".", ",", ",123"},
                     BadTextCase{".", ",", "1.5,000"}, // grouping only in the integer part
                     BadTextCase{".", ",", "1e999"},   // beyond the largest double
                     BadTextCase{",", ".", "12.50"},   // '.' groups here: 12.50 is a typing mistake
                     BadTextCase{",", ".", "1,5e3,0"}));
+
+TEST(FloatParse, ReadsBackTheWordsShownForSpecials) {
+    FormatSettings fs;
+    NumericFieldFormat f = itemTest3();
+    for (double v : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(parseFloatText("ITEMTEST3", editText(f, v, fs), fs), v);
+    auto nan = parseFloatText("ITEMTEST3", editText(f, std::numeric_limits<double>::quiet_NaN(), fs), fs);
+    ASSERT_TRUE(nan.has_value());
+    EXPECT_TRUE(std::isnan(*nan));
+}
 
 TEST(FloatParse, BlankTextIsNull) {
     EXPECT_FALSE(parseFloatText("ITEMTEST1", "", FormatSettings{}).has_value());
