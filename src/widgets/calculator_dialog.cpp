@@ -1,0 +1,203 @@
+#include "widgets/calculator_dialog.h"
+
+#include "numeric/format_settings.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace widgets {
+
+namespace {
+
+struct Key {
+    const char* name;
+    int row, column;
+};
+
+// Rows and columns of each layout; the display sits in row 0.
+constexpr Key NormalKeys[] = {
+    {"MC", 1, 0}, {"MR", 1, 1}, {"MS", 1, 2}, {"M+", 1, 3}, {"<-", 1, 4}, {"CE", 1, 5}, {"C", 1, 6},
+    {"7", 2, 0}, {"8", 2, 1}, {"9", 2, 2}, {"/", 2, 3}, {"sqrt", 2, 4},
+    {"4", 3, 0}, {"5", 3, 1}, {"6", 3, 2}, {"*", 3, 3}, {"%", 3, 4},
+    {"1", 4, 0}, {"2", 4, 1}, {"3", 4, 2}, {"-", 4, 3}, {"1/x", 4, 4},
+    {"0", 5, 0}, {"+/-", 5, 1}, {".", 5, 2}, {"+", 5, 3}, {"=", 5, 4},
+};
+constexpr Key SimpleKeys[] = {
+    {"7", 1, 0}, {"8", 1, 1}, {"9", 1, 2}, {"/", 1, 3},
+    {"4", 2, 0}, {"5", 2, 1}, {"6", 2, 2}, {"*", 2, 3},
+    {"1", 3, 0}, {"2", 3, 1}, {"3", 3, 2}, {"-", 3, 3},
+    {"0", 4, 0}, {".", 4, 1}, {"=", 4, 2}, {"+", 4, 3},
+    {"C", 5, 0},
+};
+
+QString shownSeparator()
+{
+    return QString::fromStdString(numeric::defaultFormatSettings().decimalSeparator);
+}
+
+}  // namespace
+
+CalculatorDialog::CalculatorDialog(CalculatorLayout layout, QWidget* parent) : QDialog(parent), layout_(layout)
+{
+    setWindowTitle(tr("Calculator"));
+    auto* grid = new QGridLayout(this);
+    display_ = new QLabel(this);
+    display_->setObjectName("display");
+    display_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    display_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    display_->setMinimumHeight(display_->fontMetrics().height() * 2);
+    memoryMark_ = new QLabel(this);
+    memoryMark_->setObjectName("memoryMark");
+    const bool normal = layout == CalculatorLayout::Normal;
+    const int columns = normal ? 7 : 4;
+    grid->addWidget(memoryMark_, 0, 0);
+    grid->addWidget(display_, 0, 1, 1, columns - 1);
+
+    auto addKey = [&](const Key& key) {
+        const QString name = QString::fromLatin1(key.name);
+        auto* b = new QPushButton(name == "." ? shownSeparator() : name, this);
+        b->setObjectName(name);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, name] { press(name); });
+        const int span = (!normal && name == "C") ? columns : 1;
+        grid->addWidget(b, key.row, key.column, 1, span);
+    };
+    if (normal)
+        for (const Key& key : NormalKeys)
+            addKey(key);
+    else
+        for (const Key& key : SimpleKeys)
+            addKey(key);
+
+    auto* ok = new QPushButton(tr("OK"), this);
+    ok->setObjectName("OK");
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+    cancel->setObjectName("Cancel");
+    for (auto* b : {ok, cancel}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+    }
+    connect(ok, &QPushButton::clicked, this, [this] {
+        calculator_.equals();
+        refresh();
+        if (!calculator_.hasError())
+            accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const int lastRow = 6;
+    grid->addWidget(ok, lastRow, 0, 1, columns / 2);
+    grid->addWidget(cancel, lastRow, columns / 2, 1, columns - columns / 2);
+    refresh();
+}
+
+QPushButton* CalculatorDialog::button(const QString& name) const
+{
+    return findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly);
+}
+
+void CalculatorDialog::setValue(const numeric::Decimal& value)
+{
+    calculator_.setValue(value);
+    refresh();
+}
+
+QString CalculatorDialog::displayText() const
+{
+    return display_->text();
+}
+
+void CalculatorDialog::refresh()
+{
+    QString text = QString::fromStdString(calculator_.display());
+    if (!calculator_.hasError())
+        text.replace('.', shownSeparator());
+    display_->setText(text);
+    memoryMark_->setText(calculator_.hasMemory() ? "M" : QString());
+}
+
+void CalculatorDialog::press(const QString& name)
+{
+    using Op = Calculator::Operation;
+    Calculator& c = calculator_;
+    if (name.size() == 1 && name[0].isDigit())
+        c.digit(name[0].digitValue());
+    else if (name == ".")
+        c.point();
+    else if (name == "+")
+        c.operation(Op::Add);
+    else if (name == "-")
+        c.operation(Op::Subtract);
+    else if (name == "*")
+        c.operation(Op::Multiply);
+    else if (name == "/")
+        c.operation(Op::Divide);
+    else if (name == "=")
+        c.equals();
+    else if (name == "%")
+        c.percent();
+    else if (name == "sqrt")
+        c.squareRoot();
+    else if (name == "1/x")
+        c.reciprocal();
+    else if (name == "+/-")
+        c.changeSign();
+    else if (name == "C")
+        c.clear();
+    else if (name == "CE")
+        c.clearEntry();
+    else if (name == "<-")
+        c.backspace();
+    else if (name == "MC")
+        c.memoryClear();
+    else if (name == "MR")
+        c.memoryRecall();
+    else if (name == "MS")
+        c.memoryStore();
+    else if (name == "M+")
+        c.memoryAdd();
+    refresh();
+}
+
+void CalculatorDialog::keyPressEvent(QKeyEvent* event)
+{
+    // keys work only where the layout has the button
+    auto pressIfPresent = [this](const QString& name) {
+        if (QPushButton* b = button(name))
+            b->click();
+    };
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        pressIfPresent("=");
+        return;
+    case Qt::Key_Backspace:
+        pressIfPresent("<-");
+        return;
+    case Qt::Key_Delete:
+        pressIfPresent("CE");
+        return;
+    case Qt::Key_Escape:
+        QDialog::keyPressEvent(event);
+        return;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.size() == 1) {
+        const QChar ch = text[0];
+        if (ch.isDigit() || QString("+-*/%=").contains(ch)) {
+            pressIfPresent(text);
+            return;
+        }
+        if (ch == '.' || ch == ',' || text == shownSeparator()) {
+            pressIfPresent(".");
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace widgets

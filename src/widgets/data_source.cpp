@@ -1,0 +1,128 @@
+#include "widgets/data_source.h"
+
+#include "db/field.h"
+#include "db/query.h"
+
+namespace widgets {
+
+DataSource::DataSource(QObject* parent) : QObject(parent) {}
+
+DataSource::~DataSource()
+{
+    if (dataSet_)
+        dataSet_->removeObserver(this);
+}
+
+void DataSource::setDataSet(db::Query* dataSet)
+{
+    if (dataSet == dataSet_)
+        return;
+    if (dataSet_)
+        dataSet_->removeObserver(this);
+    dataSet_ = dataSet;
+    if (dataSet_)
+        dataSet_->addObserver(this);
+    emit dataSetReplaced();
+}
+
+bool DataSource::isActive() const
+{
+    return dataSet_ && dataSet_->active();
+}
+
+db::DataSetState DataSource::state() const
+{
+    return dataSet_ ? dataSet_->state() : db::DataSetState::Inactive;
+}
+
+void DataSource::dataSetEvent(db::DataEvent event, const db::Field* field)
+{
+    emit dataEvent(event, field);
+}
+
+// ---------------------------------------------------------------- FieldDataLink
+
+FieldDataLink::FieldDataLink(QObject* parent) : QObject(parent) {}
+
+void FieldDataLink::setDataSource(DataSource* source)
+{
+    if (source == source_)
+        return;
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (source_) {
+        connect(source_, &DataSource::dataEvent, this, &FieldDataLink::onDataEvent);
+        connect(source_, &DataSource::dataSetReplaced, this, [this] { rebind(); });
+        connect(source_, &QObject::destroyed, this, [this] {
+            source_ = nullptr;
+            rebind();
+        });
+    }
+    rebind();
+}
+
+void FieldDataLink::setFieldName(const QString& name)
+{
+    if (name == fieldName_)
+        return;
+    fieldName_ = name;
+    rebind();
+}
+
+db::Query* FieldDataLink::dataSet() const
+{
+    return source_ ? source_->dataSet() : nullptr;
+}
+
+bool FieldDataLink::active() const
+{
+    return source_ && source_->isActive();
+}
+
+db::Field* FieldDataLink::field() const
+{
+    db::Query* query = dataSet();
+    if (!query || fieldName_.isEmpty())
+        return nullptr;
+    return query->findField(fieldName_.toStdString());
+}
+
+bool FieldDataLink::canModify() const
+{
+    const db::Field* f = field();
+    return active() && f && f->bound() && !f->readOnly() && !dataSet()->readOnly();
+}
+
+void FieldDataLink::rebind(db::DataEvent cause)
+{
+    const bool editable = canModify();
+    if (editable != editable_) {
+        editable_ = editable;
+        emit editableChanged(editable_);
+    }
+    emit dataChanged(cause);
+}
+
+void FieldDataLink::onDataEvent(db::DataEvent event, const db::Field* changed)
+{
+    switch (event) {
+    case db::DataEvent::ActiveChanged:
+    case db::DataEvent::RecordChanged:
+    case db::DataEvent::DataSetChanged:
+        rebind(event);
+        break;
+    case db::DataEvent::StateChanged:
+        // the read-only flags have no event of their own: look again here too
+        rebind(event);
+        emit stateChanged();
+        break;
+    case db::DataEvent::FieldChanged:
+    case db::DataEvent::LayoutChanged:
+        if (!changed || changed == field())
+            rebind(event);
+        break;
+    }
+}
+
+}  // namespace widgets

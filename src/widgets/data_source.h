@@ -1,0 +1,79 @@
+#pragma once
+// The link between one query and the controls that show it: the query tells
+// the data source, the data source tells every control bound to it.
+
+#include "db/dataset_observer.h"
+
+#include <QObject>
+#include <QString>
+
+namespace db {
+class Field;
+class Query;
+}  // namespace db
+
+namespace widgets {
+
+class DataSource : public QObject, private db::DataSetObserver {
+    Q_OBJECT
+public:
+    explicit DataSource(QObject* parent = nullptr);
+    ~DataSource() override;
+
+    // The query must outlive the data source, or be replaced (or cleared)
+    // before it goes.
+    void setDataSet(db::Query* dataSet);
+    db::Query* dataSet() const { return dataSet_; }
+
+    bool isActive() const;
+    db::DataSetState state() const;
+
+signals:
+    // Every event of the query, passed on as it arrives.
+    void dataEvent(db::DataEvent event, const db::Field* field);
+    // Another query (or none) was set: bound controls look their fields up again.
+    void dataSetReplaced();
+
+private:
+    void dataSetEvent(db::DataEvent event, const db::Field* field) override;
+
+    db::Query* dataSet_ = nullptr;
+};
+
+// What an edit needs to stay bound to one field of a data source. Fields are
+// looked up by name whenever they are needed, because a query without
+// persistent fields makes new ones at every open.
+class FieldDataLink : public QObject {
+    Q_OBJECT
+public:
+    explicit FieldDataLink(QObject* parent = nullptr);
+
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const { return source_; }
+    void setFieldName(const QString& name);
+    const QString& fieldName() const { return fieldName_; }
+
+    db::Query* dataSet() const;
+    db::Field* field() const;
+    // Open dataset, field found, neither field nor dataset read-only.
+    bool canModify() const;
+    bool active() const;
+
+signals:
+    // Value, row, format or binding changed: the control shows the field
+    // again. A binding change arrives as ActiveChanged.
+    void dataChanged(db::DataEvent cause);
+    // canModify() may have changed.
+    void editableChanged(bool editable);
+    void stateChanged();
+
+private:
+    void onDataEvent(db::DataEvent event, const db::Field* field);
+    void rebind(db::DataEvent cause = db::DataEvent::ActiveChanged);
+
+    DataSource* source_ = nullptr;
+    QString fieldName_;
+    bool editable_ = false;
+};
+
+}  // namespace widgets

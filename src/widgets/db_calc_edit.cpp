@@ -1,0 +1,223 @@
+#include "widgets/db_calc_edit.h"
+
+#include "db/field.h"
+#include "db/query.h"
+#include "widgets/value_text.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+
+namespace widgets {
+
+namespace {
+
+// A small drawn calculator: a display bar over a grid of keys.
+QIcon calculatorGlyph()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(Qt::black);
+    p.setBrush(QColor(220, 220, 220));
+    p.drawRect(2, 0, 11, 15);
+    p.fillRect(4, 2, 8, 3, QColor(40, 120, 40));
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            p.fillRect(4 + column * 3, 7 + row * 3, 2, 2, Qt::black);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+QChar typedCharacter(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Backspace: return QChar(8);
+    case Qt::Key_Tab: return QChar(9);
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QChar(13);
+    case Qt::Key_Escape: return QChar(27);
+    default: break;
+    }
+    const QString text = event.text();
+    return text.isEmpty() ? QChar() : text[0];
+}
+
+DBCalcEdit::DBCalcEdit(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName("edit");
+    edit_->setText("0");
+    button_ = new QToolButton(this);
+    button_->setObjectName("calculatorButton");
+    button_->setIcon(calculatorGlyph());
+    button_->setFocusPolicy(Qt::NoFocus);
+    button_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    button_->setFixedWidth(34);
+    layout->addWidget(edit_);
+    layout->addWidget(button_);
+    setFocusProxy(edit_);
+    setFocusPolicy(edit_->focusPolicy());
+    edit_->installEventFilter(this);
+    setEnabled(false);
+
+    connect(&link_, &FieldDataLink::editableChanged, this, &QWidget::setEnabled);
+    connect(&link_, &FieldDataLink::dataChanged, this, &DBCalcEdit::onDataChanged);
+    connect(edit_, &QLineEdit::textEdited, this, &DBCalcEdit::onTextEdited);
+    connect(button_, &QToolButton::clicked, this, &DBCalcEdit::openCalculator);
+}
+
+void DBCalcEdit::setButtonWidth(int pixels)
+{
+    button_->setFixedWidth(pixels);
+}
+
+QString DBCalcEdit::text() const
+{
+    return edit_->text();
+}
+
+int DBCalcEdit::selStart() const
+{
+    return edit_->hasSelectedText() ? edit_->selectionStart() : edit_->cursorPosition();
+}
+
+void DBCalcEdit::showValue()
+{
+    const db::Field* f = link_.field();
+    if (!f || !link_.active()) {
+        edit_->setText("0");
+        return;
+    }
+    edit_->setText(plainText(*f));
+}
+
+void DBCalcEdit::onDataChanged(db::DataEvent cause)
+{
+    const bool ownEcho = cause == db::DataEvent::StateChanged || cause == db::DataEvent::FieldChanged
+                         || cause == db::DataEvent::LayoutChanged;
+    if (modified_ && ownEcho)
+        return;
+    modified_ = false;
+    showValue();
+}
+
+void DBCalcEdit::onTextEdited()
+{
+    if (modified_)
+        return;
+    modified_ = true;
+    try {
+        if (db::Query* query = link_.dataSet(); query && link_.field())
+            query->edit();
+    } catch (const std::exception& e) {
+        modified_ = false;
+        showValue();
+        reportError(this, errorHook_, messageNamingField(link_.field(), e.what()));
+    }
+}
+
+bool DBCalcEdit::commit()
+{
+    if (!modified_)
+        return true;
+    db::Field* f = link_.field();
+    db::Query* query = link_.dataSet();
+    if (!f || !query)
+        return false;
+    try {
+        query->edit();
+        f->setText(edit_->text().toStdString());
+        query->post();
+    } catch (const std::exception& e) {
+        reportError(this, errorHook_, messageNamingField(f, e.what()));
+        return false;
+    }
+    modified_ = false;
+    showValue();
+    return true;
+}
+
+void DBCalcEdit::openCalculator()
+{
+    CalculatorDialog dialog(layout_, this);
+    dialog.setValue(decimalFromPlain(edit_->text()).value_or(numeric::Decimal{}));
+    const bool accepted = calculatorHook_ ? calculatorHook_(dialog) : dialog.exec() == QDialog::Accepted;
+    const auto result = dialog.value();
+    if (!accepted || !result)
+        return;
+    const QString text = plainFromDecimal(*result);
+    if (!link_.field()) {
+        edit_->setText(text);
+        return;
+    }
+    if (!modified_) {
+        modified_ = true;
+        try {
+            link_.dataSet()->edit();
+        } catch (const std::exception& e) {
+            modified_ = false;
+            reportError(this, errorHook_, messageNamingField(link_.field(), e.what()));
+            return;
+        }
+    }
+    edit_->setText(text);
+    commit();
+}
+
+bool DBCalcEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != edit_)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        emit entered();
+        break;
+    case QEvent::FocusOut:
+        if (modified_)
+            commit();
+        break;
+    case QEvent::KeyPress: {
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const QChar typed = typedCharacter(*keyEvent);
+        if (forwarding_ || typed.isNull() || typed == QChar(9))
+            break;
+        QChar key = typed;
+        emit keyPress(key);
+        if (key.isNull())
+            return true;
+        if (key == QChar(13)) {
+            commit();
+            return true;
+        }
+        if (key == QChar(27)) {
+            if (modified_) {
+                modified_ = false;
+                showValue();
+            }
+            return true;
+        }
+        if (key != typed && key.unicode() >= 32) {
+            QKeyEvent changed(QEvent::KeyPress, 0, keyEvent->modifiers(), QString(key));
+            forwarding_ = true;
+            QCoreApplication::sendEvent(edit_, &changed);
+            forwarding_ = false;
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace widgets

@@ -1,0 +1,179 @@
+#include "widgets/db_curr_edit.h"
+
+#include "db/field.h"
+#include "db/query.h"
+#include "numeric/decimal_count.h"
+#include "numeric/format_settings.h"
+#include "widgets/value_text.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace widgets {
+
+DBCurrEdit::DBCurrEdit(QWidget* parent) : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setEnabled(false);
+    connect(&link_, &FieldDataLink::editableChanged, this, &QWidget::setEnabled);
+    connect(&link_, &FieldDataLink::dataChanged, this, &DBCurrEdit::onDataChanged);
+    connect(this, &QLineEdit::textEdited, this, &DBCurrEdit::onTextEdited);
+}
+
+void DBCurrEdit::setDecimalPlaces(unsigned value)
+{
+    if (value == decimalPlaces_)
+        return;
+    decimalPlaces_ = value;
+    if (!modified_)
+        showValue();
+}
+
+void DBCurrEdit::setDisplayFormat(const QString& value)
+{
+    if (value == displayFormat_)
+        return;
+    displayFormat_ = value;
+    if (!modified_)
+        showValue();
+}
+
+void DBCurrEdit::showValue()
+{
+    const db::Field* f = link_.field();
+    if (!f || !link_.active()) {
+        setText(QString());
+        return;
+    }
+    if (editing_)
+        setText(plainText(*f));
+    else
+        setText(maskedText(*f, displayFormat_.isEmpty() ? fixedMask(decimalPlaces_) : displayFormat_));
+}
+
+void DBCurrEdit::onDataChanged(db::DataEvent cause)
+{
+    // our own edit and write come back as these: the typing stays
+    const bool ownEcho = cause == db::DataEvent::StateChanged || cause == db::DataEvent::FieldChanged
+                         || cause == db::DataEvent::LayoutChanged;
+    if (modified_ && ownEcho)
+        return;
+    modified_ = false;
+    showValue();
+}
+
+void DBCurrEdit::onTextEdited()
+{
+    if (modified_)
+        return;
+    modified_ = true;
+    db::Query* query = link_.dataSet();
+    try {
+        if (query)
+            query->edit();
+    } catch (const std::exception& e) {
+        modified_ = false;
+        showValue();
+        reportError(this, errorHook_, messageNamingField(link_.field(), e.what()));
+    }
+}
+
+bool DBCurrEdit::commit()
+{
+    if (!modified_)
+        return true;
+    db::Field* f = link_.field();
+    db::Query* query = link_.dataSet();
+    if (!f || !query)
+        return false;
+    try {
+        query->edit();
+        f->setText(text().toStdString());
+        query->post();
+    } catch (const std::exception& e) {
+        reportError(this, errorHook_, messageNamingField(f, e.what()));
+        return false;
+    }
+    modified_ = false;
+    showValue();
+    return true;
+}
+
+bool DBCurrEdit::acceptsCharacter(QChar ch) const
+{
+    const QString separator = QString::fromStdString(numeric::defaultFormatSettings().decimalSeparator);
+    if (!ch.isDigit() && ch != '-' && ch != '+' && QString(ch) != separator)
+        return false;
+    if (QString(ch) == separator && decimalPlaces_ == 0)
+        return false;
+    // the text as it would be with the key applied
+    QString prospective = text();
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    prospective.remove(start, selectedText().size());
+    prospective.insert(start, ch);
+    if (prospective.count(separator) > 1)
+        return false;
+    return numeric::GetDecPoints(prospective.toStdString()) <= static_cast<long long>(decimalPlaces_);
+}
+
+void DBCurrEdit::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        commit();
+        return;
+    case Qt::Key_Escape:
+        if (modified_) {
+            modified_ = false;
+            showValue();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed[0].isPrint()) {
+        QChar ch = typed[0];
+        // both marks reach the separator, whatever the keyboard's layout
+        const QString separator = QString::fromStdString(numeric::defaultFormatSettings().decimalSeparator);
+        if ((ch == '.' || ch == ',') && separator.size() == 1)
+            ch = separator[0];
+        if (!acceptsCharacter(ch))
+            return;
+        if (ch != typed[0]) {
+            QKeyEvent mapped(event->type(), event->key(), event->modifiers(), QString(ch));
+            QLineEdit::keyPressEvent(&mapped);
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DBCurrEdit::focusInEvent(QFocusEvent* event)
+{
+    editing_ = true;
+    if (!modified_)
+        showValue();
+    QLineEdit::focusInEvent(event);
+}
+
+void DBCurrEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    editing_ = false;
+    if (modified_)
+        commit();
+    else
+        showValue();
+}
+
+void DBCurrEdit::mousePressEvent(QMouseEvent* event)
+{
+    emit mouseDown(event->button());
+    QLineEdit::mousePressEvent(event);
+}
+
+}  // namespace widgets

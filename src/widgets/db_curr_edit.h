@@ -1,0 +1,62 @@
+#pragma once
+// A right-aligned line edit for one numeric field: formatted while the user
+// looks, plain while the user types, and never more decimals than allowed.
+
+#include "widgets/data_source.h"
+#include "widgets/prompts.h"
+
+#include <QLineEdit>
+
+namespace widgets {
+
+class DBCurrEdit : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+    Q_PROPERTY(unsigned decimalPlaces READ decimalPlaces WRITE setDecimalPlaces)
+    Q_PROPERTY(QString displayFormat READ displayFormat WRITE setDisplayFormat)
+public:
+    explicit DBCurrEdit(QWidget* parent = nullptr);
+
+    void setDataSource(DataSource* source) { link_.setDataSource(source); }
+    DataSource* dataSource() const { return link_.dataSource(); }
+    void setDataField(const QString& name) { link_.setFieldName(name); }
+    QString dataField() const { return link_.fieldName(); }
+    db::Field* field() const { return link_.field(); }
+
+    unsigned decimalPlaces() const { return decimalPlaces_; }
+    void setDecimalPlaces(unsigned value);
+    QString displayFormat() const { return displayFormat_; }
+    void setDisplayFormat(const QString& value);
+
+    // True while the text holds the user's typing that has not reached the field.
+    bool isModified() const { return modified_; }
+    // Writes the typed text through the field's parser and posts the row.
+    // On failure the message is shown, the text stays and false is returned.
+    bool commit();
+
+    void setErrorHook(ErrorHook hook) { errorHook_ = std::move(hook); }
+
+signals:
+    void mouseDown(Qt::MouseButton button);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void onDataChanged(db::DataEvent cause);
+    void onTextEdited();
+    void showValue();
+    bool acceptsCharacter(QChar ch) const;
+
+    FieldDataLink link_;
+    unsigned decimalPlaces_ = 2;
+    QString displayFormat_;
+    bool modified_ = false;
+    bool editing_ = false;  // has the focus: shows the plain value
+    ErrorHook errorHook_;
+};
+
+}  // namespace widgets

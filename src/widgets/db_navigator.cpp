@@ -1,0 +1,108 @@
+#include "widgets/db_navigator.h"
+
+#include "db/query.h"
+
+#include <QHBoxLayout>
+#include <QStyle>
+#include <QToolButton>
+
+namespace widgets {
+
+namespace {
+
+struct ButtonLook {
+    const char* name;
+    const char* glyph;
+    const char* hint;
+};
+
+constexpr ButtonLook Looks[DBNavigator::ButtonCount] = {
+    {"first", "\u23EE", "First record"},   {"prior", "\u25C0", "Prior record"},
+    {"next", "\u25B6", "Next record"},     {"last", "\u23ED", "Last record"},
+    {"insert", "+", "Insert record"},      {"delete", "\u2212", "Delete record"},
+    {"edit", "\u25B2", "Edit record"},     {"post", "\u2713", "Post edit"},
+    {"cancel", "\u2717", "Cancel edit"},   {"refresh", "\u21BB", "Refresh data"},
+};
+
+}  // namespace
+
+DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int i = 0; i < ButtonCount; ++i) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(Looks[i].name);
+        b->setText(QString::fromUtf8(Looks[i].glyph));
+        b->setToolTip(tr(Looks[i].hint));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        connect(b, &QToolButton::clicked, this, [this, i] { press(Button(i)); });
+        layout->addWidget(b);
+        buttons_[size_t(i)] = b;
+    }
+    updateButtons();
+}
+
+void DBNavigator::setDataSource(DataSource* source)
+{
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (source_) {
+        connect(source_, &DataSource::dataEvent, this, [this] { updateButtons(); });
+        connect(source_, &DataSource::dataSetReplaced, this, &DBNavigator::updateButtons);
+    }
+    updateButtons();
+}
+
+void DBNavigator::updateButtons()
+{
+    db::Query* query = source_ ? source_->dataSet() : nullptr;
+    const bool active = query && query->active();
+    const bool editing = active && query->state() != db::DataSetState::Browse;
+    const bool canModify = active && !query->readOnly();
+    const bool empty = !active || query->isEmpty();
+    auto set = [this](Button b, bool enabled) { button(b)->setEnabled(enabled); };
+    set(Button::First, active && !query->bof());
+    set(Button::Prior, active && !query->bof());
+    set(Button::Next, active && !query->eof());
+    set(Button::Last, active && !query->eof());
+    set(Button::Insert, canModify);
+    set(Button::Delete, canModify && !empty);
+    set(Button::Edit, canModify && !editing);
+    set(Button::Post, editing);
+    set(Button::Cancel, editing);
+    set(Button::Refresh, active);
+}
+
+void DBNavigator::press(Button which)
+{
+    db::Query* query = source_ ? source_->dataSet() : nullptr;
+    if (!query || !button(which)->isEnabled())
+        return;
+    try {
+        switch (which) {
+        case Button::First: query->first(); break;
+        case Button::Prior: query->prior(); break;
+        case Button::Next: query->next(); break;
+        case Button::Last: query->last(); break;
+        case Button::Insert: query->insert(); break;
+        case Button::Delete:
+            if (!confirmDelete_ || askConfirmation(this, confirmHook_, tr("Delete record?")))
+                query->deleteRecord();
+            break;
+        case Button::Edit: query->edit(); break;
+        case Button::Post: query->post(); break;
+        case Button::Cancel: query->cancel(); break;
+        case Button::Refresh: query->refresh(); break;
+        }
+    } catch (const std::exception& e) {
+        reportError(this, errorHook_, qs(e.what()));
+    }
+    // bof and eof change without an event when the row stays
+    updateButtons();
+}
+
+}  // namespace widgets

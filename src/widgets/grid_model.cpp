@@ -1,0 +1,330 @@
+#include "widgets/grid_model.h"
+
+#include "db/query.h"
+#include "widgets/value_text.h"
+
+namespace widgets {
+
+namespace {
+
+bool isNumber(const db::Field& field)
+{
+    switch (field.dataType()) {
+    case db::DataType::Float:
+    case db::DataType::BCD:
+    case db::DataType::FMTBcd:
+    case db::DataType::Largeint:
+    case db::DataType::Integer:
+    case db::DataType::Smallint:
+    case db::DataType::Word:
+    case db::DataType::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::partial_ordering compareFieldValues(const db::FieldValue& a, const db::FieldValue& b)
+{
+    if (a.index() != b.index()) {
+        // NULL first; mixed kinds do not occur within one column
+        return a.index() <=> b.index();
+    }
+    return std::visit(
+        [&](const auto& x) -> std::partial_ordering {
+            using T = std::decay_t<decltype(x)>;
+            const T& y = std::get<T>(b);
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return std::partial_ordering::equivalent;
+            else
+                return x <=> y;
+        },
+        a);
+}
+
+std::optional<db::FieldValue> valueFromText(const QString& text, const db::FieldValue& like)
+{
+    const QString trimmed = text.trimmed();
+    switch (like.index()) {
+    case 1: {
+        bool ok = false;
+        const qlonglong v = trimmed.toLongLong(&ok);
+        return ok ? std::optional<db::FieldValue>(std::int64_t(v)) : std::nullopt;
+    }
+    case 2: {
+        auto d = decimalFromPlain(trimmed);
+        if (!d)
+            return std::nullopt;
+        bool ok = false;
+        const double v = QString::fromStdString(d->toString()).toDouble(&ok);
+        return ok ? std::optional<db::FieldValue>(v) : std::nullopt;
+    }
+    case 3: {
+        auto d = decimalFromPlain(trimmed);
+        return d ? std::optional<db::FieldValue>(*d) : std::nullopt;
+    }
+    case 4:
+        return db::FieldValue(text.toStdString());
+    case 5: {
+        const auto parts = trimmed.split('-');
+        if (parts.size() != 3)
+            return std::nullopt;
+        return db::FieldValue(db::Date{parts[0].toInt(), parts[1].toInt(), parts[2].toInt()});
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------- DataGridModel
+
+DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void DataGridModel::setDataSource(DataSource* source)
+{
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (source_) {
+        connect(source_, &DataSource::dataEvent, this, &DataGridModel::onDataEvent);
+        connect(source_, &DataSource::dataSetReplaced, this, &DataGridModel::reset);
+    }
+    reset();
+}
+
+db::Query* DataGridModel::dataSet() const
+{
+    return source_ ? source_->dataSet() : nullptr;
+}
+
+void DataGridModel::setColumns(const QVector<GridColumn>& columns)
+{
+    beginResetModel();
+    columns_ = columns;
+    endResetModel();
+}
+
+db::Field* DataGridModel::field(int column) const
+{
+    db::Query* query = dataSet();
+    if (!query || column < 0 || column >= columns_.size())
+        return nullptr;
+    return query->findField(columns_[column].fieldName.toStdString());
+}
+
+int DataGridModel::columnOf(const db::Field* field) const
+{
+    for (int c = 0; c < columns_.size(); ++c)
+        if (field && columns_[c].fieldName.toStdString() == field->fieldName())
+            return c;
+    return -1;
+}
+
+db::FieldValue DataGridModel::value(int row, int column) const
+{
+    const db::Field* f = field(column);
+    return f && f->bound() ? f->valueAt(row) : db::FieldValue{};
+}
+
+int DataGridModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    db::Query* query = dataSet();
+    return query && query->active() ? query->recordCount() : 0;
+}
+
+int DataGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(columns_.size());
+}
+
+QVariant DataGridModel::data(const QModelIndex& index, int role) const
+{
+    const db::Field* f = field(index.column());
+    if (!f || !f->bound())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString::fromStdString(f->displayTextAt(index.row()));
+    case Qt::EditRole:
+        // the edit text exists for the current row only, which is where editing happens
+        if (index.row() == dataSet()->currentRow())
+            return QString::fromStdString(f->editText());
+        return QString::fromStdString(f->displayTextAt(index.row()));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter | (isNumber(*f) ? Qt::AlignRight : Qt::AlignLeft));
+    default:
+        return {};
+    }
+}
+
+QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= columns_.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return columns_[section].title;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::AlignCenter);
+        return {};
+    }
+    if (role != Qt::DisplayRole)
+        return {};
+    db::Query* query = dataSet();
+    if (!query || !query->active() || section != query->currentRow())
+        return QString();
+    switch (query->state()) {
+    case db::DataSetState::Edit: return QStringLiteral("I");
+    case db::DataSetState::Insert: return QStringLiteral("*");
+    default: return QStringLiteral("\u25B6");
+    }
+}
+
+Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const db::Field* f = field(index.column());
+    if (f && !f->readOnly() && !dataSet()->readOnly())
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+void DataGridModel::reset()
+{
+    beginResetModel();
+    endResetModel();
+    db::Query* query = dataSet();
+    indicatorRow_ = query ? query->currentRow() : -1;
+    emit currentRowChanged();
+}
+
+void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
+{
+    db::Query* query = dataSet();
+    switch (event) {
+    case db::DataEvent::ActiveChanged:
+    case db::DataEvent::DataSetChanged:
+        reset();
+        break;
+    case db::DataEvent::RecordChanged: {
+        const int old = indicatorRow_;
+        indicatorRow_ = query->currentRow();
+        if (old >= 0 && old < rowCount())
+            emit headerDataChanged(Qt::Vertical, old, old);
+        if (indicatorRow_ >= 0)
+            emit headerDataChanged(Qt::Vertical, indicatorRow_, indicatorRow_);
+        emit currentRowChanged();
+        break;
+    }
+    case db::DataEvent::StateChanged:
+        if (query->currentRow() >= 0) {
+            emit headerDataChanged(Qt::Vertical, query->currentRow(), query->currentRow());
+            // leaving edit state shows the stored row again
+            emit dataChanged(index(query->currentRow(), 0), index(query->currentRow(), columnCount() - 1));
+        }
+        break;
+    case db::DataEvent::FieldChanged:
+        if (const int c = columnOf(changed); c >= 0 && query->currentRow() >= 0)
+            emit dataChanged(index(query->currentRow(), c), index(query->currentRow(), c));
+        break;
+    case db::DataEvent::LayoutChanged:
+        if (const int c = columnOf(changed); c >= 0 && rowCount() > 0)
+            emit dataChanged(index(0, c), index(rowCount() - 1, c));
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- GridProxyModel
+
+GridProxyModel::GridProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
+{
+    setDynamicSortFilter(false);
+}
+
+DataGridModel* GridProxyModel::grid() const
+{
+    return static_cast<DataGridModel*>(sourceModel());
+}
+
+void GridProxyModel::setConditions(const QVector<FilterCondition>& conditions)
+{
+    conditions_ = conditions;
+    invalidateFilter();
+}
+
+void GridProxyModel::setQuickFilter(int column, const QString& text)
+{
+    if (text.isEmpty() || text == allValues())
+        quick_.remove(column);
+    else
+        quick_[column] = text;
+    invalidateFilter();
+}
+
+void GridProxyModel::clearQuickFilter()
+{
+    quick_.clear();
+    invalidateFilter();
+}
+
+bool GridProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    return compareFieldValues(grid()->value(left.row(), left.column()), grid()->value(right.row(), right.column())) < 0;
+}
+
+bool GridProxyModel::accepts(int row, const FilterCondition& condition) const
+{
+    using Op = FilterCondition::Operator;
+    const db::Field* f = grid()->field(condition.column);
+    if (!f || !f->bound())
+        return true;
+    const db::FieldValue value = f->valueAt(row);
+    const bool null = std::holds_alternative<std::monostate>(value);
+    switch (condition.op) {
+    case Op::Empty: return null;
+    case Op::NotEmpty: return !null;
+    case Op::Contains:
+        return QString::fromStdString(f->displayTextAt(row)).contains(condition.text, Qt::CaseInsensitive);
+    default:
+        break;
+    }
+    if (null)
+        return false;
+    const auto wanted = valueFromText(condition.text, value);
+    if (!wanted)
+        return false;
+    const auto order = compareFieldValues(value, *wanted);
+    switch (condition.op) {
+    case Op::Equal: return order == 0;
+    case Op::NotEqual: return order != 0;
+    case Op::Less: return order < 0;
+    case Op::LessEqual: return order <= 0;
+    case Op::Greater: return order > 0;
+    case Op::GreaterEqual: return order >= 0;
+    default: return true;
+    }
+}
+
+bool GridProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+{
+    db::Query* query = grid()->dataSet();
+    // the row being inserted or edited stays in sight until it is posted
+    if (query && sourceRow == query->currentRow() && query->state() != db::DataSetState::Browse)
+        return true;
+    for (const auto& condition : conditions_)
+        if (!accepts(sourceRow, condition))
+            return false;
+    for (auto it = quick_.begin(); it != quick_.end(); ++it) {
+        using Op = FilterCondition::Operator;
+        const Op op = it.value() == emptyValue() ? Op::Empty : it.value() == notEmptyValue() ? Op::NotEmpty : Op::Contains;
+        if (!accepts(sourceRow, {it.key(), op, it.value()}))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace widgets

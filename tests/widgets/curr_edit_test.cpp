@@ -1,0 +1,218 @@
+#include "widget_fixture.h"
+#include "widgets/db_curr_edit.h"
+
+#include <QTest>
+
+namespace {
+
+using widgets::DBCurrEdit;
+
+class CurrEditTest : public widgets_testing::WidgetTest {
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        edit.setDataSource(&source);
+        edit.setErrorHook(recordError);
+        window.resize(300, 60);
+        edit.setParent(&window);
+        other.setParent(&window);
+        other.move(0, 30);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override
+    {
+        edit.setParent(nullptr);
+        other.setParent(nullptr);
+        WidgetTest::TearDown();
+    }
+
+    // Focuses the edit and types, as a user would.
+    void type(const QString& keys)
+    {
+        edit.setFocus();
+        QTest::keyClicks(&edit, keys);
+    }
+
+    QWidget window;
+    DBCurrEdit edit;
+    QLineEdit other;
+};
+
+TEST_F(CurrEditTest, ShowsTheDisplayFormatOrFixedDecimalsAndThePlainValueWhileFocused)
+{
+    openWithRows();
+    query.setRecNo(2);
+    edit.setDataField("ITEMTEST1");  // 1234.5
+    struct Case {
+        unsigned decimals;
+        const char* displayFormat;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {2, "", "1,234.50"},
+        {0, "", "1,235"},
+        {4, "", "1,234.5000"},
+        {2, "###0.00###", "1234.50"},
+        {2, "0.0", "1234.5"},
+    };
+    for (const Case& c : cases) {
+        edit.setDecimalPlaces(c.decimals);
+        edit.setDisplayFormat(c.displayFormat);
+        EXPECT_EQ(edit.text().toStdString(), c.shown) << c.decimals << " " << c.displayFormat;
+    }
+    edit.setFocus();
+    EXPECT_EQ(edit.text(), "1234.5");
+    other.setFocus();
+    EXPECT_EQ(edit.text(), "1234.5");  // the last case's display format again
+    EXPECT_EQ(edit.alignment() & Qt::AlignRight, Qt::AlignRight);
+}
+
+TEST_F(CurrEditTest, StoringTheSameSettingDoesNothingAndANewOneRedisplays)
+{
+    openWithRows();
+    edit.setDataField("ITEMDECIMAL4");  // 10.25
+    edit.setDecimalPlaces(3);
+    EXPECT_EQ(edit.text(), "10.250");
+
+    edit.setText("stale");
+    edit.setDecimalPlaces(3);
+    edit.setDisplayFormat("");
+    EXPECT_EQ(edit.text(), "stale");
+    edit.setDecimalPlaces(1);
+    EXPECT_EQ(edit.text(), "10.3");
+
+    edit.setText("stale");
+    edit.setDisplayFormat("0.0000");
+    EXPECT_EQ(edit.text(), "10.2500");
+}
+
+TEST_F(CurrEditTest, RefusesAKeyThatWouldGiveMoreDecimalsThanAllowed)
+{
+    openWithRows();
+    edit.setDataField("ITEMNUMERIC8");
+    edit.setDecimalPlaces(3);
+    struct Case {
+        const char* text;
+        int selectFrom, selectLength;  // caret at selectFrom when the length is 0
+        const char* keys;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"1.234", 5, 0, "5", "1.234"},   // a fourth decimal
+        {"1.234", 0, 0, "5", "51.234"},  // in front of the separator
+        {"1.234", 2, 3, "9", "1.9"},     // replaces the decimals
+        {"1.23", 4, 0, "45", "1.234"},   // the third passes, the fourth not
+        {"12", 2, 0, ".5", "12.5"},
+        {"12", 2, 0, "a", "12"},         // not a number's character
+        {"1.2", 3, 0, ".", "1.2"},       // a second separator
+    };
+    edit.setFocus();
+    for (const Case& c : cases) {
+        edit.setText(c.text);
+        edit.setSelection(c.selectFrom, c.selectLength);
+        if (c.selectLength == 0)
+            edit.setCursorPosition(c.selectFrom);
+        QTest::keyClicks(&edit, c.keys);
+        EXPECT_EQ(edit.text().toStdString(), c.after) << c.text << " + " << c.keys;
+    }
+    query.cancel();
+    edit.setDecimalPlaces(0);
+    edit.setText("12");
+    edit.setCursorPosition(2);
+    QTest::keyClicks(&edit, ".");
+    EXPECT_EQ(edit.text(), "12");
+}
+
+TEST_F(CurrEditTest, TypingEditsTheRowAndEnterPostsItExactly)
+{
+    openWithRows();
+    edit.setDataField("ITEMDECIMAL8");  // DECIMAL(22,12): 10 integer digits, 12 decimals
+    edit.setDecimalPlaces(12);
+    type("");
+    edit.selectAll();
+    QTest::keyClicks(&edit, "9876543210.987654321098");
+    EXPECT_EQ(query.state(), db::DataSetState::Edit);
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(query.state(), db::DataSetState::Browse);
+    EXPECT_EQ(scalar("SELECT ITEMDECIMAL8 FROM INVITEMS WHERE INVITEMSID = 1"), "9876543210.987654321098");
+    query.close();
+    query.open();
+    EXPECT_EQ(fields.ITEMDECIMAL8->asDecimal(), *numeric::Decimal::fromString("9876543210.987654321098"));
+}
+
+TEST_F(CurrEditTest, AFloatColumnReadsBackTheSameDouble)
+{
+    openWithRows();
+    edit.setDataField("ITEMTEST2");
+    edit.setDecimalPlaces(15);
+    type("");
+    edit.selectAll();
+    QTest::keyClicks(&edit, "0.1");
+    other.setFocus();  // leaving posts too
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(query.state(), db::DataSetState::Browse);
+    EXPECT_EQ(scalar("SELECT ITEMTEST2 FROM INVITEMS WHERE INVITEMSID = 1"), "0.1");
+    query.close();
+    query.open();
+    EXPECT_EQ(fields.ITEMTEST2->asDouble(), 0.1);
+    EXPECT_EQ(edit.text(), "0.100000000000000");
+}
+
+TEST_F(CurrEditTest, BadInputNamesTheFieldAndKeepsTheUsersText)
+{
+    exec("ALTER TABLE INVITEMS ADD CONSTRAINT SMALL_NUMERIC4 CHECK (ITEMNUMERIC4 < 1000)");
+    openWithRows();
+    struct Case {
+        const char* field;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"ITEMDECIMAL4", "12345678901234"},  // 14 integer digits in NUMERIC(16,4)
+        {"ITEMNUMERIC4", "5000"},            // the engine refuses the row
+    };
+    for (const Case& c : cases) {
+        errors.clear();
+        edit.setDataField(c.field);
+        type("");
+        edit.selectAll();
+        QTest::keyClicks(&edit, c.typed);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        ASSERT_EQ(errors.size(), 1) << c.field;
+        EXPECT_TRUE(errors[0].contains(c.field)) << errors[0].toStdString();
+        EXPECT_EQ(edit.text().toStdString(), c.typed);
+        EXPECT_TRUE(edit.isModified());
+        EXPECT_NE(query.state(), db::DataSetState::Browse);
+        query.cancel();
+    }
+    EXPECT_EQ(scalar("SELECT ITEMNUMERIC4 FROM INVITEMS WHERE INVITEMSID = 1"), "1.0000");
+}
+
+TEST_F(CurrEditTest, EscapeGivesBackTheStoredValue)
+{
+    openWithRows();
+    edit.setDataField("ITEMDECIMAL4");
+    type("");
+    edit.selectAll();
+    QTest::keyClicks(&edit, "77");
+    QTest::keyClick(&edit, Qt::Key_Escape);
+    EXPECT_EQ(edit.text(), "10.25");
+    EXPECT_FALSE(edit.isModified());
+}
+
+TEST_F(CurrEditTest, RaisesMouseDownBeforeItsOwnHandling)
+{
+    openWithRows();
+    edit.setDataField("ITEMTEST1");
+    QList<Qt::MouseButton> pressed;
+    QObject scope;  // the connection ends with the list it writes to
+    QObject::connect(&edit, &DBCurrEdit::mouseDown, &scope, [&](Qt::MouseButton b) { pressed << b; });
+    QTest::mouseClick(&edit, Qt::RightButton);
+    QTest::mouseClick(&edit, Qt::LeftButton);
+    EXPECT_EQ(pressed, (QList<Qt::MouseButton>{Qt::RightButton, Qt::LeftButton}));
+}
+
+}  // namespace

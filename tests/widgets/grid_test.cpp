@@ -1,0 +1,425 @@
+#include "widget_fixture.h"
+#include "widgets/db_grid.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+using widgets::DBGrid;
+using widgets::FilterCondition;
+using widgets::GridColumn;
+
+// The bench's columns (titles differ from field names in the last three).
+const QVector<GridColumn> BenchColumns = {
+    {"ITEMTEST1", "ITEMTEST1", 225},       {"ITEMTEST2", "ITEMTEST2", 225},
+    {"ITEMDECIMAL8", "ITEMDECIMAL8", 225}, {"ITEMDECIMAL4", "ITEMDECIMAL4", 225},
+    {"ITEMNUMERIC8", "ITEMNUMERIC8", 225}, {"ITEMNUMERIC4", "ITEMNUMERIC4", 225},
+    {"ITEMTEST3", "ITEMTEST3", 225},       {"ITEMTEST4", "ITEMTEST4", 225},
+    {"NAME", "ITEMSNAME", 120},            {"ID", "INVITEMSID", 100},
+    {"CREATED", "ITEMSCREATED", 120},
+};
+enum Column { Test1, Test2, Decimal8, Decimal4, Numeric8, Numeric4, Test3, Test4, Name, Id, Created };
+
+class GridTest : public widgets_testing::WidgetTest {
+protected:
+    void SetUp() override
+    {
+        WidgetTest::SetUp();
+        grid.setParent(&window);
+        grid.setErrorHook(recordError);
+        grid.setColumns(BenchColumns, 0.5);
+        other.setParent(&window);
+        other.move(0, 400);
+        window.resize(900, 450);
+        grid.resize(900, 380);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override
+    {
+        grid.setParent(nullptr);
+        other.setParent(nullptr);
+        WidgetTest::TearDown();
+    }
+
+    void openAndBind()
+    {
+        openWithRows();
+        grid.setDataSource(&source);
+        grid.setFocus();
+    }
+    QString cell(int viewRow, int column) const
+    {
+        return grid.model()->index(viewRow, column).data().toString();
+    }
+    void goTo(int viewRow, int column) { grid.setCurrentIndex(grid.model()->index(viewRow, column)); }
+    // F2 opens the editor on the current cell.
+    QLineEdit* startEditing()
+    {
+        QTest::keyClick(&grid, Qt::Key_F2);
+        return grid.inplaceEditor();
+    }
+    QStringList names() const
+    {
+        QStringList list;
+        for (int r = 0; r < grid.model()->rowCount(); ++r)
+            list << cell(r, Name);
+        return list;
+    }
+
+    QWidget window;
+    DBGrid grid;
+    QLineEdit other;
+};
+
+TEST_F(GridTest, ColumnsShowTitlesCentredAndScaledWidths)
+{
+    openAndBind();
+    QAbstractItemModel* m = grid.model();
+    ASSERT_EQ(m->columnCount(), 11);
+    EXPECT_EQ(m->headerData(Name, Qt::Horizontal).toString(), "NAME");
+    EXPECT_EQ(m->headerData(Id, Qt::Horizontal).toString(), "ID");
+    EXPECT_EQ(m->headerData(Created, Qt::Horizontal).toString(), "CREATED");
+    EXPECT_EQ(m->headerData(Test1, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
+    EXPECT_EQ(grid.columnWidth(Test1), 113);
+    EXPECT_EQ(grid.columnWidth(Id), 50);
+    EXPECT_EQ(m->rowCount(), 3);
+}
+
+TEST_F(GridTest, CellsShowDisplayTextAndTheEditorStartsFromEditText)
+{
+    fields.ITEMNUMERIC8->setDisplayFormat("###0.00###");
+    fields.ITEMNUMERIC8->setEditFormat("####0.0000000000");
+    fields.ITEMTEST1->setDisplayFormat("#,##0.00");
+    openAndBind();
+    EXPECT_EQ(cell(0, Numeric8), "1.50");
+    EXPECT_EQ(cell(1, Numeric8), "0.00");
+    EXPECT_EQ(cell(1, Test1), "1,234.50");
+    EXPECT_EQ(cell(2, Numeric8), "");  // NULL
+    EXPECT_EQ(cell(2, Name), "charlie");
+    const auto alignment = [&](int column) {
+        return grid.model()->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(alignment(Numeric8), Qt::AlignRight);
+    EXPECT_EQ(alignment(Test3), Qt::AlignRight);
+    EXPECT_EQ(alignment(Name), Qt::AlignLeft);
+
+    // a new format shows at once
+    fields.ITEMNUMERIC8->setDisplayFormat("0.0");
+    EXPECT_EQ(cell(0, Numeric8), "1.5");
+
+    goTo(1, Numeric8);
+    QLineEdit* editor = startEditing();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "0.0000000000");
+    EXPECT_EQ(grid.inplaceEditorText(), "0.0000000000");
+}
+
+TEST_F(GridTest, EditsAreWrittenBackExactlyWhenTheRowIsLeft)
+{
+    openAndBind();
+    struct Case {
+        int column;
+        const char* typed;
+        const char* sql;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {Numeric8, "1234567890.123456789012345", "SELECT ITEMNUMERIC8 FROM INVITEMS WHERE INVITEMSID = 1",
+         "1234567890.123456789012345"},
+        {Test2, "0.1", "SELECT ITEMTEST2 FROM INVITEMS WHERE INVITEMSID = 1", "0.1"},
+    };
+    for (const Case& c : cases) {
+        goTo(0, c.column);
+        QLineEdit* editor = startEditing();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        EXPECT_EQ(query.state(), db::DataSetState::Edit);
+        EXPECT_EQ(grid.model()->headerData(0, Qt::Vertical).toString(), "I");
+        QTest::keyClick(editor, Qt::Key_Down);  // leaving the row posts it
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_EQ(query.state(), db::DataSetState::Browse);
+        EXPECT_EQ(query.recNo(), 2);
+        EXPECT_EQ(scalar(c.sql), c.stored);
+    }
+    query.close();
+    query.open();
+    EXPECT_EQ(fields.ITEMNUMERIC8->asDecimal(), *numeric::Decimal::fromString("1234567890.123456789012345"));
+    EXPECT_EQ(fields.ITEMTEST2->asDouble(), 0.1);
+}
+
+TEST_F(GridTest, EscapeCancelsTheRowEdit)
+{
+    openAndBind();
+    goTo(0, Decimal4);
+    QLineEdit* editor = startEditing();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "5");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(grid.inplaceEditor(), nullptr);
+    EXPECT_EQ(query.state(), db::DataSetState::Browse);
+    EXPECT_EQ(cell(0, Decimal4), "10.25");
+}
+
+TEST_F(GridTest, BadInputIsShownNamingTheFieldAndNothingTypedIsLost)
+{
+    exec("ALTER TABLE INVITEMS ADD CONSTRAINT SMALL_DECIMAL4 CHECK (ITEMDECIMAL4 < 1000)");
+    openAndBind();
+    struct Case {
+        int column;
+        const char* typed;
+        const char* field;
+    };
+    const Case unparsable[] = {
+        {Test1, "12x", "ITEMTEST1"},
+        {Decimal4, "1234567890123", "ITEMDECIMAL4"},  // 13 integer digits in DECIMAL(16,4)
+    };
+    for (const Case& c : unparsable) {
+        errors.clear();
+        goTo(0, c.column);
+        QLineEdit* editor = startEditing();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(errors.size(), 1) << c.typed;
+        EXPECT_TRUE(errors[0].contains(c.field)) << errors[0].toStdString();
+        ASSERT_EQ(grid.inplaceEditor(), editor);  // still open with the user's text
+        EXPECT_EQ(editor->text().toStdString(), c.typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+
+    // the engine refuses the row: it stays current and in edit
+    errors.clear();
+    goTo(0, Decimal4);
+    QLineEdit* editor = startEditing();
+    editor->selectAll();
+    QTest::keyClicks(editor, "5000");
+    QTest::keyClick(editor, Qt::Key_Down);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("ITEMDECIMAL4")) << errors[0].toStdString();
+    EXPECT_EQ(query.state(), db::DataSetState::Edit);
+    EXPECT_EQ(query.recNo(), 1);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(cell(0, Decimal4), "5000");
+    query.cancel();
+    EXPECT_EQ(scalar("SELECT ITEMDECIMAL4 FROM INVITEMS WHERE INVITEMSID = 1"), "10.2500");
+}
+
+TEST_F(GridTest, ColumnEntryFollowsTheMoveAndKeyPressComesBeforeTheKey)
+{
+    openAndBind();
+    goTo(0, Test1);
+    QStringList seen;
+    QObject scope;  // the connections end with the list they write to
+    QObject::connect(&grid, &DBGrid::colEnter, &scope, [&] {
+        seen << "enter " + QString::fromStdString(grid.selectedField()->fieldName());
+    });
+    QObject::connect(&grid, &DBGrid::keyPress, &scope, [&](QChar& key) {
+        seen << QString("key %1 '%2' %3+%4")
+                    .arg(key)
+                    .arg(grid.inplaceEditorText())
+                    .arg(grid.inplaceSelStart())
+                    .arg(grid.inplaceSelLength());
+        if (key == '9')
+            key = QChar();
+    });
+    QTest::keyClick(&grid, Qt::Key_Right);
+    QTest::keyClick(&grid, Qt::Key_Right);
+    QTest::keyClick(&grid, Qt::Key_Down);  // same column: no entry
+    EXPECT_EQ(seen, (QStringList{"enter ITEMTEST2", "enter ITEMDECIMAL8"}));
+    seen.clear();
+
+    // ITEMDECIMAL8 of row 2 holds 9.5; a key typed into the grid replaces the whole text
+    QTest::keyClick(&grid, '9');
+    EXPECT_EQ(grid.inplaceEditor(), nullptr);
+    QTest::keyClick(&grid, '4');
+    QLineEdit* editor = grid.inplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "4");
+    QTest::keyClicks(editor, "29.");
+    EXPECT_EQ(editor->text(), "42.");
+    EXPECT_EQ(seen, (QStringList{"key 9 '9.5' 0+3", "key 4 '9.5' 0+3", "key 2 '4' 1+0", "key 9 '42' 2+0",
+                                 "key . '42' 2+0"}));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(seen.last(), "enter ITEMDECIMAL4");
+    EXPECT_EQ(query.state(), db::DataSetState::Edit);
+    EXPECT_EQ(fields.ITEMDECIMAL8->asDecimal(), *numeric::Decimal::fromString("42"));
+}
+
+TEST_F(GridTest, RowIndicatorShowsBrowseEditAndInsert)
+{
+    openAndBind();
+    QAbstractItemModel* m = grid.model();
+    EXPECT_EQ(m->headerData(0, Qt::Vertical).toString(), QString::fromUtf8("\u25B6"));
+    EXPECT_EQ(m->headerData(1, Qt::Vertical).toString(), "");
+    query.edit();
+    EXPECT_EQ(m->headerData(0, Qt::Vertical).toString(), "I");
+    query.cancel();
+    goTo(1, Test1);
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    EXPECT_EQ(query.state(), db::DataSetState::Insert);
+    EXPECT_EQ(m->rowCount(), 4);
+    EXPECT_EQ(m->headerData(grid.currentIndex().row(), Qt::Vertical).toString(), "*");
+}
+
+TEST_F(GridTest, AnUntouchedNewRowIsCancelledWhenTheGridIsLeft)
+{
+    openAndBind();
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    ASSERT_EQ(query.state(), db::DataSetState::Insert);
+    other.setFocus();
+    EXPECT_EQ(query.state(), db::DataSetState::Browse);
+    EXPECT_EQ(query.recordCount(), 3);
+
+    // a new row with a value stays for the user to post
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    fields.ITEMSNAME->setText("kept");
+    other.setFocus();
+    EXPECT_EQ(query.state(), db::DataSetState::Insert);
+}
+
+TEST_F(GridTest, CtrlDeleteAsksBeforeDeleting)
+{
+    openAndBind();
+    QStringList asked;
+    bool answer = false;
+    grid.setConfirmHook([&](const QString& question) {
+        asked << question;
+        return answer;
+    });
+    goTo(1, Name);
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(query.recordCount(), 3);
+    answer = true;
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(query.recordCount(), 2);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM INVITEMS WHERE INVITEMSID = 2"), "0");
+}
+
+TEST_F(GridTest, FindLooksAnywhereInTheCurrentColumnIgnoringCase)
+{
+    openAndBind();
+    goTo(0, Name);
+    QString answer;
+    grid.setFindHook([&](QString& text) {
+        text = answer;
+        return true;
+    });
+    answer = "bRaV";  // inside "xBRAVOx"
+    QTest::keyClick(&grid, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(query.recNo(), 2);
+    answer = "ALPH";  // from the row after the current one round to the first
+    QTest::keyClick(&grid, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    answer = "zulu";
+    QTest::keyClick(&grid, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+}
+
+TEST_F(GridTest, SortDialogSortsByTheExactValue)
+{
+    openAndBind();
+    exec("INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (4, 'null')");
+    query.refresh();
+    int column = Decimal8;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    grid.setSortHook([&](int& c, Qt::SortOrder& o) {
+        c = column;
+        o = order;
+        return true;
+    });
+    // values 100, 9.5, -1 and NULL: as texts "-1" < "100" < "9.5"
+    QTest::keyClick(&grid, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(names(), (QStringList{"null", "charlie", "xBRAVOx", "alpha"}));
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+    order = Qt::DescendingOrder;
+    QTest::keyClick(&grid, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(names(), (QStringList{"alpha", "xBRAVOx", "charlie", "null"}));
+
+    // the current row is still the query's, wherever it is shown
+    EXPECT_EQ(query.recNo(), 1);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    goTo(2, Name);
+    EXPECT_EQ(QString::fromStdString(fields.ITEMSNAME->asString()), "charlie");
+
+    column = -1;
+    QTest::keyClick(&grid, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(names(), (QStringList{"alpha", "xBRAVOx", "charlie", "null"}));
+}
+
+TEST_F(GridTest, FilterAndQuickFilterHideRows)
+{
+    openAndBind();
+    grid.setFilterHook([](QVector<FilterCondition>& conditions) {
+        conditions = {{Decimal8, FilterCondition::Operator::Greater, "9.25"}};
+        return true;
+    });
+    QTest::keyClick(&grid, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(names(), (QStringList{"alpha", "xBRAVOx"}));
+    grid.setFilter({});
+
+    QTest::keyClick(&grid, Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(grid.quickFilterVisible());
+    grid.setQuickFilterText(Name, "AR");
+    EXPECT_EQ(names(), (QStringList{"charlie"}));
+    grid.setQuickFilterText(Name, "(All values)");
+    grid.setQuickFilterText(Numeric8, "(Empty)");
+    EXPECT_EQ(names(), (QStringList{"charlie"}));
+    QTest::keyClick(&grid, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_FALSE(grid.quickFilterVisible());
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+}
+
+TEST_F(GridTest, KeystrokesForColumnsSelectionAndCopy)
+{
+    openAndBind();
+    grid.setColumnsHook([](QVector<bool>& visible) {
+        visible[Test2] = false;
+        return true;
+    });
+    QTest::keyClick(&grid, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(grid.isColumnHidden(Test2));
+    EXPECT_FALSE(grid.isColumnHidden(Test1));
+
+    QTest::keyClick(&grid, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid.selectionModel()->selectedRows().size(), 3);
+    QTest::keyClick(&grid, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(grid.selectionModel()->selectedRows().size(), 0);
+    grid.selectRow(1);
+    QTest::keyClick(&grid, Qt::Key_Asterisk, Qt::ControlModifier | Qt::ShiftModifier);
+    const auto selected = grid.selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 2);
+    EXPECT_NE(selected[0].row(), 1);
+    EXPECT_NE(selected[1].row(), 1);
+
+    goTo(1, Decimal4);
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "3");
+
+    grid.setColumnWidth(Name, 5);
+    QTest::keyClick(&grid, Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_GT(grid.columnWidth(Name), 5);
+}
+
+TEST_F(GridTest, FocusColourIsRedAndSelectionKeepsItsColourWithoutFocus)
+{
+    EXPECT_EQ(grid.focusColor(), QColor(Qt::red));
+    const QColor highlight = grid.palette().color(QPalette::Active, QPalette::Highlight);
+    EXPECT_EQ(grid.selectedColor(), highlight);
+    EXPECT_EQ(grid.palette().color(QPalette::Inactive, QPalette::Highlight), highlight);
+}
+
+}  // namespace
