@@ -1,0 +1,30 @@
+#include "application.h"
+
+#include "dialogs.h"
+
+#include "numeric/format_settings.h"
+
+#include <QEvent>
+#include <QWidget>
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange && receiver == this)
+        numeric::reloadDefaultFormatSettingsFromLocale();
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        showException(error);
+    }
+    return false;
+}
+
+void Application::showException(const std::exception& error)
+{
+    static Dialogs fallback;
+    auto* app = dynamic_cast<Application*>(QCoreApplication::instance());
+    Dialogs* dialogs = app && app->dialogs_ ? app->dialogs_ : &fallback;
+    dialogs->showError(QApplication::activeWindow(), QString::fromUtf8(error.what()));
+}

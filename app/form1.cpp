@@ -1,0 +1,562 @@
+#include "form1.h"
+
+#include "dialogs.h"
+#include "sql_editor.h"
+
+#include "db/connection_settings.h"
+#include "db/field_formats.h"
+#include "numeric/decimal_count.h"
+#include "numeric/format_settings.h"
+#include "numeric/input_limits.h"
+#include "widgets/db_calc_edit.h"
+#include "widgets/db_curr_edit.h"
+#include "widgets/db_grid.h"
+
+#include <Qsci/qscilexersql.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLayout>
+#include <QPixmap>
+#include <QScreen>
+#include <QSplitter>
+#include <QStringList>
+
+#include <cmath>
+#include <typeinfo>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+std::string text(const QString& s) { return s.toStdString(); }
+
+QStringList resourceLines(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    QString all = QString::fromUtf8(file.readAll());
+    if (all.endsWith(QChar('\n')))
+        all.chop(1);  // every line ends in a line feed, the last one too
+    return all.split(QChar('\n'));
+}
+
+std::vector<std::string> scriptLines(const SqlEditor& pane)
+{
+    std::vector<std::string> lines;
+    for (const QString& line : pane.lines())
+        lines.push_back(text(line));
+    return lines;
+}
+
+// A glyph holding a normal and a disabled image side by side.
+QIcon glyph(const QString& path)
+{
+    const QPixmap both(path);
+    if (both.width() != 2 * both.height())
+        return QIcon(both);
+    const int side = both.height();
+    QIcon icon(both.copy(0, 0, side, side));
+    icon.addPixmap(both.copy(side, 0, side, side), QIcon::Disabled);
+    return icon;
+}
+
+// Keeps the wait cursor up while an action runs, whatever way it ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+constexpr const char* GridColumns[][2] = {
+    {"ITEMTEST1", "ITEMTEST1"},       {"ITEMTEST2", "ITEMTEST2"},       {"ITEMDECIMAL8", "ITEMDECIMAL8"},
+    {"ITEMDECIMAL4", "ITEMDECIMAL4"}, {"ITEMNUMERIC8", "ITEMNUMERIC8"}, {"ITEMNUMERIC4", "ITEMNUMERIC4"},
+    {"ITEMTEST3", "ITEMTEST3"},       {"ITEMTEST4", "ITEMTEST4"},       {"NAME", "ITEMSNAME"},
+    {"ID", "INVITEMSID"},             {"CREATED", "ITEMSCREATED"}};
+constexpr int GridColumnWidths[] = {225, 225, 225, 225, 225, 225, 225, 225, 120, 100, 120};
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+static void loadResources()
+{
+    Q_INIT_RESOURCE(resources);  // they live in a static library
+}
+
+TForm1::TForm1(FormEnvironment environment, QWidget* parent)
+    : QWidget(parent), environment_(std::move(environment))
+{
+    loadResources();
+    static Dialogs standardDialogs;
+    if (!environment_.dialogs)
+        environment_.dialogs = &standardDialogs;
+    if (environment_.applicationTitle.isEmpty())
+        environment_.applicationTitle = QFileInfo(environment_.executablePath).completeBaseName();
+
+    setupUi(this);  // the layout: components, properties, handler bindings
+    createNonVisualComponents();
+    bindDataAwareControls();
+    setUpSessionStorage();
+    scaleToScreen();
+
+    bool created = false;
+    try {
+        FormCreate(this);
+        created = true;
+    } catch (const std::exception& error) {
+        showException(error);
+    }
+    if (created)
+        IniPropStorFormMain.restore();
+}
+
+TForm1::~TForm1()
+{
+    ZQueryInvItems.close();
+    DataSource1.setDataSet(nullptr);
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::createNonVisualComponents()
+{
+    ZConnectionMain.setClientCodepage("UTF8");
+    ZSequence1.setConnection(&ZConnectionMain);
+    ZSequence1.setSequenceName("GEN_INVITEMSID");
+    ZQueryInvItems.setConnection(&ZConnectionMain);
+    ZQueryInvItems.setSql(db::InvItemsSql);
+    ZQueryInvItems.setSequence(&ZSequence1);
+    ZQueryInvItems.setSequenceField("INVITEMSID");
+    const db::InvItemsFields fields = db::addInvItemsFields(ZQueryInvItems);
+    ZQueryInvItemsITEMTEST1 = fields.ITEMTEST1;
+    ZQueryInvItemsITEMTEST2 = fields.ITEMTEST2;
+    ZQueryInvItemsITEMDECIMAL8 = fields.ITEMDECIMAL8;
+    ZQueryInvItemsITEMDECIMAL4 = fields.ITEMDECIMAL4;
+    ZQueryInvItemsITEMNUMERIC8 = fields.ITEMNUMERIC8;
+    ZQueryInvItemsITEMNUMERIC4 = fields.ITEMNUMERIC4;
+    ZQueryInvItemsITEMTEST3 = fields.ITEMTEST3;
+    ZQueryInvItemsITEMTEST4 = fields.ITEMTEST4;
+    ZQueryInvItemsITEMSNAME = fields.ITEMSNAME;
+    ZQueryInvItemsINVITEMSID = fields.INVITEMSID;
+    ZQueryInvItemsITEMSCREATED = fields.ITEMSCREATED;
+    DataSource1.setDataSet(&ZQueryInvItems);
+    ZSQLProcessor1.setConnection(&ZConnectionMain);
+    ZSQLProcessor1.setDelimiter(";");
+    ZSQLProcessor1.setParamCheck(false);
+
+    SynSQLSyn1 = SynEditCreate->highlighter();
+    SynEditCreate->setLines(resourceLines(QStringLiteral(":/sql/TableScript.sql")));
+    SynEditCreateTerm->setLines(resourceLines(QStringLiteral(":/sql/TriggerScript.sql")));
+    BitBtnCreateDB->setIcon(glyph(QStringLiteral(":/glyphs/createdb.xpm")));
+    BitBtnClose->setIcon(glyph(QStringLiteral(":/glyphs/close.xpm")));
+    setWindowIcon(QIcon(QStringLiteral(":/glyphs/numbench.xpm")));
+}
+
+void TForm1::bindDataAwareControls()
+{
+    QVector<widgets::GridColumn> columns;
+    for (size_t i = 0; i < std::size(GridColumns); ++i)
+        columns.push_back({QString::fromLatin1(GridColumns[i][0]), QString::fromLatin1(GridColumns[i][1]),
+                           GridColumnWidths[i]});
+    RxDBGrid1->setDataSource(&DataSource1);
+    RxDBGrid1->setColumns(columns);
+    RxDBGrid1->setFocusColor(Qt::red);
+    DBNavigator1->setDataSource(&DataSource1);
+    for (auto* edit : findChildren<widgets::DBCurrEdit*>())
+        edit->setDataSource(&DataSource1);
+    for (auto* edit : findChildren<widgets::DBCalcEdit*>()) {
+        edit->setDataSource(&DataSource1);
+        edit->setCalculatorLayout(edit->property("calculatorLayout").toString() == QLatin1String("Simple")
+                                      ? widgets::CalculatorLayout::Simple
+                                      : widgets::CalculatorLayout::Normal);
+    }
+}
+
+void TForm1::setUpSessionStorage()
+{
+    IniPropStorFormMain.setIniSection(QStringLiteral("FormMain"));
+    // Height;Left;PanelSQL.Height;Top;Width;SynEditCreate.Width
+    IniPropStorFormMain.addProperty({"Form1_Height", [this] { return height(); },
+                                     [this](int v) { resize(width(), v); }});
+    IniPropStorFormMain.addProperty({"Form1_Left", [this] { return x(); }, [this](int v) { move(v, y()); }});
+    IniPropStorFormMain.addProperty({"PanelSQL_Height", [this] { return PanelSQL->height(); },
+                                     [this](int v) {
+                                         const auto sizes = Splitter1->sizes();
+                                         const int total = sizes.value(0) + sizes.value(1);
+                                         Splitter1->setSizes({std::max(0, total - v), v});
+                                     }});
+    IniPropStorFormMain.addProperty({"Form1_Top", [this] { return y(); }, [this](int v) { move(x(), v); }});
+    IniPropStorFormMain.addProperty({"Form1_Width", [this] { return width(); },
+                                     [this](int v) { resize(v, height()); }});
+    IniPropStorFormMain.addProperty({"SynEditCreate_Width", [this] { return SynEditCreate->width(); },
+                                     [this](int v) {
+                                         const auto sizes = Splitter2->sizes();
+                                         const int total = sizes.value(0) + sizes.value(1);
+                                         Splitter2->setSizes({v, std::max(0, total - v)});
+                                     }});
+}
+
+void TForm1::scaleToScreen()
+{
+    const QScreen* screen = QApplication::primaryScreen();
+    designScale_ = (screen ? screen->logicalDotsPerInchY() : 96.0) / DesignTimePPI;
+    const double f = designScale_;
+    const auto scaled = [f](int v) { return static_cast<int>(std::lround(v * f)); };
+
+    // 24 pixels at 144 pixels per inch are 12 points, which the screen's
+    // resolution turns into pixels by itself
+    QFont windowFont = font();
+    windowFont.setPointSize(12);
+    setFont(windowFont);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        QWidget* owner = child->parentWidget();
+        const bool placedByLayout = owner && owner->layout() && owner->layout()->indexOf(child) >= 0;
+        const bool inSplitter = qobject_cast<QSplitter*>(owner) != nullptr;
+        if (child->minimumHeight() > 0 || child->maximumHeight() < QWIDGETSIZE_MAX)
+            child->setMinimumHeight(scaled(child->minimumHeight()));
+        if (child->maximumHeight() < QWIDGETSIZE_MAX)
+            child->setMaximumHeight(scaled(child->maximumHeight()));
+        if (child->minimumWidth() > 0)
+            child->setMinimumWidth(scaled(child->minimumWidth()));
+        if (child->maximumWidth() < QWIDGETSIZE_MAX)
+            child->setMaximumWidth(scaled(child->maximumWidth()));
+        if (!placedByLayout && !inSplitter) {
+            const QRect g = child->geometry();
+            child->setGeometry(scaled(g.x()), scaled(g.y()), scaled(g.width()), scaled(g.height()));
+        }
+        if (QLayout* layout = child->layout()) {
+            const QMargins m = layout->contentsMargins();
+            layout->setContentsMargins(scaled(m.left()), scaled(m.top()), scaled(m.right()), scaled(m.bottom()));
+        }
+    }
+    const QMargins m = layout()->contentsMargins();
+    layout()->setContentsMargins(scaled(m.left()), scaled(m.top()), scaled(m.right()), scaled(m.bottom()));
+    Splitter1->setHandleWidth(scaled(12));
+    Splitter2->setHandleWidth(scaled(17));
+    Splitter1->setSizes({scaled(185), scaled(295)});
+    Splitter2->setSizes({scaled(1042), scaled(594)});
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    Splitter2->setStretchFactor(0, 0);
+    Splitter2->setStretchFactor(1, 1);
+    SynEditCreate->scaleFromDesign(f);
+    SynEditCreateTerm->scaleFromDesign(f);
+    for (auto* edit : findChildren<widgets::DBCalcEdit*>())
+        edit->setButtonWidth(scaled(34));
+    RxDBGrid1->setColumns(RxDBGrid1->columns(), f);
+    LabelA->adjustSize();
+    const QSize design(1695, 864);
+    resize(scaled(design.width()), scaled(design.height()));
+    move(0, scaled(9));
+}
+
+void TForm1::showException(const std::exception& error)
+{
+    environment_.dialogs->showError(this, QString::fromUtf8(error.what()));
+}
+
+template <typename T>
+T* TForm1::senderAs()
+{
+    if (auto* typed = qobject_cast<T*>(sender()))
+        return typed;
+    throw std::bad_cast();
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void TForm1::FormCreate(QObject*)
+{
+    MyIniFile = std::make_unique<IniFile>(QStringLiteral("test.max"));
+    IniPropStorFormMain.setIniFileName(environment_.applicationTitle + QStringLiteral(".max"));
+
+    ZQueryInvItemsITEMTEST1->setEditFormat(text(EditItemtest1EditFormat->text()));
+    ZQueryInvItemsITEMTEST1->setDisplayFormat(text(EditItemtest1DisplayFormat->text()));
+    ZQueryInvItemsITEMTEST2->setDisplayFormat(text(EditItemtest2DisplayFormat->text()));
+    ZQueryInvItemsITEMTEST2->setEditFormat(text(EditItemtest2EditFormat->text()));
+    ZQueryInvItemsITEMDECIMAL8->setEditFormat(text(EditItemdecimal8EditFormat->text()));
+    ZQueryInvItemsITEMDECIMAL8->setDisplayFormat(text(EditItemdecimal8DisplayFormat->text()));
+    ZQueryInvItemsITEMNUMERIC8->setEditFormat(text(EditItemnumeric8EditFormat->text()));
+    ZQueryInvItemsITEMNUMERIC8->setDisplayFormat(text(EditItemnumeric8DisplayFormat->text()));
+    ZQueryInvItemsITEMNUMERIC4->setEditFormat(text(EditItemnumeric4EditFormat->text()));
+    ZQueryInvItemsITEMNUMERIC4->setDisplayFormat(text(EditItemnumeric4DisplayFormat->text()));
+    ZQueryInvItemsITEMDECIMAL4->setEditFormat(text(EditItemdecimal4EditFormat->text()));
+    ZQueryInvItemsITEMDECIMAL4->setDisplayFormat(text(EditItemdecimal4DisplayFormat->text()));
+
+    numeric::defaultFormatSettings().currencyString.clear();
+    numeric::defaultFormatSettings().currencyFormat = 0;
+
+    bool opened = false;
+    try {
+        ZConnectionMainInit();
+        ZQueryInvItems.open();
+        ZQueryInvItems.refresh();
+        opened = true;
+    } catch (const std::exception&) {
+        // a missing or unusable database: build one, as the button would
+    }
+    if (!opened) {
+        BitBtnCreateDBClick();
+        ZConnectionMainInit();
+        ZQueryInvItems.open();
+        ZQueryInvItems.refresh();
+    }
+
+    for (widgets::DBCurrEdit* edit : {RxDBCurrEditItemTest1, RxDBCurrEditItemTest2, RxDBCurrEditItemDecimal8,
+                                      RxDBCurrEditItemDecimal4, RxDBCurrEditNumeric8, RxDBCurrEditNumeric4})
+        DecPointsCurrEdit(edit);
+}
+
+void TForm1::FormClose(QObject*)
+{
+    MyIniFile.reset();
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!closed_) {
+        FormClose(this);
+        IniPropStorFormMain.save();
+        closed_ = true;
+    }
+    event->accept();
+}
+
+void TForm1::BitBtnCloseClick()
+{
+    close();
+}
+
+// ---------------------------------------------------------------- the database
+
+void TForm1::ZConnectionMainInit()
+{
+    const std::string executable = text(environment_.executablePath);
+    ZConnectionMain.properties().clear();
+    ZConnectionMain.setProtocol(std::string(db::DatabaseProtocol));
+    ZConnectionMain.setDatabase(db::databasePath(executable));
+    ZConnectionMain.setUser(std::string(db::DatabaseUser));
+    ZConnectionMain.setPassword(db::databasePassword());
+    ZConnectionMain.setClientCodepage(std::string(db::DatabaseCharset));
+    ZConnectionMain.setLibraryLocation(db::clientLibraryPath(executable));
+}
+
+void TForm1::DataBaseCreate()
+{
+    ZConnectionMain.setConnected(false);
+    ZConnectionMainInit();
+    ZConnectionMain.properties().add(
+        db::createDatabaseLine(db::DatabaseName, db::DatabaseUser, db::databasePassword()));
+    ZConnectionMain.connect();
+    ZConnectionMain.disconnect();
+    ZConnectionMain.properties().clear();
+}
+
+void TForm1::BitBtnCreateDBClick()
+{
+    const QString path = QString::fromStdString(db::databasePath(text(environment_.executablePath)));
+    if (QFileInfo::exists(path)) {
+        const QString question = QStringLiteral("Do you wish overwrite existing Database:\r") + path
+                                 + QStringLiteral("?\r");
+        if (environment_.dialogs->askYesNo(this, question, path) == Dialogs::Answer::No) {
+            environment_.dialogs->showMessage(this, QStringLiteral("Database create aborted!"));
+            return;
+        }
+    }
+    WaitCursor wait;
+    ZConnectionMain.disconnect();
+    QFile::remove(path);
+    DataBaseCreate();
+    ZConnectionMainInit();
+    ZConnectionMain.connect();
+    // every run starts from the default splitting, whatever an earlier failed run left
+    ZSQLProcessor1.setDelimiterType(db::DelimiterType::Default);
+    ZSQLProcessor1.setScript(scriptLines(*SynEditCreate));
+    if (!ZSQLProcessor1.script().empty())
+        ZSQLProcessor1.execute();
+    ZConnectionMain.disconnect();
+    ZSQLProcessor1.setDelimiterType(db::DelimiterType::EmptyLine);
+    ZConnectionMain.connect();
+    ZSQLProcessor1.setScript(scriptLines(*SynEditCreateTerm));
+    if (!ZSQLProcessor1.script().empty())
+        ZSQLProcessor1.execute();
+    ZConnectionMain.disconnect();
+    ZSQLProcessor1.setDelimiterType(db::DelimiterType::Default);
+    ZSQLProcessor1.clearScript();
+    if (QFileInfo::exists(path))
+        environment_.dialogs->showMessage(this, QStringLiteral("Database\r") + path + QStringLiteral("\ris created!"));
+    ZConnectionMainInit();
+    ZConnectionMain.connect();
+    ZQueryInvItems.open();
+}
+
+// ---------------------------------------------------------------- format editors
+
+int TForm1::GetFrmtDecPoints(const QString& S1)
+{
+    return numeric::GetFrmtDecPoints(text(S1));
+}
+
+int TForm1::GetDecPoints(const QString& S1)
+{
+    return numeric::GetDecPoints(text(S1));
+}
+
+void TForm1::applyEditFormat(QLineEdit* box, db::NumericField* field, widgets::DBCurrEdit* edit)
+{
+    const QString format = box->text();
+    field->setEditFormat(text(format));
+    edit->setDecimalPlaces(static_cast<unsigned>(GetFrmtDecPoints(format)));
+    // the grid's limit follows the edit format the user sees, not the one
+    // of the last entry into the column
+    if (RxDBGrid1->selectedField() == field)
+        field->setTag(numeric::allowedDecimals(field->editFormat()));
+    ZQueryInvItems.refresh();
+}
+
+void TForm1::applyDisplayFormat(QLineEdit* box, db::NumericField* field, widgets::DBCurrEdit* edit)
+{
+    const QString format = box->text();
+    field->setDisplayFormat(text(format));
+    edit->setDisplayFormat(format);
+    ZQueryInvItems.refresh();
+}
+
+void TForm1::EditItemtest1EditFormatChange()
+{
+    applyEditFormat(EditItemtest1EditFormat, ZQueryInvItemsITEMTEST1, RxDBCurrEditItemTest1);
+}
+void TForm1::EditItemtest1DisplayFormatChange()
+{
+    applyDisplayFormat(EditItemtest1DisplayFormat, ZQueryInvItemsITEMTEST1, RxDBCurrEditItemTest1);
+}
+void TForm1::EditItemtest2EditFormatChange()
+{
+    applyEditFormat(EditItemtest2EditFormat, ZQueryInvItemsITEMTEST2, RxDBCurrEditItemTest2);
+}
+void TForm1::EditItemtest2DisplayFormatChange()
+{
+    applyDisplayFormat(EditItemtest2DisplayFormat, ZQueryInvItemsITEMTEST2, RxDBCurrEditItemTest2);
+}
+void TForm1::EditItemdecimal8EditFormatChange()
+{
+    applyEditFormat(EditItemdecimal8EditFormat, ZQueryInvItemsITEMDECIMAL8, RxDBCurrEditItemDecimal8);
+}
+void TForm1::EditItemdecimal8DisplayFormatChange()
+{
+    applyDisplayFormat(EditItemdecimal8DisplayFormat, ZQueryInvItemsITEMDECIMAL8, RxDBCurrEditItemDecimal8);
+}
+void TForm1::EditItemdecimal4EditFormatChange()
+{
+    applyEditFormat(EditItemdecimal4EditFormat, ZQueryInvItemsITEMDECIMAL4, RxDBCurrEditItemDecimal4);
+}
+void TForm1::EditItemdecimal4DisplayFormatChange()
+{
+    applyDisplayFormat(EditItemdecimal4DisplayFormat, ZQueryInvItemsITEMDECIMAL4, RxDBCurrEditItemDecimal4);
+}
+void TForm1::EditItemnumeric8EditFormatChange()
+{
+    applyEditFormat(EditItemnumeric8EditFormat, ZQueryInvItemsITEMNUMERIC8, RxDBCurrEditNumeric8);
+}
+void TForm1::EditItemnumeric8DisplayFormatChange()
+{
+    applyDisplayFormat(EditItemnumeric8DisplayFormat, ZQueryInvItemsITEMNUMERIC8, RxDBCurrEditNumeric8);
+}
+void TForm1::EditItemnumeric4EditFormatChange()
+{
+    applyEditFormat(EditItemnumeric4EditFormat, ZQueryInvItemsITEMNUMERIC4, RxDBCurrEditNumeric4);
+}
+void TForm1::EditItemnumeric4DisplayFormatChange()
+{
+    applyDisplayFormat(EditItemnumeric4DisplayFormat, ZQueryInvItemsITEMNUMERIC4, RxDBCurrEditNumeric4);
+}
+
+int TForm1::DecPointsCurrEdit(QObject* Sender)
+{
+    auto* edit = qobject_cast<widgets::DBCurrEdit*>(Sender);
+    if (!edit)
+        throw std::bad_cast();
+    const db::Field& field = ZQueryInvItems.fieldByName(text(edit->dataField()));
+    const db::NumericFormats formats = db::numericFormatsOf(field);
+    const int decimals = numeric::GetFrmtDecPoints(formats.editFormat);
+    edit->setDecimalPlaces(static_cast<unsigned>(decimals));
+    edit->setDisplayFormat(QString::fromStdString(formats.displayFormat));
+    LabelA->setText(QString::fromStdString(formats.displayFormat));
+    LabelA->adjustSize();
+    return decimals;
+}
+
+// ---------------------------------------------------------------- decimals spinner
+
+void TForm1::SpinEdit1Change()
+{
+    const int zeros = SpinEdit1->value();
+    const QString format =
+        QString::fromStdString(numeric::formatWithZeroDecimals(text(EditItemtest1EditFormat->text()), zeros));
+    if (format != EditItemtest1EditFormat->text())
+        EditItemtest1EditFormat->setText(format);  // runs its change handler
+    RxDBCalcEditItemTest11->setTag(zeros);
+    RxDBCurrEditItemTest1->setDecimalPlaces(static_cast<unsigned>(zeros));
+    LabelSpin->setText(QStringLiteral(" CurrEd.: ") + QString::number(RxDBCurrEditItemTest1->decimalPlaces()));
+    ZQueryInvItems.refresh();
+}
+
+// ---------------------------------------------------------------- grid column entry and key filter
+
+void TForm1::RxDBGrid1ColEnter()
+{
+    auto* grid = senderAs<widgets::DBGrid>();
+    const db::Field* current = grid->selectedField();
+    if (!current)
+        return;  // no column to enter while the query is closed
+    LabelRxDBCalcEditAll->setText(QString::fromStdString(current->displayName()) + QStringLiteral("  "));
+    db::Field& field = ZQueryInvItems.fieldByName(current->fieldName());
+    const db::NumericFormats formats = db::numericFormatsOf(field);
+    const bool numeric = formats.kind != numeric::FieldKind::None;
+    if (numeric)
+        RxDBCalcEditAll->setDataField(QString::fromStdString(field.fieldName()));
+    RxDBCalcEditAll->setVisible(numeric);
+    LabelRxDBCalcEditAll->setVisible(numeric);
+    field.setTag(numeric::allowedDecimals(formats.editFormat));
+}
+
+void TForm1::RxDBGrid1KeyPress(QChar& Key)
+{
+    auto* grid = senderAs<widgets::DBGrid>();
+    const db::Field* current = grid->selectedField();
+    if (!current)
+        return;
+    const int limit = ZQueryInvItems.fieldByName(current->fieldName()).tag();
+    if (numeric::keyExceedsDecimals(text(grid->inplaceEditorText()), grid->inplaceSelStart(),
+                                    grid->inplaceSelLength(), Key.unicode(), limit))
+        Key = QChar();
+}
+
+// ---------------------------------------------------------------- calculator edits and edit-on-click
+
+void TForm1::RxDBCalcEditAllEnter()
+{
+    auto* edit = senderAs<widgets::DBCalcEdit>();
+    const db::Field& field = ZQueryInvItems.fieldByName(text(edit->dataField()));
+    // an empty edit format limits nothing, as in the grid
+    edit->setTag(numeric::allowedDecimals(db::numericFormatsOf(field).editFormat));
+}
+
+void TForm1::RxDBCalcEditAllKeyPress(QChar& Key)
+{
+    auto* edit = senderAs<widgets::DBCalcEdit>();
+    const QLineEdit* line = edit->lineEdit();
+    const int selectionStart = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    const int selectionLength = line->hasSelectedText() ? static_cast<int>(line->selectedText().size()) : 0;
+    if (numeric::keyExceedsDecimals(text(edit->text()), selectionStart, selectionLength, Key.unicode(),
+                                    edit->tag()))
+        Key = QChar();
+}
+
+void TForm1::RxDBEditMouseDown()
+{
+    ZQueryInvItems.edit();
+}

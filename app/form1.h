@@ -1,0 +1,115 @@
+#pragma once
+// The bench's one window. It owns every component, wires them as the
+// layout says, and holds the handlers; the work itself is done by the
+// data layer, the numeric core and the data-aware widgets.
+
+#include "ui_form1.h"
+
+#include "db/connection.h"
+#include "db/invitems_fields.h"
+#include "db/query.h"
+#include "db/script_processor.h"
+#include "db/sequence.h"
+#include "ini_file.h"
+#include "ini_prop_storage.h"
+#include "widgets/data_source.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class Dialogs;
+class QsciLexerSQL;
+
+// What the window takes from the process: where the executable lies (the
+// database and the Firebird runtime are found beside it) and who answers
+// its boxes. Tests give their own.
+struct FormEnvironment {
+    QString executablePath;
+    QString applicationTitle;
+    Dialogs* dialogs = nullptr;
+};
+
+class TForm1 : public QWidget, public Ui::TForm1 {
+    Q_OBJECT
+public:
+    explicit TForm1(FormEnvironment environment, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- non-visual components ---
+    db::Connection ZConnectionMain;
+    db::Sequence ZSequence1;
+    db::Query ZQueryInvItems{"ZQueryInvItems"};
+    db::FloatField* ZQueryInvItemsITEMTEST1 = nullptr;
+    db::FloatField* ZQueryInvItemsITEMTEST2 = nullptr;
+    db::FMTBCDField* ZQueryInvItemsITEMDECIMAL8 = nullptr;
+    db::BCDField* ZQueryInvItemsITEMDECIMAL4 = nullptr;
+    db::FMTBCDField* ZQueryInvItemsITEMNUMERIC8 = nullptr;
+    db::BCDField* ZQueryInvItemsITEMNUMERIC4 = nullptr;
+    db::FloatField* ZQueryInvItemsITEMTEST3 = nullptr;
+    db::FloatField* ZQueryInvItemsITEMTEST4 = nullptr;
+    db::StringField* ZQueryInvItemsITEMSNAME = nullptr;
+    db::LargeintField* ZQueryInvItemsINVITEMSID = nullptr;
+    db::DateField* ZQueryInvItemsITEMSCREATED = nullptr;
+    widgets::DataSource DataSource1;
+    db::ScriptProcessor ZSQLProcessor1;
+    QsciLexerSQL* SynSQLSyn1 = nullptr;
+    IniPropStorage IniPropStorFormMain;
+
+    // The design resolution the layout's pixels are given at.
+    static constexpr int DesignTimePPI = 144;
+    double designScale() const { return designScale_; }
+
+public slots:
+    void FormCreate(QObject* Sender);
+    void FormClose(QObject* Sender);
+    void BitBtnCloseClick();
+    void ZConnectionMainInit();
+    void DataBaseCreate();
+    void BitBtnCreateDBClick();
+    int GetFrmtDecPoints(const QString& S1);
+    int GetDecPoints(const QString& S1);
+    void EditItemtest1EditFormatChange();
+    void EditItemtest1DisplayFormatChange();
+    void EditItemtest2EditFormatChange();
+    void EditItemtest2DisplayFormatChange();
+    void EditItemdecimal8EditFormatChange();
+    void EditItemdecimal8DisplayFormatChange();
+    void EditItemdecimal4EditFormatChange();
+    void EditItemdecimal4DisplayFormatChange();
+    void EditItemnumeric8EditFormatChange();
+    void EditItemnumeric8DisplayFormatChange();
+    void EditItemnumeric4EditFormatChange();
+    void EditItemnumeric4DisplayFormatChange();
+    int DecPointsCurrEdit(QObject* Sender);
+    void SpinEdit1Change();
+    void RxDBGrid1ColEnter();
+    void RxDBGrid1KeyPress(QChar& Key);
+    void RxDBCalcEditAllEnter();
+    void RxDBCalcEditAllKeyPress(QChar& Key);
+    void RxDBEditMouseDown();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createNonVisualComponents();
+    void bindDataAwareControls();
+    void setUpSessionStorage();
+    void scaleToScreen();
+    void showException(const std::exception& error);
+    // Edit-format box: field EditFormat, currency-edit decimals, refresh.
+    void applyEditFormat(QLineEdit* box, db::NumericField* field, widgets::DBCurrEdit* edit);
+    // Display-format box: field and currency-edit DisplayFormat, refresh.
+    void applyDisplayFormat(QLineEdit* box, db::NumericField* field, widgets::DBCurrEdit* edit);
+    // The data-aware edit that raised the current handler.
+    template <typename T>
+    T* senderAs();
+
+    FormEnvironment environment_;
+    std::unique_ptr<IniFile> MyIniFile;
+    double designScale_ = 1.0;
+    bool closed_ = false;
+};
+
+extern TForm1* Form1;

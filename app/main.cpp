@@ -1,0 +1,20 @@
+// The bench's program entry: one window, its event loop, and an exception
+// display that keeps the loop going whatever a handler raises.
+
+#include "application.h"
+#include "form1.h"
+
+#include "numeric/format_settings.h"
+
+int main(int argc, char* argv[])
+{
+    QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    Application application(argc, argv);
+    numeric::reloadDefaultFormatSettingsFromLocale();
+    FormEnvironment environment;
+    environment.executablePath = QCoreApplication::applicationFilePath();
+    TForm1 window(environment);
+    Form1 = &window;
+    window.show();
+    return application.exec();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// A field's numeric kind, found from its data type's name, and its masks
+// read through the field class of that kind. Fields of no kind have no masks.
+
+#include "db/field.h"
+#include "numeric/decimal_count.h"
+
+#include <string>
+
+namespace db {
+
+struct NumericFormats {
+    numeric::FieldKind kind = numeric::FieldKind::None;
+    std::string editFormat;
+    std::string displayFormat;
+};
+
+NumericFormats numericFormatsOf(const Field& field);
+
+}  // namespace db
