@@ -164,6 +164,10 @@ void TForm1::bindDataAwareControls()
     RxDBGrid1->setDataSource(&DataSource1);
     RxDBGrid1->setColumns(columns);
     RxDBGrid1->setFocusColor(Qt::red);
+    connect(&DataSource1, &widgets::DataSource::dataEvent, this, [this](db::DataEvent event, const db::Field*) {
+        if (event == db::DataEvent::ActiveChanged && ZQueryInvItems.active())
+            fitCurrentColumnLimit();
+    });
     DBNavigator1->setDataSource(&DataSource1);
     for (auto* edit : findChildren<widgets::DBCurrEdit*>())
         edit->setDataSource(&DataSource1);
@@ -256,6 +260,21 @@ void TForm1::scaleToScreen()
 void TForm1::showException(const std::exception& error)
 {
     environment_.dialogs->showError(this, QString::fromUtf8(error.what()));
+}
+
+db::Field* TForm1::currentColumnField() const
+{
+    if (db::Field* field = RxDBGrid1->selectedField())
+        return field;
+    const auto& columns = RxDBGrid1->columns();
+    return ZQueryInvItems.active() && !columns.isEmpty() ? ZQueryInvItems.findField(text(columns.front().fieldName))
+                                                         : nullptr;
+}
+
+void TForm1::fitCurrentColumnLimit()
+{
+    if (db::Field* field = currentColumnField())
+        field->setTag(numeric::allowedDecimals(db::numericFormatsOf(*field).editFormat));
 }
 
 template <typename T>
@@ -412,8 +431,8 @@ void TForm1::applyEditFormat(QLineEdit* box, db::NumericField* field, widgets::D
     edit->setDecimalPlaces(static_cast<unsigned>(GetFrmtDecPoints(format)));
     // the grid's limit follows the edit format the user sees, not the one
     // of the last entry into the column
-    if (RxDBGrid1->selectedField() == field)
-        field->setTag(numeric::allowedDecimals(field->editFormat()));
+    if (currentColumnField() == field)
+        fitCurrentColumnLimit();
     ZQueryInvItems.refresh();
 }
 

@@ -98,6 +98,12 @@ private:
     void setUpSessionStorage();
     void scaleToScreen();
     void showException(const std::exception& error);
+    // The field of the grid's current column (its first column before the
+    // grid has a current cell), or nullptr while the query is closed.
+    db::Field* currentColumnField() const;
+    // Keeps the grid's decimal limit on the edit format the user sees: the
+    // column-entry rule for the current column, run when the query opens.
+    void fitCurrentColumnLimit();
     // Edit-format box: field EditFormat, currency-edit decimals, refresh.
     void applyEditFormat(QLineEdit* box, db::NumericField* field, widgets::DBCurrEdit* edit);
     // Display-format box: field and currency-edit DisplayFormat, refresh.

@@ -21,6 +21,7 @@ void IniFile::load()
     sections_.push_back({QString(), {}});  // lines before the first section
     QTextStream in(&file);
     in.setEncoding(QStringConverter::Utf8);
+    in.setAutoDetectUnicode(false);  // the file is UTF-8; stray bytes must not switch it to UTF-16
     while (!in.atEnd()) {
         QString line = in.readLine();
         if (line.startsWith(QChar(0xFEFF)))
