@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace widgets {
@@ -129,6 +130,11 @@ DBGrid::DBGrid(QWidget* parent)
     connect(proxy_, &QAbstractItemModel::layoutChanged, this, &DBGrid::syncCurrentFromDataSet);
     connect(model_, &DataGridModel::currentRowChanged, this, &DBGrid::syncCurrentFromDataSet);
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
+    // the quick filter boxes stay under their columns
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::updateGeometries);
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, this, &DBGrid::updateGeometries);
+    connect(horizontalHeader(), &QHeaderView::geometriesChanged, this, &DBGrid::updateGeometries);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &DBGrid::updateGeometries);
 }
 
 DBGrid::~DBGrid()
