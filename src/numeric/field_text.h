@@ -20,13 +20,19 @@ struct NumericFieldFormat {
     std::string editFormat, displayFormat;
 };
 
-// DisplayFormat, else the default number text of the field.
+// DisplayFormat, else the default number text of the field: a float the general
+// format with at most `precision` significant digits (15 when 0), or with
+// `currency` the grouped currency format; an exact value its digits without
+// trailing zeros.
 std::string displayText(const NumericFieldFormat& f, double value,
                         const FormatSettings& fs = defaultFormatSettings());
 std::string displayText(const NumericFieldFormat& f, const Decimal& value,
                         const FormatSettings& fs = defaultFormatSettings());
 
-// EditFormat, else DisplayFormat, else the default edit text of the field.
+// EditFormat, else DisplayFormat, else the default edit text of the field:
+// a currency float in fixed format with the currency decimals and no grouping
+// (1234.57), another float as the shortest text that reads back to the same
+// double, an exact value as its digits without trailing zeros.
 std::string editText(const NumericFieldFormat& f, double value,
                      const FormatSettings& fs = defaultFormatSettings());
 std::string editText(const NumericFieldFormat& f, const Decimal& value,
@@ -44,7 +50,11 @@ std::optional<double> parseFloatText(std::string_view fieldName, std::string_vie
                                      const FormatSettings& fs = defaultFormatSettings());
 
 // Exact; rounds half away from zero to `scale` as the engine does on assignment.
-// More integer digits than precision - scale raise ParseError.
+// More integer digits than precision - scale raise ParseError. A precision of 0
+// (the FMTBCD fields carry none) means the 38 digits of the widest column.
+// No exponent: "1e3" is refused for exact columns. Grouping separators must
+// stand between groups of three digits, so that with '.' grouping "12.50" is
+// refused rather than read as 1250.
 std::optional<Decimal> parseDecimalText(std::string_view fieldName, std::string_view text,
                                         int precision, int scale,
                                         const FormatSettings& fs = defaultFormatSettings());
