@@ -94,6 +94,14 @@ long magnitudeOf(const ScannedNumber& n) {
 
 } // namespace
 
+std::string_view editFormatByKind(const NumericFieldFormat& f) {
+    return f.kind == FieldKind::None ? std::string_view() : std::string_view(f.editFormat);
+}
+
+std::string_view displayFormatByKind(const NumericFieldFormat& f) {
+    return f.kind == FieldKind::None ? std::string_view() : std::string_view(f.displayFormat);
+}
+
 std::string displayText(const NumericFieldFormat& f, double value, const FormatSettings& fs) {
     if (!f.displayFormat.empty()) return formatFloat(value, f.displayFormat, fs);
     DoubleDigits v(value);

@@ -20,6 +20,11 @@ struct NumericFieldFormat {
     std::string editFormat, displayFormat;
 };
 
+// The format lookup by kind: a field of a numeric kind gives its formats, a
+// field of no kind empty ones, whatever it carries.
+std::string_view editFormatByKind(const NumericFieldFormat& f);
+std::string_view displayFormatByKind(const NumericFieldFormat& f);
+
 // DisplayFormat, else the default number text of the field: a float the general
 // format with at most `precision` significant digits (15 when 0), or with
 // `currency` the grouped currency format; an exact value its digits without

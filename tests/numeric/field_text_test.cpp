@@ -23,6 +23,17 @@ NumericFieldFormat withFormats(NumericFieldFormat f, const char* edit, const cha
 
 Decimal dec(const char* s) { return *Decimal::fromString(s); }
 
+TEST(FormatLookup, FieldOfNoKindHasEmptyFormats) {
+    for (FieldKind kind : {FieldKind::Float, FieldKind::Bcd, FieldKind::FmtBcd}) {
+        NumericFieldFormat f{kind, false, 0, 0, "0.00", "#,##0.00"};
+        EXPECT_EQ(editFormatByKind(f), "0.00");
+        EXPECT_EQ(displayFormatByKind(f), "#,##0.00");
+    }
+    NumericFieldFormat none{FieldKind::None, false, 0, 0, "0.00", "#,##0.00"}; // INVITEMSID
+    EXPECT_EQ(editFormatByKind(none), "");
+    EXPECT_EQ(displayFormatByKind(none), "");
+}
+
 struct GeneralCase {
     double value;
     const char* expected;
