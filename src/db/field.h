@@ -33,7 +33,11 @@ public:
     bool required() const { return required_; }
     void setRequired(bool value) { required_ = value; }
     bool readOnly() const { return readOnly_; }
-    void setReadOnly(bool value) { readOnly_ = value; }
+    void setReadOnly(bool value)
+    {
+        readOnly_ = value;
+        layoutChanged();
+    }
 
     Query* dataSet() const { return dataSet_; }
     int index() const { return index_; }

@@ -39,7 +39,12 @@ public:
     const std::string& sequenceField() const { return sequenceField_; }
     void setSequenceField(std::string name) { sequenceField_ = std::move(name); }
     bool readOnly() const { return readOnly_; }
-    void setReadOnly(bool value) { readOnly_ = value; }
+    // Bound controls learn of it at once: they enable themselves by it.
+    void setReadOnly(bool value)
+    {
+        readOnly_ = value;
+        notify(DataEvent::LayoutChanged);
+    }
 
     // Persistent fields: when any are added, the query shows exactly these
     // (bound to their columns by name at open); otherwise it makes one field

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Screenshots of the window under Xvfb, as a user sees it: after a first
+# start (the database created beside the executable) and with a few rows.
+# Usage: scripts/screenshot.sh [output-dir]   (default: docs/)
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=${1:-$root/docs}
+exe=$root/build/app/numbench
+mkdir -p "$out"
+[ -x "$exe" ] || "$root/scripts/build.sh"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -a "$(dirname "$exe")/fb464" "$work/"
+cp "$exe" "$work/numbench"
+cd "$work"
+
+shoot() {  # $1 = file name, $2 = what to do before the picture
+  xvfb-run -a -s "-screen 0 1280x720x24 -dpi 96" bash -c "
+    ./numbench & pid=\$!
+    sleep 5
+    xdotool search --sync --onlyvisible --name 'Database' key Return 2>/dev/null || true
+    sleep 2
+    $2
+    import -window root '$out/$1'
+    kill \$pid"
+}
+
+shoot first-start.png ""
+# a few rows, written by plain SQL with the engine beside the program
+"$root/build/tests/db/db_tests" --gtest_list_tests >/dev/null  # the runtime is built
+cat > rows.sql <<'SQL'
+INSERT INTO INVITEMS (ITEMTEST1, ITEMTEST2, ITEMTEST3, ITEMTEST4, ITEMDECIMAL8, ITEMNUMERIC8, ITEMDECIMAL4, ITEMNUMERIC4, ITEMSNAME, ITEMSCREATED)
+  VALUES (1234.5678, 0.1, 0.1234567890123456789012345678901234, 2.5, 1234567890.123456789012, 9999999999.999999999999999, 12.3456, -0.5, 'first', '2026-12-16');
+INSERT INTO INVITEMS (ITEMTEST1, ITEMTEST2, ITEMTEST3, ITEMTEST4, ITEMDECIMAL8, ITEMNUMERIC8, ITEMDECIMAL4, ITEMNUMERIC4, ITEMSNAME, ITEMSCREATED)
+  VALUES (-42, 1E20, 1.5E-7, 3.14159, -0.000000000001, 0.000000000000001, 99999999.9999, 1, 'second', '2026-12-17');
+INSERT INTO INVITEMS (ITEMSNAME) VALUES ('empty');
+COMMIT;
+SQL
+FIREBIRD="$work/fb464" "${NUMBENCH_FIREBIRD_ROOT:-/var/cache/numbench/firebird-4.0.5.3140.ds6-17+deb13u1}/bin/isql" \
+  -q -u SYSDBA "$work/TESTOFNUMBERS.FDB" -i rows.sql
+shoot with-rows.png ""
+echo "screenshots in $out"
