@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, SpinnerTest,
                                            SpinCase{"0.000", 0, "0.", true},
                                            SpinCase{"0.", 15, "0.000000000000000", true},
                                            SpinCase{"#,##0.00;-#,##0.00", 3, "#,##0.000", true},
-                                           SpinCase{"#,##0", 2, "#,##000", true}, SpinCase{"", 3, "000", true}));
+                                           SpinCase{"#,##0", 2, "#,##000", true}, SpinCase{"", 3, "000", true}),
+                         [](const auto& info) { return "Example" + std::to_string(info.index); });
 
 TEST_F(FormatEditorTest, SpinnerSignalRunsTheHandler)
 {

@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExactCase{"ITEMDECIMAL8", "-0.000000000001", "-0.000000000001"},
         ExactCase{"ITEMDECIMAL8", "0", "0.000000000000"},
         ExactCase{"ITEMDECIMAL4", "999999999999.9999", "999999999999.9999"},
-        ExactCase{"ITEMNUMERIC4", "-12.34565", "-12.3457"}));
+        ExactCase{"ITEMNUMERIC4", "-12.34565", "-12.3457"}),
+    [](const auto& info) { return std::string(info.param.column) + "_" + std::to_string(info.index); });
 
 TEST_F(EngineTest, DecFloatKeepsAllDigitsInTheEngineAndTheNearestDoubleInTheField)
 {
