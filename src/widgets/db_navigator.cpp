@@ -10,6 +10,7 @@ namespace widgets {
 
 namespace {
 
+// Glyphs drawn from characters that common desktop fonts carry.
 struct ButtonLook {
     const char* name;
     const char* glyph;
@@ -17,8 +18,8 @@ struct ButtonLook {
 };
 
 constexpr ButtonLook Looks[DBNavigator::ButtonCount] = {
-    {"first", "\u23EE", "First record"},   {"prior", "\u25C0", "Prior record"},
-    {"next", "\u25B6", "Next record"},     {"last", "\u23ED", "Last record"},
+    {"first", "|\u25C0", "First record"},   {"prior", "\u25C0", "Prior record"},
+    {"next", "\u25B6", "Next record"},     {"last", "\u25B6|", "Last record"},
     {"insert", "+", "Insert record"},      {"delete", "\u2212", "Delete record"},
     {"edit", "\u25B2", "Edit record"},     {"post", "\u2713", "Post edit"},
     {"cancel", "\u2717", "Cancel edit"},   {"refresh", "\u21BB", "Refresh data"},
