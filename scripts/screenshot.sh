@@ -19,7 +19,7 @@ shoot() {  # $1 = file name, $2 = what to do before the picture
   xvfb-run -a -s "-screen 0 1280x720x24 -dpi 96" bash -c "
     ./numbench & pid=\$!
     sleep 5
-    xdotool search --sync --onlyvisible --name 'Database' key Return 2>/dev/null || true
+    xdotool key Return 2>/dev/null || true  # the first start's message box, if any
     sleep 2
     $2
     import -window root '$out/$1'
@@ -40,4 +40,7 @@ SQL
 FIREBIRD="$work/fb464" "${NUMBENCH_FIREBIRD_ROOT:-/var/cache/numbench/firebird-4.0.5.3140.ds6-17+deb13u1}/bin/isql" \
   -q -u SYSDBA "$work/TESTOFNUMBERS.FDB" -i rows.sql
 shoot with-rows.png ""
+# the ITEMNUMERIC8 column before and after its display format becomes
+# fifteen decimals, typed into its box as a user would (96 dpi layout)
+shoot format-after.png "xdotool mousemove 707 131 click 1 key ctrl+a type --delay 20 '0.000000000000000'; sleep 2"
 echo "screenshots in $out"
