@@ -45,6 +45,12 @@ std::unique_ptr<Field> defaultFieldFor(const ColumnInfo& column)
 
 }  // namespace
 
+struct Query::WriteStatement {
+    std::string sql;
+    Statement statement;
+    MessageLayout parameters;
+};
+
 struct Query::TableInfo {
     std::map<std::string, int> precision;
     std::map<int, std::string> keyByPosition;
@@ -235,9 +241,13 @@ void Query::readRows(const Transaction& transaction, Statement& statement)
     if (statement.output().size() != layout_.size())
         fail("The query's columns changed while it was open");
     RowStore rows(stride_);
-    statement.fetchAll(transaction, nullptr, rows.nextSlot(), [&](std::byte*) {
+    // The engine writes a row field by field; into a buffer that stays in
+    // the cache that is cheap, and one sequential copy moves it to the store.
+    std::vector<std::byte> fetched(stride_);
+    statement.fetchAll(transaction, nullptr, fetched.data(), [&](std::byte* row) {
+        std::memcpy(rows.nextSlot(), row, stride_);
         rows.keepNext();
-        return rows.nextSlot();
+        return row;
     });
     rows_ = std::move(rows);
 }
@@ -246,6 +256,7 @@ void Query::close()
 {
     if (!active())
         return;
+    writeStatements_.clear();  // they belong to this attachment and this layout
     editBuffer_.clear();
     insertedRow_ = -1;
     modified_ = false;
@@ -495,13 +506,13 @@ void Query::writeInsert()
                             + (given.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")")
                             + " RETURNING " + returning;
     Transaction transaction(*connection_);
-    Statement statement(*connection_, transaction, sql);
-    const MessageLayout params = MessageLayout::ofColumns(connection_->client(), given);
+    WriteStatement& write = writeStatement(transaction, sql, given);
+    const MessageLayout& params = write.parameters;
     std::vector<std::byte> in(params.size());
     for (size_t i = 0; i < given.size(); ++i)
         copyValue(given[i], editBuffer_.data(), params.columns()[i], in.data());
     std::vector<std::byte> returned(stride_);
-    statement.execute(transaction, in.data(), returned.data(), &params, &layout_);
+    write.statement.execute(transaction, in.data(), returned.data(), &params, &layout_);
     transaction.commit();
     storeReturnedRow(returned);
 }
@@ -529,18 +540,37 @@ void Query::writeUpdate()
     const std::string sql = "UPDATE " + quotedIdentifier(table_, true) + " SET " + assignments + " WHERE "
                             + where + " RETURNING " + returning;
     Transaction transaction(*connection_);
-    Statement statement(*connection_, transaction, sql);
-    const MessageLayout params = MessageLayout::ofColumns(connection_->client(), given);
+    WriteStatement& write = writeStatement(transaction, sql, given);
+    const MessageLayout& params = write.parameters;
     std::vector<std::byte> in(params.size());
     const std::byte* original = row(static_cast<size_t>(current_));
     for (size_t i = 0; i < given.size(); ++i)
         copyValue(given[i], i < valueCount ? editBuffer_.data() : original, params.columns()[i], in.data());
     std::vector<std::byte> returned(stride_);
-    statement.execute(transaction, in.data(), returned.data(), &params, &layout_);
-    if (statement.affectedRecords() == 0)
+    write.statement.execute(transaction, in.data(), returned.data(), &params, &layout_);
+    if (write.statement.affectedRecords() == 0)
         fail("The row was not found in " + table_ + ": another program may have changed or deleted it");
     transaction.commit();
     storeReturnedRow(returned);
+}
+
+Query::WriteStatement& Query::writeStatement(const Transaction& transaction, const std::string& sql,
+                                             const std::vector<ColumnInfo>& parameters)
+{
+    // a handful covers the column sets a user or a report writes in turn
+    constexpr size_t Kept = 8;
+    const auto found = std::find_if(writeStatements_.begin(), writeStatements_.end(),
+                                    [&](const auto& write) { return write->sql == sql; });
+    if (found != writeStatements_.end()) {
+        std::rotate(writeStatements_.begin(), found, found + 1);
+        return *writeStatements_.front();
+    }
+    auto write = std::unique_ptr<WriteStatement>(new WriteStatement{
+        sql, Statement(*connection_, transaction, sql), MessageLayout::ofColumns(connection_->client(), parameters)});
+    if (writeStatements_.size() == Kept)
+        writeStatements_.pop_back();
+    writeStatements_.insert(writeStatements_.begin(), std::move(write));
+    return *writeStatements_.front();
 }
 
 void Query::storeReturnedRow(std::vector<std::byte>& returned)

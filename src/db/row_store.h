@@ -5,7 +5,8 @@
 // so inserting or deleting a row moves one pointer per row after it.
 // Chunks grow from 64 KiB to 2 MiB; the large ones are mapped with their
 // pages populated at once, as a big table otherwise spends a good part of
-// its fetch time taking one page fault after another.
+// its fetch time taking one page fault after another, and a closed store's
+// large chunks are kept (up to a bound) for the next open or refresh.
 
 #include <cstddef>
 #include <memory>
