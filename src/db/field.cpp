@@ -7,6 +7,18 @@
 
 namespace db {
 
+namespace {
+// Typed text with its surrounding blanks dropped; what is left empty is NULL.
+std::string_view withoutBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+}  // namespace
+
 // ---------------------------------------------------------------- Field
 
 void Field::bind(Query* dataSet, int index)
@@ -288,10 +300,7 @@ std::string LargeintField::text(const std::byte* buffer, bool) const
 
 void LargeintField::assignText(std::byte* buffer, std::string_view text)
 {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
+    text = withoutBlanks(text);
     if (text.empty()) {
         ValueCodec::setNull(column(), buffer, true);
         return;
@@ -369,10 +378,7 @@ std::string DateField::text(const std::byte* buffer, bool) const
 
 void DateField::assignText(std::byte* buffer, std::string_view text)
 {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
+    text = withoutBlanks(text);
     if (text.empty()) {
         ValueCodec::setNull(column(), buffer, true);
         return;

@@ -125,4 +125,33 @@ void FieldDataLink::onDataEvent(db::DataEvent event, const db::Field* changed)
     }
 }
 
+bool FieldDataLink::beginEdit(QWidget* control, const ErrorHook& hook) const
+{
+    try {
+        if (db::Query* query = dataSet(); query && field())
+            query->edit();
+        return true;
+    } catch (const std::exception& e) {
+        reportError(control, hook, messageNamingField(field(), e.what()));
+        return false;
+    }
+}
+
+bool FieldDataLink::writeAndPost(const QString& text, QWidget* control, const ErrorHook& hook) const
+{
+    db::Field* f = field();
+    db::Query* query = dataSet();
+    if (!f || !query)
+        return false;
+    try {
+        query->edit();
+        f->setText(text.toStdString());
+        query->post();
+        return true;
+    } catch (const std::exception& e) {
+        reportError(control, hook, messageNamingField(f, e.what()));
+        return false;
+    }
+}
+
 }  // namespace widgets

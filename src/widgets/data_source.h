@@ -3,6 +3,7 @@
 // the data source, the data source tells every control bound to it.
 
 #include "db/dataset_observer.h"
+#include "widgets/prompts.h"
 
 #include <QObject>
 #include <QString>
@@ -58,6 +59,14 @@ public:
     // Open dataset, field found, neither field nor dataset read-only.
     bool canModify() const;
     bool active() const;
+
+    // For the edits: puts the row into edit as the user starts typing.
+    // A refusal is reported (naming the field) and false returned.
+    bool beginEdit(QWidget* control, const ErrorHook& hook) const;
+    // Writes typed text through the field's parser and posts the row. A
+    // refusal is reported (naming the field) and false returned; the row
+    // stays in edit so nothing typed is lost.
+    bool writeAndPost(const QString& text, QWidget* control, const ErrorHook& hook) const;
 
 signals:
     // Value, row, format or binding changed: the control shows the field

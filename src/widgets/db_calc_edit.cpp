@@ -115,13 +115,9 @@ void DBCalcEdit::onTextEdited()
     if (modified_)
         return;
     modified_ = true;
-    try {
-        if (db::Query* query = link_.dataSet(); query && link_.field())
-            query->edit();
-    } catch (const std::exception& e) {
+    if (!link_.beginEdit(this, errorHook_)) {
         modified_ = false;
         showValue();
-        reportError(this, errorHook_, messageNamingField(link_.field(), e.what()));
     }
 }
 
@@ -129,18 +125,8 @@ bool DBCalcEdit::commit()
 {
     if (!modified_)
         return true;
-    db::Field* f = link_.field();
-    db::Query* query = link_.dataSet();
-    if (!f || !query)
+    if (!link_.writeAndPost(edit_->text(), this, errorHook_))
         return false;
-    try {
-        query->edit();
-        f->setText(edit_->text().toStdString());
-        query->post();
-    } catch (const std::exception& e) {
-        reportError(this, errorHook_, messageNamingField(f, e.what()));
-        return false;
-    }
     modified_ = false;
     showValue();
     return true;

@@ -68,14 +68,9 @@ void DBCurrEdit::onTextEdited()
     if (modified_)
         return;
     modified_ = true;
-    db::Query* query = link_.dataSet();
-    try {
-        if (query)
-            query->edit();
-    } catch (const std::exception& e) {
+    if (!link_.beginEdit(this, errorHook_)) {
         modified_ = false;
         showValue();
-        reportError(this, errorHook_, messageNamingField(link_.field(), e.what()));
     }
 }
 
@@ -83,18 +78,8 @@ bool DBCurrEdit::commit()
 {
     if (!modified_)
         return true;
-    db::Field* f = link_.field();
-    db::Query* query = link_.dataSet();
-    if (!f || !query)
+    if (!link_.writeAndPost(text(), this, errorHook_))
         return false;
-    try {
-        query->edit();
-        f->setText(text().toStdString());
-        query->post();
-    } catch (const std::exception& e) {
-        reportError(this, errorHook_, messageNamingField(f, e.what()));
-        return false;
-    }
     modified_ = false;
     showValue();
     return true;

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -14,6 +15,14 @@
 namespace testing_db {
 
 namespace {
+// The window under test reads NUMBENCH_SERVER. A developer's own setting must
+// never send a test's "Create Database" (which drops what is there) to the
+// team's shared server; tests that want a server set it themselves.
+const bool sharedServerIgnored = [] {
+    unsetenv(std::string(db::ServerVariable).c_str());
+    return true;
+}();
+
 std::vector<std::string> readLines(const std::string& name)
 {
     std::ifstream file(std::string(NUMBENCH_FORMS_DIR) + "/" + name, std::ios::binary);
@@ -26,6 +35,14 @@ std::vector<std::string> readLines(const std::string& name)
 std::string testExecutablePath()
 {
     return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+std::optional<db::ServerLocation> testServer()
+{
+    const char* value = std::getenv(std::string(TestServerVariable).c_str());
+    if (!value || !*value)
+        return std::nullopt;
+    return db::parseServerLocation(value, TestServerVariable);
 }
 
 std::vector<std::string> defaultTableScript() { return readLines("TableScript.sql"); }
@@ -50,7 +67,15 @@ void configure(db::Connection& connection, const std::string& database)
     connection.properties().clear();
     connection.setProtocol(std::string(db::DatabaseProtocol));
     connection.setDatabase(database);
-    connection.setUser(std::string(db::DatabaseUser));
+    if (const auto server = testServer()) {
+        connection.setHostName(server->host);
+        connection.setPort(server->port);
+        connection.setUser(db::serverUser());
+    } else {
+        connection.setHostName({});
+        connection.setPort(0);
+        connection.setUser(std::string(db::DatabaseUser));
+    }
     connection.setPassword(db::databasePassword());
     connection.setClientCodepage(std::string(db::DatabaseCharset));
     connection.setLibraryLocation(db::clientLibraryPath(testExecutablePath()));
@@ -59,8 +84,7 @@ void configure(db::Connection& connection, const std::string& database)
 void createEmptyDatabase(db::Connection& connection)
 {
     connection.disconnect();
-    connection.properties().add(
-        db::createDatabaseLine(db::DatabaseName, db::DatabaseUser, db::databasePassword()));
+    connection.properties().add(db::createDatabaseLine(db::DatabaseName, connection.user(), db::databasePassword()));
     connection.connect();
     connection.disconnect();
     connection.properties().clear();
@@ -80,7 +104,10 @@ void runDefaultScripts(db::Connection& connection)
 
 void EngineTest::SetUp()
 {
-    databasePath = (directory.path() / std::string(db::DatabaseName)).string();
+    const auto server = testServer();
+    // named after the temporary directory, which no other test shares
+    databasePath = server ? server->path + "/" + directory.path().filename().string() + ".FDB"
+                          : (directory.path() / std::string(db::DatabaseName)).string();
     configure(connection, databasePath);
     createEmptyDatabase(connection);
     runDefaultScripts(connection);
@@ -96,7 +123,18 @@ void EngineTest::SetUp()
 void EngineTest::TearDown()
 {
     query.close();
-    connection.disconnect();
+    if (!testServer()) {
+        connection.disconnect();  // the temporary directory takes the file with it
+        return;
+    }
+    // A drop fails while any other attachment is open, so this also catches
+    // a test that leaves a connection behind.
+    try {
+        connection.dropDatabase();
+    } catch (const db::DatabaseError& error) {
+        ADD_FAILURE() << "dropping " << databasePath << " on the test server: " << error.what();
+        connection.disconnect();
+    }
 }
 
 void EngineTest::openQuery()

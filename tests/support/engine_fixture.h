@@ -1,9 +1,11 @@
 #pragma once
-// A real embedded database in a temporary directory of its own, built the
-// way the window builds it: the create-database line, then the two default
-// pane scripts.
+// A real database per test, built the way the window builds it: the
+// create-database line, then the two default pane scripts. Embedded, in a
+// temporary directory of its own; or, when NUMBENCH_TEST_SERVER is set
+// (scripts/with-test-server.sh does), through that Firebird server.
 
 #include "db/connection.h"
+#include "db/connection_settings.h"
 #include "db/invitems_fields.h"
 #include "db/query.h"
 #include "db/script_processor.h"
@@ -12,10 +14,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace testing_db {
+
+// "host[/port]:directory": every connection the tests configure goes
+// through that server, and each EngineTest creates its database in
+// `directory` there and drops it afterwards. The tests' own temporary
+// directories are used as server paths too, so the server must run on this
+// machine.
+inline constexpr std::string_view TestServerVariable = "NUMBENCH_TEST_SERVER";
+std::optional<db::ServerLocation> testServer();
 
 std::string testExecutablePath();
 std::vector<std::string> defaultTableScript();
@@ -31,7 +42,8 @@ private:
     std::filesystem::path path_;
 };
 
-// Points a connection at `database` with the runtime beside the test binary.
+// Points a connection at `database` with the runtime beside the test binary
+// (and through the test server, when there is one).
 void configure(db::Connection& connection, const std::string& database);
 // Creates an empty database at the connection's Database path.
 void createEmptyDatabase(db::Connection& connection);

@@ -1,4 +1,5 @@
-// GoogleTest with a QApplication around it: the widgets need one, offscreen.
+// GoogleTest with a QApplication around it, offscreen: widgets and the
+// window need one.
 #include <QApplication>
 
 #include <gtest/gtest.h>
