@@ -5,6 +5,8 @@
 #include "numeric/format_settings.h"
 
 #include <QEvent>
+
+#include <stdexcept>
 #include <QWidget>
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -17,6 +19,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
         showException(error);
+    } catch (...) {
+        showException(std::runtime_error("An unexpected error occurred; the last action was not completed."));
     }
     return false;
 }
