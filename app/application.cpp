@@ -13,7 +13,11 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
-    if (event->type() == QEvent::LocaleChange && receiver == this)
+    // The user changed the regional settings while the bench runs: number
+    // formatting follows them from the next value on (top-level windows and
+    // the application each hear of it; reloading is cheap).
+    if (event->type() == QEvent::LocaleChange
+        && (receiver == this || (receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow())))
         numeric::reloadDefaultFormatSettingsFromLocale();
     try {
         return QApplication::notify(receiver, event);
