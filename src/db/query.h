@@ -126,6 +126,11 @@ private:
     void writeInsert();
     void writeUpdate();
     void storeReturnedRow(std::vector<std::byte>& returned);
+    // The INSERT or UPDATE for one set of columns, prepared once while the
+    // query is open: preparing cost more than running it.
+    struct WriteStatement;
+    WriteStatement& writeStatement(const Transaction& transaction, const std::string& sql,
+                                   const std::vector<ColumnInfo>& parameters);
     std::byte* row(size_t index) const { return rows_.row(index); }
     void setCurrent(int row);
     std::vector<std::byte> currentKey() const;
@@ -158,6 +163,7 @@ private:
     std::vector<bool> changedColumns_;
     bool modified_ = false;
     int insertedRow_ = -1;               // where a pending insert sits in rows_
+    std::vector<std::unique_ptr<WriteStatement>> writeStatements_;  // most recently used first
 };
 
 }  // namespace db
