@@ -1,0 +1,89 @@
+#pragma once
+// One cell's round trip: the value as the engine stores it, as the field
+// holds it, and as the masks show it, with a verdict for every step. The
+// window's inspector and the report both build their rows from here.
+
+#include "db/query.h"
+#include "numeric/decimal_count.h"
+#include "roundtrip/verdict.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace db {
+class Statement;
+}
+
+namespace roundtrip {
+
+// What the inspector needs to know of a table once: its primary key and
+// the declared types of its columns.
+struct TableShape {
+    std::string table;
+    std::vector<std::string> key;                  // primary key columns in key order
+    std::map<std::string, std::string> typeNames;  // "NUMERIC(25,15)", "DECFLOAT(34)"
+    std::map<std::string, int> subTypes;           // 1 NUMERIC, 2 DECIMAL, 0 others
+
+    // Reads it from the system tables; connects first when needed.
+    static TableShape load(db::Connection& connection, const std::string& table);
+    // The one table all columns of an open query come from; empty when the
+    // columns come from several tables or from expressions.
+    static std::string tableOf(const db::Query& query);
+};
+
+// Reads the engine's own text of some columns of one row, found by the
+// primary key that a query's current row holds, with a statement of its
+// own: what the engine stores, not what the query's buffer holds. The
+// statement is prepared once; every read runs in a transaction of its own.
+class StoredValues {
+public:
+    StoredValues(const db::Query& query, const TableShape& shape, std::vector<std::string> columns);
+    ~StoredValues();
+    StoredValues(const StoredValues&) = delete;
+    StoredValues& operator=(const StoredValues&) = delete;
+
+    // One text per column, empty for NULL; nullopt while the current row
+    // has no key yet (a new row before its post).
+    std::optional<std::vector<std::string>> readCurrent();
+
+private:
+    const db::Query& query_;
+    db::Connection& connection_;
+    std::vector<int> keyIndexes_;  // in the query's row layout
+    db::MessageLayout params_;
+    std::unique_ptr<db::Statement> statement_;
+};
+
+struct CellAnalysis {
+    std::string column;
+    std::string typeName;
+    numeric::FieldKind kind = numeric::FieldKind::None;
+    int scale = 0;                 // decimals of an exact column
+    std::string stored;            // the engine's text; empty for NULL
+    std::string fieldValue;        // a double's shortest text, or the exact decimal
+    std::string binaryValue;       // float fields: every digit of the double
+    std::string editFormat, displayFormat;
+    std::string displayText, editText;
+    Verdict field;                 // stored -> field value
+    Verdict display;               // field value -> display text
+    Verdict edit;                  // field value -> edit text
+};
+
+// The current row's cell of `field` (a numeric field of an open query),
+// given the engine's text of it. The masks are the field's own, the
+// separators those of `fs`, as the field formats with them.
+CellAnalysis analyseCell(const db::Field& field, const std::string& typeName, std::string stored,
+                         const numeric::FormatSettings& fs = numeric::defaultFormatSettings());
+
+// The field's value in the current row as the round trip compares it: a
+// double's shortest text, an exact decimal with its scale; empty for NULL.
+std::string valueText(const db::Field& field);
+
+// How a column rounds what it is given: exact columns to their scale; a
+// double keeps no fixed number of decimals.
+Rounding columnRounding(const db::Field& field);
+
+}  // namespace roundtrip

@@ -1,0 +1,638 @@
+#include "roundtrip/report.h"
+
+#include "db/connection_settings.h"
+#include "db/field_formats.h"
+#include "db/invitems_fields.h"
+#include "db/script_processor.h"
+#include "numeric/format_settings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace roundtrip {
+
+namespace {
+
+std::string upper(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) { return std::toupper(c); });
+    return result;
+}
+
+// The process-wide settings are what the fields parse and format with: they
+// hold the report's for as long as it runs.
+class FormatSettingsInForce {
+public:
+    explicit FormatSettingsInForce(const numeric::FormatSettings& settings) : saved_(numeric::defaultFormatSettings())
+    {
+        numeric::defaultFormatSettings() = settings;
+    }
+    ~FormatSettingsInForce() { numeric::defaultFormatSettings() = saved_; }
+
+private:
+    numeric::FormatSettings saved_;
+};
+
+struct Column {
+    db::NumericField* field;
+    std::string typeName;
+};
+
+void finishRow(ReportRow& row, const db::Field& field, std::string stored, const numeric::FormatSettings& fs)
+{
+    row.cell = analyseCell(field, row.typeName, std::move(stored), fs);
+    row.trip = judge(readShown(row.typed, fs), readPlain(row.cell.fieldValue), columnRounding(field));
+    if (row.trip.firstDifference)
+        row.marked = markPlace(row.typed, *row.trip.firstDifference, fs);
+}
+
+}  // namespace
+
+const std::vector<std::string>& windowColumns()
+{
+    static const std::vector<std::string> columns = {"ITEMTEST1",    "ITEMTEST2",    "ITEMDECIMAL8",
+                                                     "ITEMDECIMAL4", "ITEMNUMERIC8", "ITEMNUMERIC4"};
+    return columns;
+}
+
+const std::map<std::string, Masks>& windowMasks()
+{
+    // kept equal to the format boxes' texts in app/forms/form1.ui
+    static const std::map<std::string, Masks> masks = {
+        {"ITEMTEST1", {"0.00", "#,##0.00"}},
+        {"ITEMTEST2", {"####0.00##", "#,##0.00"}},
+        {"ITEMDECIMAL8", {"####0.000", "###0.000"}},
+        {"ITEMDECIMAL4", {"####0.0000", "#,##0.0000"}},
+        {"ITEMNUMERIC8", {"####0.0000000000", "###0.00###"}},
+        {"ITEMNUMERIC4", {"####0.#####", "#,##0.##"}},
+    };
+    return masks;
+}
+
+// ---------------------------------------------------------------- the round trips
+
+std::vector<ReportRow> runRoundTrips(db::Connection& connection, const ReportSettings& settings)
+{
+    const FormatSettingsInForce inForce(settings.formatSettings);
+    const numeric::FormatSettings& fs = settings.formatSettings;
+
+    db::Query query("ZQueryInvItems");
+    query.setConnection(&connection);
+    query.setSql(db::InvItemsSql);
+    const db::InvItemsFields fields = db::addInvItemsFields(query);
+    std::vector<Column> columns;
+    for (const std::string& name : settings.columns) {
+        db::Field* field = query.findField(upper(name));
+        if (!field || db::numericFormatsOf(*field).kind == numeric::FieldKind::None)
+            throw std::invalid_argument("\"" + name + "\" is not one of the numeric columns of INVITEMS");
+        auto* numericField = static_cast<db::NumericField*>(field);
+        const auto masks = settings.masks.find(field->fieldName());
+        numericField->setEditFormat(masks == settings.masks.end() ? "" : masks->second.editFormat);
+        numericField->setDisplayFormat(masks == settings.masks.end() ? "" : masks->second.displayFormat);
+        columns.push_back({numericField, {}});
+    }
+    query.open();
+    const TableShape shape = TableShape::load(connection, TableShape::tableOf(query));
+    std::vector<std::string> names;
+    for (Column& column : columns) {
+        names.push_back(column.field->fieldName());
+        const auto type = shape.typeNames.find(column.field->fieldName());
+        column.typeName = type == shape.typeNames.end() ? std::string() : type->second;
+    }
+    StoredValues stored(query, shape, names);
+
+    std::vector<ReportRow> rows;
+    rows.reserve(settings.values.size() * columns.size());
+    std::int64_t nextId = 0;
+    const auto beginRow = [&] {
+        query.append();
+        fields.INVITEMSID->setAsInt64(++nextId);
+    };
+    for (const std::string& value : settings.values) {
+        const size_t first = rows.size();
+        beginRow();
+        std::vector<bool> given(columns.size(), false);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            ReportRow& row = rows.emplace_back();
+            row.typed = value;
+            row.column = columns[c].field->fieldName();
+            row.typeName = columns[c].typeName;
+            try {
+                columns[c].field->setText(value);
+                row.fieldValue = valueText(*columns[c].field);
+                row.parse = judge(readShown(value, fs), readPlain(row.fieldValue), columnRounding(*columns[c].field));
+                given[c] = true;
+            } catch (const std::exception& error) {
+                row.parse = refused(error.what());
+                row.trip = row.parse;
+            }
+        }
+        std::optional<std::vector<std::string>> texts;
+        try {
+            query.post();
+            texts = stored.readCurrent();
+        } catch (const std::exception&) {
+            query.cancel();
+        }
+        if (texts) {
+            for (size_t c = 0; c < columns.size(); ++c)
+                if (given[c])
+                    finishRow(rows[first + c], *columns[c].field, (*texts)[c], fs);
+            continue;
+        }
+        // the engine refused the row: find out which column it refuses
+        for (size_t c = 0; c < columns.size(); ++c) {
+            if (!given[c])
+                continue;
+            ReportRow& row = rows[first + c];
+            try {
+                beginRow();
+                columns[c].field->setText(value);
+                query.post();
+                const auto single = stored.readCurrent();
+                finishRow(row, *columns[c].field, single ? (*single)[c] : std::string(), fs);
+            } catch (const std::exception& error) {
+                query.cancel();
+                row.trip = refused(error.what());
+            }
+        }
+    }
+    query.close();
+    return rows;
+}
+
+// ---------------------------------------------------------------- the scratch database
+
+ScratchDatabase::ScratchDatabase(const std::string& clientLibrary, const std::vector<std::string>& tableScript,
+                                 const std::vector<std::string>& triggerScript)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "numbench-report-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw db::DatabaseError("Cannot make a temporary directory in "
+                                + std::filesystem::temp_directory_path().string() + " for the report's database");
+    directory_ = pattern;
+    try {
+        connection_.setProtocol(std::string(db::DatabaseProtocol));
+        connection_.setDatabase((directory_ / std::string(db::DatabaseName)).string());
+        connection_.setUser(std::string(db::DatabaseUser));
+        connection_.setPassword(db::databasePassword());
+        connection_.setClientCodepage(std::string(db::DatabaseCharset));
+        connection_.setLibraryLocation(clientLibrary);
+        connection_.properties().add(
+            db::createDatabaseLine(db::DatabaseName, db::DatabaseUser, db::databasePassword()));
+        connection_.connect();
+        connection_.disconnect();
+        connection_.properties().clear();
+        connection_.setClientCodepage(std::string(db::DatabaseCharset));
+        db::ScriptProcessor processor;
+        processor.setConnection(&connection_);
+        processor.setScript(tableScript);
+        processor.execute();
+        processor.setDelimiterType(db::DelimiterType::EmptyLine);
+        processor.setScript(triggerScript);
+        processor.execute();
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+        throw;
+    }
+}
+
+ScratchDatabase::~ScratchDatabase()
+{
+    try {
+        connection_.disconnect();
+    } catch (...) {
+        // the files go anyway
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+// ---------------------------------------------------------------- output
+
+namespace {
+
+const char* const Headers[] = {"typed",   "column", "type",    "field value", "stored",
+                               "read back", "display", "edit", "verdict",     "first difference"};
+
+std::vector<std::string> cells(const ReportRow& row)
+{
+    return {row.typed,        row.column,        row.typeName,     row.fieldValue,    row.cell.stored,
+            row.cell.fieldValue, row.cell.displayText, row.cell.editText, describe(row.trip), row.marked};
+}
+
+// Characters, not bytes: separators such as U+202F take one column.
+size_t width(const std::string& text)
+{
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string csvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\n\r") == std::string::npos && (text.empty() || (text.front() != ' ' && text.back() != ' ')))
+        return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string markdownField(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        if (c == '|' || c == '\\')
+            escaped += '\\';
+        escaped += c == '\n' ? ' ' : c;
+    }
+    return escaped;
+}
+
+}  // namespace
+
+std::string formatReport(const std::vector<ReportRow>& rows, OutputFormat format)
+{
+    std::vector<std::vector<std::string>> table;
+    table.emplace_back(std::begin(Headers), std::end(Headers));
+    for (const ReportRow& row : rows)
+        table.push_back(cells(row));
+    std::string out;
+    switch (format) {
+    case OutputFormat::Csv:
+        for (const auto& line : table) {
+            for (size_t i = 0; i < line.size(); ++i)
+                out += (i ? "," : "") + csvField(line[i]);
+            out += "\r\n";  // RFC 4180
+        }
+        break;
+    case OutputFormat::Markdown:
+        for (size_t r = 0; r < table.size(); ++r) {
+            for (const std::string& cell : table[r])
+                out += "| " + markdownField(cell) + " ";
+            out += "|\n";
+            if (r == 0) {
+                for (size_t i = 0; i < table[0].size(); ++i)
+                    out += "|---";
+                out += "|\n";
+            }
+        }
+        break;
+    case OutputFormat::Text: {
+        std::vector<size_t> widths(table[0].size(), 0);
+        for (const auto& line : table)
+            for (size_t i = 0; i < line.size(); ++i)
+                widths[i] = std::max(widths[i], width(line[i]));
+        const auto emit = [&](const std::vector<std::string>& line) {
+            std::string text;
+            for (size_t i = 0; i < line.size(); ++i) {
+                text += line[i];
+                if (i + 1 < line.size())
+                    text.append(widths[i] - width(line[i]) + 2, ' ');
+            }
+            out += text + "\n";
+        };
+        emit(table[0]);
+        std::vector<std::string> rule;
+        for (size_t w : widths)
+            rule.push_back(std::string(w, '-'));
+        emit(rule);
+        for (size_t r = 1; r < table.size(); ++r)
+            emit(table[r]);
+        break;
+    }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- expectations
+
+std::optional<Expectation> Expectation::parse(std::string_view text)
+{
+    const auto dash = text.rfind('-');
+    if (dash == std::string_view::npos || dash == 0)
+        return std::nullopt;
+    Expectation expectation;
+    expectation.text = std::string(text);
+    expectation.group = upper(text.substr(0, dash));
+    const std::string level = upper(text.substr(dash + 1));
+    if (level == "EXACT")
+        expectation.roundingAllowed = false;
+    else if (level == "ROUNDED")
+        expectation.roundingAllowed = true;
+    else
+        return std::nullopt;
+    return expectation;
+}
+
+bool Expectation::appliesTo(const ReportRow& row) const
+{
+    const auto typeIs = [&](const char* prefix) { return row.typeName.starts_with(prefix); };
+    if (group == "ALL")
+        return true;
+    if (group == "NUMERIC")
+        return typeIs("NUMERIC");
+    if (group == "DECIMAL")
+        return typeIs("DECIMAL");
+    if (group == "EXACT")
+        return typeIs("NUMERIC") || typeIs("DECIMAL");
+    if (group == "DECFLOAT")
+        return typeIs("DECFLOAT");
+    return group == row.column;
+}
+
+bool Expectation::holdsFor(const ReportRow& row) const
+{
+    return row.trip.keepsValue() || (roundingAllowed && row.trip.kind == Verdict::Kind::Rounded);
+}
+
+// ---------------------------------------------------------------- the command
+
+namespace {
+
+const char* const HelpText = R"(Usage: numbench-report [OPTION]... [VALUE]...
+Shows what the bench's numeric columns make of typed values, without a window.
+
+Every VALUE (and every line of each --file) is typed into each column's field
+the way the window's grid does it (parsed by the field, with the field's
+rounding), posted to a new row of INVITEMS in a temporary database built from
+the window's default table and trigger scripts, and read back. One line per
+value and column shows:
+  typed        the value as given
+  field value  what the field made of it: a double's shortest text
+               (DECFLOAT columns) or the exact decimal (DECIMAL, NUMERIC)
+  stored       the engine's own text of the stored value, read by primary key
+  read back    the field's value after the post
+  display      the display text under the column's display mask
+  edit         the edit text under the column's edit mask
+  verdict      typed against read back: exact; rounded by how much (to the
+               column's scale); digits lost (from which place); refused
+  first difference
+               the typed text with the first digit that did not survive in
+               brackets, e.g. 1.234[5]6
+
+Options:
+  -f, --file FILE            values from FILE, one a line ('-': standard input);
+                             empty lines are skipped
+  -c, --columns LIST         comma-separated columns (default: ITEMTEST1,
+                             ITEMTEST2,ITEMDECIMAL8,ITEMDECIMAL4,ITEMNUMERIC8,
+                             ITEMNUMERIC4; ITEMTEST3 and ITEMTEST4 may be added)
+      --edit-format COLUMN=MASK
+      --display-format COLUMN=MASK
+                             a column's mask (default: the window's format
+                             boxes' starting texts; an empty MASK is none)
+      --script FILE          the table script instead of the window's; it must
+                             create INVITEMS with the window's columns
+      --trigger-script FILE  the trigger script instead of the window's
+      --format FORMAT        text (aligned columns, the default), csv or markdown
+      --locale NAME          decimal and grouping separators of a locale such as
+                             de_DE.UTF-8, for typed values and shown texts
+                             (default: '.' and ',')
+      --expect GROUP-LEVEL   fail unless every value of GROUP keeps LEVEL; GROUP
+                             is numeric, decimal, exact (both), decfloat, all or
+                             a column name; LEVEL is exact or rounded (nothing
+                             lost beyond rounding to the column's scale).
+                             May be given more than once.
+  -h, --help                 this text
+
+A value may start with '-'; '--' ends the options.
+
+Exit status: 0 when the report ran and every expectation held, 1 when an
+expectation failed (the failing values are listed on standard error), 2 when
+the report could not run (bad arguments, unreadable files, no database).
+)";
+
+struct UsageError {
+    std::string message;
+};
+
+// Negative numbers are values, not options: "-1.5", "-.5", "-Infinity".
+bool looksLikeValue(const std::string& argument)
+{
+    return argument.size() > 1 && argument[1] != '-' && ExactNumber::parse(argument).has_value();
+}
+
+std::vector<std::string> readLines(std::istream& stream)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(stream, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.find_first_not_of(" \t") != std::string::npos)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> readFileLines(const std::string& path, std::istream& in)
+{
+    if (path == "-")
+        return readLines(in);
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw UsageError{"cannot read " + path + ": " + std::strerror(errno)};
+    return readLines(file);
+}
+
+std::vector<std::string> readScript(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw UsageError{"cannot read the script " + path + ": " + std::strerror(errno)};
+    std::stringstream text;
+    text << file.rdbuf();
+    return db::linesOfText(text.str());
+}
+
+std::pair<std::string, std::string> columnAndMask(const std::string& option, const std::string& value)
+{
+    const auto equals = value.find('=');
+    if (equals == std::string::npos || equals == 0)
+        throw UsageError{option + " wants COLUMN=MASK, not \"" + value + "\""};
+    return {upper(value.substr(0, equals)), value.substr(equals + 1)};
+}
+
+struct Command {
+    bool help = false;
+    ReportSettings settings;
+    OutputFormat format = OutputFormat::Text;
+    std::vector<Expectation> expectations;
+    std::optional<std::string> tableScript, triggerScript;
+};
+
+Command parseCommand(const std::vector<std::string>& arguments, std::istream& in)
+{
+    Command command;
+    bool optionsEnded = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || looksLikeValue(argument) || argument == "-") {
+            command.settings.values.push_back(argument);
+            continue;
+        }
+        std::string option = argument, value;
+        bool inlineValue = false;
+        if (const auto equals = argument.find('='); argument.starts_with("--") && equals != std::string::npos) {
+            option = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+            inlineValue = true;
+        }
+        const auto next = [&]() -> std::string {
+            if (inlineValue)
+                return value;
+            if (i + 1 >= arguments.size())
+                throw UsageError{option + " needs a value"};
+            return arguments[++i];
+        };
+        if (option == "--") {
+            optionsEnded = true;
+        } else if (option == "-h" || option == "--help") {
+            command.help = true;
+        } else if (option == "-f" || option == "--file") {
+            for (std::string& line : readFileLines(next(), in))
+                command.settings.values.push_back(std::move(line));
+        } else if (option == "-c" || option == "--columns") {
+            command.settings.columns.clear();
+            std::stringstream list(next());
+            for (std::string name; std::getline(list, name, ',');)
+                if (!name.empty())
+                    command.settings.columns.push_back(upper(name));
+            if (command.settings.columns.empty())
+                throw UsageError{"--columns names no column"};
+        } else if (option == "--edit-format") {
+            const auto [column, mask] = columnAndMask(option, next());
+            command.settings.masks[column].editFormat = mask;
+        } else if (option == "--display-format") {
+            const auto [column, mask] = columnAndMask(option, next());
+            command.settings.masks[column].displayFormat = mask;
+        } else if (option == "--script") {
+            command.tableScript = next();
+        } else if (option == "--trigger-script") {
+            command.triggerScript = next();
+        } else if (option == "--format") {
+            const std::string name = next();
+            if (name == "text")
+                command.format = OutputFormat::Text;
+            else if (name == "csv")
+                command.format = OutputFormat::Csv;
+            else if (name == "markdown" || name == "md")
+                command.format = OutputFormat::Markdown;
+            else
+                throw UsageError{"unknown format \"" + name + "\": use text, csv or markdown"};
+        } else if (option == "--locale") {
+            const std::string name = next();
+            numeric::FormatSettings fs = numeric::formatSettingsFromLocale(name.c_str());
+            // as the window does: no currency symbol in the currency format
+            fs.currencyString.clear();
+            fs.currencyFormat = 0;
+            command.settings.formatSettings = fs;
+        } else if (option == "--expect") {
+            const std::string text = next();
+            const auto expectation = Expectation::parse(text);
+            if (!expectation)
+                throw UsageError{"--expect wants GROUP-LEVEL such as numeric-exact or decfloat-rounded, not \"" + text
+                                 + "\""};
+            command.expectations.push_back(*expectation);
+        } else {
+            throw UsageError{"unknown option " + option};
+        }
+    }
+    return command;
+}
+
+}  // namespace
+
+int reportCommand(const std::vector<std::string>& arguments, const std::string& executablePath, std::istream& in,
+                  std::ostream& out, std::ostream& err)
+{
+    Command command;
+    try {
+        command = parseCommand(arguments, in);
+        if (command.help) {
+            out << HelpText;
+            return 0;
+        }
+        if (command.settings.values.empty())
+            throw UsageError{"no values given: pass them as arguments or with --file FILE"};
+    } catch (const UsageError& error) {
+        err << "numbench-report: " << error.message << "\nTry 'numbench-report --help' for the options.\n";
+        return 2;
+    }
+
+    std::vector<ReportRow> rows;
+    try {
+        const auto tableScript = command.tableScript ? readScript(*command.tableScript) : defaultTableScript();
+        const auto triggerScript = command.triggerScript ? readScript(*command.triggerScript) : defaultTriggerScript();
+        std::unique_ptr<ScratchDatabase> database;
+        try {
+            database = std::make_unique<ScratchDatabase>(db::clientLibraryPath(executablePath), tableScript,
+                                                         triggerScript);
+        } catch (const db::DatabaseError& error) {
+            err << "numbench-report: the report's temporary database could not be built: " << error.what()
+                << "\nThe Firebird runtime must lie in fb464/ beside numbench-report (building the target lays it"
+                   " out there), and a given --script must run on Firebird 4.\n";
+            return 2;
+        }
+        rows = runRoundTrips(database->connection(), command.settings);
+    } catch (const UsageError& error) {
+        err << "numbench-report: " << error.message << "\n";
+        return 2;
+    } catch (const std::invalid_argument& error) {
+        err << "numbench-report: " << error.what() << "\nTry 'numbench-report --help' for the options.\n";
+        return 2;
+    } catch (const std::exception& error) {
+        err << "numbench-report: " << error.what()
+            << "\nA given --script must create INVITEMS with the window's eleven columns and their field types.\n";
+        return 2;
+    }
+    // an expectation that checks nothing is a mistake in the command, not a pass
+    for (const Expectation& expectation : command.expectations)
+        if (std::none_of(rows.begin(), rows.end(), [&](const ReportRow& row) { return expectation.appliesTo(row); })) {
+            err << "numbench-report: --expect " << expectation.text << " applies to none of the columns reported\n";
+            return 2;
+        }
+    out << formatReport(rows, command.format);
+
+    int status = 0;
+    for (const Expectation& expectation : command.expectations) {
+        std::vector<const ReportRow*> applicable, failing;
+        for (const ReportRow& row : rows)
+            if (expectation.appliesTo(row)) {
+                applicable.push_back(&row);
+                if (!expectation.holdsFor(row))
+                    failing.push_back(&row);
+            }
+        if (failing.empty())
+            continue;
+        status = 1;
+        err << "expectation " << expectation.text << " failed for " << failing.size() << " of " << applicable.size()
+            << " values:\n";
+        constexpr size_t Shown = 20;
+        for (size_t i = 0; i < std::min(failing.size(), Shown); ++i)
+            err << "  " << failing[i]->column << " " << failing[i]->typed
+                << (failing[i]->cell.fieldValue.empty() ? "" : " -> " + failing[i]->cell.fieldValue) << ": "
+                << describe(failing[i]->trip) << "\n";
+        if (failing.size() > Shown)
+            err << "  and " << failing.size() - Shown << " more\n";
+    }
+    return status;
+}
+
+}  // namespace roundtrip

@@ -1,0 +1,96 @@
+#pragma once
+// The round-trip report: values typed into the window's numeric fields,
+// posted, read back, and judged, without a screen. Everything but reading
+// the command line's strings lives here; numbench-report only hands them over.
+
+#include "roundtrip/cell_analysis.h"
+
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace roundtrip {
+
+struct Masks {
+    std::string editFormat, displayFormat;
+};
+
+// The six columns that have format boxes in the window, in its order, and
+// the texts those boxes start with.
+const std::vector<std::string>& windowColumns();
+const std::map<std::string, Masks>& windowMasks();
+
+// The window's two default pane scripts, one pane line per element.
+std::vector<std::string> defaultTableScript();
+std::vector<std::string> defaultTriggerScript();
+
+struct ReportRow {
+    std::string typed;
+    std::string column;
+    std::string typeName;
+    std::string fieldValue;  // what the field holds after parsing the typed text
+    Verdict parse;           // typed -> field value
+    CellAnalysis cell;       // after the post: stored, read back (cell.fieldValue), display, edit
+    Verdict trip;            // typed -> read back: the report's verdict
+    std::string marked;      // the typed text with the first differing digit in brackets
+};
+
+struct ReportSettings {
+    std::vector<std::string> values;
+    std::vector<std::string> columns = windowColumns();
+    std::map<std::string, Masks> masks = windowMasks();  // columns not named here get no masks
+    numeric::FormatSettings formatSettings;              // for typed and shown texts
+};
+
+// Writes every value through every column of the window's query on a
+// database that holds its table: one new row per value, each column's
+// field given the typed text, one post, then the stored values read back
+// by key. A value a field refuses leaves that column NULL; a row the engine
+// refuses is posted again column by column to find the column at fault.
+// Throws std::invalid_argument for a column that is no numeric field of the
+// query, db::DatabaseError when the query cannot be opened on the database.
+std::vector<ReportRow> runRoundTrips(db::Connection& connection, const ReportSettings& settings);
+
+// A database of its own in a new temporary directory, built the way the
+// window builds one (create-database line, table script, trigger script),
+// and removed with the directory when it goes.
+class ScratchDatabase {
+public:
+    ScratchDatabase(const std::string& clientLibrary, const std::vector<std::string>& tableScript,
+                    const std::vector<std::string>& triggerScript);
+    ~ScratchDatabase();
+    ScratchDatabase(const ScratchDatabase&) = delete;
+    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+    db::Connection& connection() { return connection_; }
+
+private:
+    std::filesystem::path directory_;
+    db::Connection connection_;
+};
+
+enum class OutputFormat { Text, Csv, Markdown };
+std::string formatReport(const std::vector<ReportRow>& rows, OutputFormat format);
+
+// "numeric-exact": GROUP-LEVEL, the group one of numeric, decimal, exact
+// (both), decfloat, all, or a column name; the level exact (every value
+// read back as typed) or rounded (at most rounded to the column's scale).
+struct Expectation {
+    std::string text;
+    std::string group;
+    bool roundingAllowed = false;
+    static std::optional<Expectation> parse(std::string_view text);
+    bool appliesTo(const ReportRow& row) const;
+    bool holdsFor(const ReportRow& row) const;
+};
+
+// The whole command: arguments (without the program name), where the
+// executable lies (the Firebird runtime is found beside it), standard
+// input for "--file -", and the two output streams. Returns the exit
+// status: 0, 1 when an expectation fails, 2 when the report cannot run.
+int reportCommand(const std::vector<std::string>& arguments, const std::string& executablePath, std::istream& in,
+                  std::ostream& out, std::ostream& err);
+
+}  // namespace roundtrip
