@@ -164,6 +164,8 @@ void TForm1::bindDataAwareControls()
     RxDBGrid1->setDataSource(&DataSource1);
     RxDBGrid1->setColumns(columns);
     RxDBGrid1->setFocusColor(Qt::red);
+    RoundTripPanel1->setDataSource(&DataSource1);
+    RoundTripPanel1->followGrid(RxDBGrid1);
     connect(&DataSource1, &widgets::DataSource::dataEvent, this, [this](db::DataEvent event, const db::Field*) {
         if (event == db::DataEvent::ActiveChanged && ZQueryInvItems.active())
             fitCurrentColumnLimit();

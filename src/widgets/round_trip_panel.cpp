@@ -1,0 +1,254 @@
+#include "widgets/round_trip_panel.h"
+
+#include "db/field_formats.h"
+#include "widgets/data_source.h"
+#include "widgets/db_grid.h"
+#include "widgets/prompts.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>  // the grid keeps a QPointer to its editor
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace widgets {
+
+namespace {
+
+// The verdict and, where a digit differs, the source text with that digit
+// in brackets: the same words and mark as the report's.
+struct StepLine {
+    QString label, text, verdict, marked;
+};
+
+StepLine stepLine(const QString& label, const std::string& text, const roundtrip::Verdict& verdict,
+                  const std::string& source)
+{
+    StepLine line{label, qs(text), qs(roundtrip::describe(verdict)), {}};
+    // the texts compared here are the engine's and a double's: '.' notation
+    if (verdict.firstDifference)
+        line.marked = qs(roundtrip::markPlace(source, *verdict.firstDifference, numeric::FormatSettings{}));
+    return line;
+}
+
+QString maskNote(const std::string& mask)
+{
+    return mask.empty() ? QStringLiteral(" (no mask)") : QStringLiteral(" (") + qs(mask) + QStringLiteral(")");
+}
+
+QString html(const QString& text)
+{
+    // the bracketed digit stands out; everything else as it is
+    QString escaped = text.toHtmlEscaped();
+    const int open = escaped.indexOf(QLatin1Char('['));
+    const int close = open >= 0 ? escaped.indexOf(QLatin1Char(']'), open) : -1;
+    if (close > open)
+        escaped = escaped.left(open) + QStringLiteral("<b style=\"color:#c00000\">")
+                  + escaped.mid(open, close - open + 1) + QStringLiteral("</b>") + escaped.mid(close + 1);
+    return escaped;
+}
+
+}  // namespace
+
+RoundTripPanel::RoundTripPanel(QWidget* parent)
+    : QFrame(parent), toggle_(new QToolButton(this)), summary_(new QLabel(this)), details_(new QLabel(this))
+{
+    setFrameShape(QFrame::StyledPanel);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    toggle_->setCheckable(true);
+    toggle_->setArrowType(Qt::RightArrow);
+    toggle_->setAutoRaise(true);
+    toggle_->setToolTip(tr("Show every step of the round trip"));
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long line is cut, not widened
+    details_->setTextFormat(Qt::RichText);
+    details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    details_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    details_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    details_->hide();
+
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(toggle_);
+    line->addWidget(summary_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 1, 4, 1);
+    layout->setSpacing(2);
+    layout->addLayout(line);
+    layout->addWidget(details_);
+    connect(toggle_, &QToolButton::toggled, this, &RoundTripPanel::setExpanded);
+    showMessage(tr("Round trip: no open query"));
+}
+
+RoundTripPanel::~RoundTripPanel() = default;
+
+void RoundTripPanel::setDataSource(DataSource* source)
+{
+    if (source_)
+        disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    shape_.reset();
+    if (source_) {
+        connect(source_, &DataSource::dataEvent, this, &RoundTripPanel::onDataEvent);
+        connect(source_, &DataSource::dataSetReplaced, this, [this] {
+            shape_.reset();
+            inspect();
+        });
+    }
+    inspect();
+}
+
+void RoundTripPanel::followGrid(DBGrid* grid)
+{
+    const auto follow = [this, grid = QPointer<DBGrid>(grid)] {
+        const db::Field* field = grid ? grid->selectedField() : nullptr;
+        setFieldName(field ? qs(field->fieldName()) : QString());
+    };
+    connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this, follow);
+    follow();
+}
+
+void RoundTripPanel::setFieldName(const QString& name)
+{
+    if (name == fieldName_)
+        return;
+    fieldName_ = name;
+    inspect();
+}
+
+bool RoundTripPanel::expanded() const
+{
+    return toggle_->isChecked();
+}
+
+void RoundTripPanel::setExpanded(bool expanded)
+{
+    toggle_->setChecked(expanded);
+    toggle_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    details_->setVisible(expanded && !detailsText_.isEmpty());
+}
+
+QString RoundTripPanel::summary() const
+{
+    return summary_->text();
+}
+
+QString RoundTripPanel::details() const
+{
+    return detailsText_;
+}
+
+void RoundTripPanel::onDataEvent(db::DataEvent event, const db::Field* field)
+{
+    switch (event) {
+    case db::DataEvent::ActiveChanged:
+        shape_.reset();  // a new database may have other columns
+        inspect();
+        break;
+    case db::DataEvent::RecordChanged:
+        // the grid moving the query and the query moving the grid both end here
+        if (const db::Query* query = source_ ? source_->dataSet() : nullptr; !query || query->currentRow() != shownRow_)
+            inspect();
+        break;
+    case db::DataEvent::DataSetChanged:  // posted, refreshed, inserted, deleted, cancelled
+        inspect();
+        break;
+    case db::DataEvent::LayoutChanged:
+        if (analysis_ && field && qs(field->fieldName()) == fieldName_)
+            reanalyse();
+        break;
+    case db::DataEvent::StateChanged:
+    case db::DataEvent::FieldChanged:
+        break;  // nothing is stored until the post
+    }
+}
+
+void RoundTripPanel::inspect()
+{
+    analysis_.reset();
+    db::Query* query = source_ ? source_->dataSet() : nullptr;
+    shownRow_ = query && query->active() ? query->currentRow() : -1;
+    if (!query || !query->active())
+        return showMessage(tr("Round trip: no open query"));
+    if (fieldName_.isEmpty())
+        return showMessage(tr("Round trip: no current column"));
+    const db::Field* field = query->findField(fieldName_.toStdString());
+    if (!field || db::numericFormatsOf(*field).kind == numeric::FieldKind::None)
+        return showMessage(tr("Round trip: %1 is not a numeric column").arg(fieldName_));
+    if (query->currentRow() < 0)
+        return showMessage(tr("Round trip: %1, no row").arg(fieldName_));
+    if (query->state() == db::DataSetState::Insert)
+        return showMessage(tr("Round trip: %1, a new row, not stored until it is posted").arg(fieldName_));
+    try {
+        const std::string table = roundtrip::TableShape::tableOf(*query);
+        if (!shape_ || shape_->table != table)
+            shape_ = roundtrip::TableShape::load(*query->connection(), table);
+        roundtrip::StoredValues reader(*query, *shape_, {field->fieldName()});
+        const auto texts = reader.readCurrent();
+        ++reads_;
+        if (!texts)
+            return showMessage(tr("Round trip: %1, a row without a key, not stored yet").arg(fieldName_));
+        stored_ = texts->front();
+    } catch (const std::exception& error) {
+        return showMessage(tr("Round trip: the stored value of %1 could not be read: %2")
+                               .arg(fieldName_, QString::fromUtf8(error.what())));
+    }
+    reanalyse();
+}
+
+void RoundTripPanel::reanalyse()
+{
+    const db::Query* query = source_ ? source_->dataSet() : nullptr;
+    const db::Field* field = query ? query->findField(fieldName_.toStdString()) : nullptr;
+    if (!field || !field->bound() || !shape_)
+        return showMessage(tr("Round trip: no open query"));
+    const auto type = shape_->typeNames.find(field->fieldName());
+    analysis_ = roundtrip::analyseCell(*field, type == shape_->typeNames.end() ? std::string() : type->second,
+                                       stored_);
+    render();
+}
+
+void RoundTripPanel::showMessage(const QString& message)
+{
+    summary_->setText(message);
+    summary_->setToolTip(QString());
+    detailsText_.clear();
+    details_->clear();
+    details_->hide();
+}
+
+void RoundTripPanel::render()
+{
+    const roundtrip::CellAnalysis& a = *analysis_;
+    const auto empty = [](const std::string& text) { return text.empty() ? QStringLiteral("NULL") : qs(text); };
+    // verdicts first: they answer the question; the texts are in the table
+    summary_->setText(tr("%1 %2: field %3 \u00B7 display %4 \u00B7 edit %5 \u00B7 stored %6")
+                          .arg(qs(a.column), qs(a.typeName), qs(roundtrip::describe(a.field)),
+                               qs(roundtrip::describe(a.display)), qs(roundtrip::describe(a.edit)),
+                               empty(a.stored)));
+
+    std::vector<StepLine> lines;
+    lines.push_back({tr("stored"), empty(a.stored), tr("the engine's own text"), {}});
+    lines.push_back(stepLine(tr("field"), a.fieldValue, a.field, a.stored));
+    if (!a.binaryValue.empty())
+        lines.push_back({tr("  binary"), qs(a.binaryValue), tr("every digit of the double"), {}});
+    lines.push_back(stepLine(tr("display") + maskNote(a.displayFormat), a.displayText, a.display, a.fieldValue));
+    lines.push_back(stepLine(tr("edit") + maskNote(a.editFormat), a.editText, a.edit, a.fieldValue));
+
+    detailsText_.clear();
+    QString table = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
+    for (const StepLine& line : lines) {
+        detailsText_ += line.label + QLatin1Char('\t') + line.text + QLatin1Char('\t') + line.verdict
+                        + (line.marked.isEmpty() ? QString() : QLatin1Char('\t') + line.marked) + QLatin1Char('\n');
+        table += QStringLiteral("<tr><td>") + line.label.toHtmlEscaped() + QStringLiteral("&nbsp;&nbsp;</td><td>")
+                 + line.text.toHtmlEscaped() + QStringLiteral("&nbsp;&nbsp;</td><td>") + line.verdict.toHtmlEscaped()
+                 + QStringLiteral("&nbsp;&nbsp;</td><td>") + html(line.marked) + QStringLiteral("</td></tr>");
+    }
+    details_->setText(table + QStringLiteral("</table>"));
+    summary_->setToolTip(detailsText_.trimmed());
+    details_->setVisible(expanded());
+}
+
+}  // namespace widgets

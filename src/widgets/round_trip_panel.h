@@ -1,0 +1,77 @@
+#pragma once
+// The round-trip inspector: for the grid's current cell of a numeric
+// column, what the engine stores, what the field holds, what the masks show
+// and what each step did, in one line that expands into a table on demand.
+// It reads the stored value only when the current cell changes or the rows
+// are written or read again: scrolling costs nothing.
+
+#include "roundtrip/cell_analysis.h"
+
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QToolButton;
+
+namespace db {
+class Field;
+}
+
+namespace widgets {
+
+class DataSource;
+class DBGrid;
+
+class RoundTripPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit RoundTripPanel(QWidget* parent = nullptr);
+    ~RoundTripPanel() override;
+
+    void setDataSource(DataSource* source);
+    // Follows the grid's current column; the row comes from the data source.
+    void followGrid(DBGrid* grid);
+    // The column to inspect, by field name; empty for none.
+    void setFieldName(const QString& name);
+    const QString& fieldName() const { return fieldName_; }
+
+    bool expanded() const;
+    void setExpanded(bool expanded);
+
+    // The current cell's analysis; empty when there is nothing to analyse
+    // (no open query, no row, a new row not yet posted, a column that is
+    // not numeric, or a failed read: summary() then says which).
+    const std::optional<roundtrip::CellAnalysis>& analysis() const { return analysis_; }
+    QString summary() const;
+    // The expanded table as plain text, one step a line.
+    QString details() const;
+    // How often the stored value has been read.
+    int reads() const { return reads_; }
+
+private:
+    void onDataEvent(db::DataEvent event, const db::Field* field);
+    // Reads the stored value of the current cell and shows its analysis.
+    void inspect();
+    // Shows the analysis again from the last stored text: masks changed.
+    void reanalyse();
+    void showMessage(const QString& message);
+    void render();
+
+    QPointer<DataSource> source_;  // the window may let it go before its children
+    QString fieldName_;
+    int shownRow_ = -1;
+    std::optional<roundtrip::TableShape> shape_;
+    std::string stored_;
+    std::optional<roundtrip::CellAnalysis> analysis_;
+    int reads_ = 0;
+
+    QToolButton* toggle_;
+    QLabel* summary_;
+    QLabel* details_;
+    QString detailsText_;
+};
+
+}  // namespace widgets
