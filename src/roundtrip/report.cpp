@@ -82,93 +82,126 @@ const std::map<std::string, Masks>& windowMasks()
 
 // ---------------------------------------------------------------- the round trips
 
-std::vector<ReportRow> runRoundTrips(db::Connection& connection, const ReportSettings& settings)
-{
-    const FormatSettingsInForce inForce(settings.formatSettings);
-    const numeric::FormatSettings& fs = settings.formatSettings;
+struct RoundTrips::State {
+    explicit State(const numeric::FormatSettings& settings) : inForce(settings), fs(settings) {}
 
-    db::Query query("ZQueryInvItems");
-    query.setConnection(&connection);
-    query.setSql(db::InvItemsSql);
-    const db::InvItemsFields fields = db::addInvItemsFields(query);
-    std::vector<Column> columns;
+    FormatSettingsInForce inForce;
+    numeric::FormatSettings fs;
+    db::Query query{"ZQueryInvItems"};
+    db::InvItemsFields fields{};
+    std::vector<db::NumericField*> fields_;
+    std::vector<ReportColumn> columns;
+    std::optional<StoredValues> stored;
+    std::vector<ReportRow> rows;
+    std::int64_t nextId = 0;
+
+    void beginRow()
+    {
+        query.append();
+        fields.INVITEMSID->setAsInt64(++nextId);
+    }
+};
+
+RoundTrips::RoundTrips(db::Connection& connection, const ReportSettings& settings)
+    : state_(std::make_unique<State>(settings.formatSettings))
+{
+    State& s = *state_;
+    s.query.setConnection(&connection);
+    s.query.setSql(db::InvItemsSql);
+    s.fields = db::addInvItemsFields(s.query);
     for (const std::string& name : settings.columns) {
-        db::Field* field = query.findField(upper(name));
+        db::Field* field = s.query.findField(upper(name));
         if (!field || db::numericFormatsOf(*field).kind == numeric::FieldKind::None)
             throw std::invalid_argument("\"" + name + "\" is not one of the numeric columns of INVITEMS");
         auto* numericField = static_cast<db::NumericField*>(field);
         const auto masks = settings.masks.find(field->fieldName());
         numericField->setEditFormat(masks == settings.masks.end() ? "" : masks->second.editFormat);
         numericField->setDisplayFormat(masks == settings.masks.end() ? "" : masks->second.displayFormat);
-        columns.push_back({numericField, {}});
+        s.fields_.push_back(numericField);
     }
-    query.open();
-    const TableShape shape = TableShape::load(connection, TableShape::tableOf(query));
+    s.query.open();
+    const TableShape shape = TableShape::load(connection, TableShape::tableOf(s.query));
     std::vector<std::string> names;
-    for (Column& column : columns) {
-        names.push_back(column.field->fieldName());
-        const auto type = shape.typeNames.find(column.field->fieldName());
-        column.typeName = type == shape.typeNames.end() ? std::string() : type->second;
+    for (db::NumericField* field : s.fields_) {
+        names.push_back(field->fieldName());
+        const auto type = shape.typeNames.find(field->fieldName());
+        s.columns.push_back({field->fieldName(), type == shape.typeNames.end() ? std::string() : type->second});
     }
-    StoredValues stored(query, shape, names);
+    s.stored.emplace(s.query, shape, names);
+    s.rows.resize(s.columns.size());
+}
 
-    std::vector<ReportRow> rows;
-    rows.reserve(settings.values.size() * columns.size());
-    std::int64_t nextId = 0;
-    const auto beginRow = [&] {
-        query.append();
-        fields.INVITEMSID->setAsInt64(++nextId);
-    };
-    for (const std::string& value : settings.values) {
-        const size_t first = rows.size();
-        beginRow();
-        std::vector<bool> given(columns.size(), false);
-        for (size_t c = 0; c < columns.size(); ++c) {
-            ReportRow& row = rows.emplace_back();
-            row.typed = value;
-            row.column = columns[c].field->fieldName();
-            row.typeName = columns[c].typeName;
-            try {
-                columns[c].field->setText(value);
-                row.fieldValue = valueText(*columns[c].field);
-                row.parse = judge(readShown(value, fs), readPlain(row.fieldValue), columnRounding(*columns[c].field));
-                given[c] = true;
-            } catch (const std::exception& error) {
-                row.parse = refused(error.what());
-                row.trip = row.parse;
-            }
-        }
-        std::optional<std::vector<std::string>> texts;
+RoundTrips::~RoundTrips() = default;
+
+const std::vector<ReportColumn>& RoundTrips::columns() const
+{
+    return state_->columns;
+}
+
+const std::vector<ReportRow>& RoundTrips::run(const std::string& value)
+{
+    State& s = *state_;
+    // the rows are reused: their texts keep their buffers from value to value
+    s.beginRow();
+    std::vector<bool> given(s.columns.size(), false);
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+        ReportRow& row = s.rows[c];
+        row.typed = value;
+        row.column = s.columns[c].name;
+        row.typeName = s.columns[c].typeName;
+        row.fieldValue.clear();
+        row.cell = CellAnalysis{};
+        row.trip = Verdict{};
+        row.marked.clear();
         try {
-            query.post();
-            texts = stored.readCurrent();
-        } catch (const std::exception&) {
-            query.cancel();
-        }
-        if (texts) {
-            for (size_t c = 0; c < columns.size(); ++c)
-                if (given[c])
-                    finishRow(rows[first + c], *columns[c].field, (*texts)[c], fs);
-            continue;
-        }
-        // the engine refused the row: find out which column it refuses
-        for (size_t c = 0; c < columns.size(); ++c) {
-            if (!given[c])
-                continue;
-            ReportRow& row = rows[first + c];
-            try {
-                beginRow();
-                columns[c].field->setText(value);
-                query.post();
-                const auto single = stored.readCurrent();
-                finishRow(row, *columns[c].field, single ? (*single)[c] : std::string(), fs);
-            } catch (const std::exception& error) {
-                query.cancel();
-                row.trip = refused(error.what());
-            }
+            s.fields_[c]->setText(value);
+            row.fieldValue = valueText(*s.fields_[c]);
+            row.parse = judge(readShown(value, s.fs), readPlain(row.fieldValue), columnRounding(*s.fields_[c]));
+            given[c] = true;
+        } catch (const std::exception& error) {
+            row.parse = refused(error.what());
+            row.trip = row.parse;
         }
     }
-    query.close();
+    std::optional<std::vector<std::string>> texts;
+    try {
+        s.query.post();
+        texts = s.stored->readCurrent();
+    } catch (const std::exception&) {
+        s.query.cancel();
+    }
+    if (texts) {
+        for (size_t c = 0; c < s.columns.size(); ++c)
+            if (given[c])
+                finishRow(s.rows[c], *s.fields_[c], (*texts)[c], s.fs);
+        return s.rows;
+    }
+    // the engine refused the row: find out which column it refuses
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+        if (!given[c])
+            continue;
+        ReportRow& row = s.rows[c];
+        try {
+            s.beginRow();
+            s.fields_[c]->setText(value);
+            s.query.post();
+            const auto single = s.stored->readCurrent();
+            finishRow(row, *s.fields_[c], single ? (*single)[c] : std::string(), s.fs);
+        } catch (const std::exception& error) {
+            s.query.cancel();
+            row.trip = refused(error.what());
+        }
+    }
+    return s.rows;
+}
+
+std::vector<ReportRow> runRoundTrips(db::Connection& connection, const ReportSettings& settings)
+{
+    RoundTrips trips(connection, settings);
+    std::vector<ReportRow> rows;
+    for (const std::string& value : settings.values)
+        for (const ReportRow& row : trips.run(value))
+            rows.push_back(row);
     return rows;
 }
 
@@ -234,7 +267,7 @@ std::vector<std::string> cells(const ReportRow& row)
 }
 
 // Characters, not bytes: separators such as U+202F take one column.
-size_t width(const std::string& text)
+size_t width(std::string_view text)
 {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
@@ -267,58 +300,88 @@ std::string markdownField(const std::string& text)
 
 }  // namespace
 
+ReportWriter::ReportWriter(OutputFormat format, std::ostream& out) : format_(format), out_(out)
+{
+    write({std::begin(Headers), std::end(Headers)});
+}
+
+void ReportWriter::add(const ReportRow& row)
+{
+    write(cells(row));
+}
+
+void ReportWriter::write(const std::vector<std::string>& line)
+{
+    switch (format_) {
+    case OutputFormat::Csv:
+        for (size_t i = 0; i < line.size(); ++i)
+            out_ << (i ? "," : "") << csvField(line[i]);
+        out_ << "\r\n";  // RFC 4180
+        return;
+    case OutputFormat::Markdown:
+        for (const std::string& cell : line)
+            out_ << "| " << markdownField(cell) << " ";
+        out_ << "|\n";
+        if (!headerWritten_) {
+            for (size_t i = 0; i < line.size(); ++i)
+                out_ << "|---";
+            out_ << "|\n";
+            headerWritten_ = true;
+        }
+        return;
+    case OutputFormat::Text: {
+        widths_.resize(line.size(), 0);
+        std::string packed;
+        for (size_t i = 0; i < line.size(); ++i) {
+            widths_[i] = std::max(widths_[i], width(line[i]));
+            packed += line[i];
+            packed += '\0';
+        }
+        packed_.push_back(std::move(packed));
+        return;
+    }
+    }
+}
+
+void ReportWriter::finish()
+{
+    if (format_ != OutputFormat::Text)
+        return;
+    const auto emit = [&](const std::vector<std::string_view>& line) {
+        std::string text;
+        for (size_t i = 0; i < line.size(); ++i) {
+            text += line[i];
+            if (i + 1 < line.size())
+                text.append(widths_[i] - width(line[i]) + 2, ' ');
+        }
+        out_ << text << "\n";
+    };
+    const auto unpack = [](const std::string& packed) {
+        std::vector<std::string_view> line;
+        for (size_t from = 0, end; (end = packed.find('\0', from)) != std::string::npos; from = end + 1)
+            line.push_back(std::string_view(packed).substr(from, end - from));
+        return line;
+    };
+    for (size_t r = 0; r < packed_.size(); ++r) {
+        emit(unpack(packed_[r]));
+        if (r == 0) {
+            std::vector<std::string> rule;
+            for (size_t w : widths_)
+                rule.push_back(std::string(w, '-'));
+            emit({rule.begin(), rule.end()});
+        }
+    }
+    packed_.clear();
+}
+
 std::string formatReport(const std::vector<ReportRow>& rows, OutputFormat format)
 {
-    std::vector<std::vector<std::string>> table;
-    table.emplace_back(std::begin(Headers), std::end(Headers));
+    std::ostringstream out;
+    ReportWriter writer(format, out);
     for (const ReportRow& row : rows)
-        table.push_back(cells(row));
-    std::string out;
-    switch (format) {
-    case OutputFormat::Csv:
-        for (const auto& line : table) {
-            for (size_t i = 0; i < line.size(); ++i)
-                out += (i ? "," : "") + csvField(line[i]);
-            out += "\r\n";  // RFC 4180
-        }
-        break;
-    case OutputFormat::Markdown:
-        for (size_t r = 0; r < table.size(); ++r) {
-            for (const std::string& cell : table[r])
-                out += "| " + markdownField(cell) + " ";
-            out += "|\n";
-            if (r == 0) {
-                for (size_t i = 0; i < table[0].size(); ++i)
-                    out += "|---";
-                out += "|\n";
-            }
-        }
-        break;
-    case OutputFormat::Text: {
-        std::vector<size_t> widths(table[0].size(), 0);
-        for (const auto& line : table)
-            for (size_t i = 0; i < line.size(); ++i)
-                widths[i] = std::max(widths[i], width(line[i]));
-        const auto emit = [&](const std::vector<std::string>& line) {
-            std::string text;
-            for (size_t i = 0; i < line.size(); ++i) {
-                text += line[i];
-                if (i + 1 < line.size())
-                    text.append(widths[i] - width(line[i]) + 2, ' ');
-            }
-            out += text + "\n";
-        };
-        emit(table[0]);
-        std::vector<std::string> rule;
-        for (size_t w : widths)
-            rule.push_back(std::string(w, '-'));
-        emit(rule);
-        for (size_t r = 1; r < table.size(); ++r)
-            emit(table[r]);
-        break;
-    }
-    }
-    return out;
+        writer.add(row);
+    writer.finish();
+    return out.str();
 }
 
 // ---------------------------------------------------------------- expectations
@@ -341,9 +404,9 @@ std::optional<Expectation> Expectation::parse(std::string_view text)
     return expectation;
 }
 
-bool Expectation::appliesTo(const ReportRow& row) const
+bool Expectation::appliesTo(const ReportColumn& column) const
 {
-    const auto typeIs = [&](const char* prefix) { return row.typeName.starts_with(prefix); };
+    const auto typeIs = [&](const char* prefix) { return column.typeName.starts_with(prefix); };
     if (group == "ALL")
         return true;
     if (group == "NUMERIC")
@@ -354,7 +417,7 @@ bool Expectation::appliesTo(const ReportRow& row) const
         return typeIs("NUMERIC") || typeIs("DECIMAL");
     if (group == "DECFLOAT")
         return typeIs("DECFLOAT");
-    return group == row.column;
+    return group == column.name;
 }
 
 bool Expectation::holdsFor(const ReportRow& row) const
@@ -576,7 +639,6 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
         return 2;
     }
 
-    std::vector<ReportRow> rows;
     try {
         const auto tableScript = command.tableScript ? readScript(*command.tableScript) : defaultTableScript();
         const auto triggerScript = command.triggerScript ? readScript(*command.triggerScript) : defaultTriggerScript();
@@ -590,7 +652,51 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
                    " out there), and a given --script must run on Firebird 4.\n";
             return 2;
         }
-        rows = runRoundTrips(database->connection(), command.settings);
+        RoundTrips trips(database->connection(), command.settings);
+        // an expectation that checks nothing is a mistake in the command, not a pass
+        for (const Expectation& expectation : command.expectations)
+            if (std::none_of(trips.columns().begin(), trips.columns().end(),
+                             [&](const ReportColumn& column) { return expectation.appliesTo(column); }))
+                throw UsageError{"--expect " + expectation.text + " applies to none of the columns reported"};
+
+        struct Tally {
+            size_t applicable = 0;
+            std::vector<std::string> failures;
+        };
+        std::vector<Tally> tallies(command.expectations.size());
+        ReportWriter writer(command.format, out);
+        for (const std::string& value : command.settings.values)
+            for (const ReportRow& row : trips.run(value)) {
+                writer.add(row);
+                for (size_t e = 0; e < command.expectations.size(); ++e) {
+                    const Expectation& expectation = command.expectations[e];
+                    if (!expectation.appliesTo({row.column, row.typeName}))
+                        continue;
+                    ++tallies[e].applicable;
+                    if (!expectation.holdsFor(row))
+                        tallies[e].failures.push_back(
+                            row.column + " " + row.typed
+                            + (row.cell.fieldValue.empty() ? "" : " -> " + row.cell.fieldValue) + ": "
+                            + describe(row.trip));
+                }
+            }
+        writer.finish();
+
+        int status = 0;
+        for (size_t e = 0; e < tallies.size(); ++e) {
+            const Tally& tally = tallies[e];
+            if (tally.failures.empty())
+                continue;
+            status = 1;
+            err << "expectation " << command.expectations[e].text << " failed for " << tally.failures.size()
+                << " of " << tally.applicable << " values:\n";
+            constexpr size_t Shown = 20;
+            for (size_t i = 0; i < std::min(tally.failures.size(), Shown); ++i)
+                err << "  " << tally.failures[i] << "\n";
+            if (tally.failures.size() > Shown)
+                err << "  and " << tally.failures.size() - Shown << " more\n";
+        }
+        return status;
     } catch (const UsageError& error) {
         err << "numbench-report: " << error.message << "\n";
         return 2;
@@ -602,37 +708,6 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
             << "\nA given --script must create INVITEMS with the window's eleven columns and their field types.\n";
         return 2;
     }
-    // an expectation that checks nothing is a mistake in the command, not a pass
-    for (const Expectation& expectation : command.expectations)
-        if (std::none_of(rows.begin(), rows.end(), [&](const ReportRow& row) { return expectation.appliesTo(row); })) {
-            err << "numbench-report: --expect " << expectation.text << " applies to none of the columns reported\n";
-            return 2;
-        }
-    out << formatReport(rows, command.format);
-
-    int status = 0;
-    for (const Expectation& expectation : command.expectations) {
-        std::vector<const ReportRow*> applicable, failing;
-        for (const ReportRow& row : rows)
-            if (expectation.appliesTo(row)) {
-                applicable.push_back(&row);
-                if (!expectation.holdsFor(row))
-                    failing.push_back(&row);
-            }
-        if (failing.empty())
-            continue;
-        status = 1;
-        err << "expectation " << expectation.text << " failed for " << failing.size() << " of " << applicable.size()
-            << " values:\n";
-        constexpr size_t Shown = 20;
-        for (size_t i = 0; i < std::min(failing.size(), Shown); ++i)
-            err << "  " << failing[i]->column << " " << failing[i]->typed
-                << (failing[i]->cell.fieldValue.empty() ? "" : " -> " + failing[i]->cell.fieldValue) << ": "
-                << describe(failing[i]->trip) << "\n";
-        if (failing.size() > Shown)
-            err << "  and " << failing.size() - Shown << " more\n";
-    }
-    return status;
 }
 
 }  // namespace roundtrip

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,13 +46,36 @@ struct ReportSettings {
     numeric::FormatSettings formatSettings;              // for typed and shown texts
 };
 
-// Writes every value through every column of the window's query on a
-// database that holds its table: one new row per value, each column's
-// field given the typed text, one post, then the stored values read back
-// by key. A value a field refuses leaves that column NULL; a row the engine
-// refuses is posted again column by column to find the column at fault.
-// Throws std::invalid_argument for a column that is no numeric field of the
-// query, db::DatabaseError when the query cannot be opened on the database.
+struct ReportColumn {
+    std::string name, typeName;
+};
+
+// Writes values through columns of the window's query on a database that
+// holds its table: one new row per value, each column's field given the
+// typed text, one post, then the stored values read back by key. A value a
+// field refuses leaves that column NULL; a row the engine refuses is posted
+// again column by column to find the column at fault. Only one value's
+// rows are kept at a time, so the memory does not grow with the values.
+class RoundTrips {
+public:
+    // Opens the query. Throws std::invalid_argument for a column that is no
+    // numeric field of the query, db::DatabaseError when the query cannot
+    // be opened on the database.
+    RoundTrips(db::Connection& connection, const ReportSettings& settings);
+    ~RoundTrips();
+    RoundTrips(const RoundTrips&) = delete;
+    RoundTrips& operator=(const RoundTrips&) = delete;
+
+    const std::vector<ReportColumn>& columns() const;
+    // One row per column, in column order, valid until the next call.
+    const std::vector<ReportRow>& run(const std::string& value);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Every value's rows, in value and column order.
 std::vector<ReportRow> runRoundTrips(db::Connection& connection, const ReportSettings& settings);
 
 // A database of its own in a new temporary directory, built the way the
@@ -72,6 +96,26 @@ private:
 };
 
 enum class OutputFormat { Text, Csv, Markdown };
+
+// Writes rows as they come: CSV and Markdown at once, the aligned text
+// table (whose widths depend on every row) at finish(), from the printed
+// cells alone.
+class ReportWriter {
+public:
+    ReportWriter(OutputFormat format, std::ostream& out);
+    void add(const ReportRow& row);
+    void finish();
+
+private:
+    void write(const std::vector<std::string>& cells);
+
+    OutputFormat format_;
+    std::ostream& out_;
+    std::vector<std::string> packed_;  // text: each row's cells joined by NUL
+    std::vector<size_t> widths_;
+    bool headerWritten_ = false;
+};
+
 std::string formatReport(const std::vector<ReportRow>& rows, OutputFormat format);
 
 // "numeric-exact": GROUP-LEVEL, the group one of numeric, decimal, exact
@@ -82,7 +126,7 @@ struct Expectation {
     std::string group;
     bool roundingAllowed = false;
     static std::optional<Expectation> parse(std::string_view text);
-    bool appliesTo(const ReportRow& row) const;
+    bool appliesTo(const ReportColumn& column) const;
     bool holdsFor(const ReportRow& row) const;
 };
 
