@@ -17,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <locale.h>
 #include <unistd.h>
 
 namespace roundtrip {
@@ -601,6 +602,11 @@ Command parseCommand(const std::vector<std::string>& arguments, std::istream& in
                 throw UsageError{"unknown format \"" + name + "\": use text, csv or markdown"};
         } else if (option == "--locale") {
             const std::string name = next();
+            // the settings fall back to '.' and ',' for a locale the machine lacks: say so instead
+            locale_t probe = newlocale(LC_NUMERIC_MASK, name.c_str(), static_cast<locale_t>(0));
+            if (!probe)
+                throw UsageError{"the locale \"" + name + "\" is not installed here ('locale -a' lists those that are)"};
+            freelocale(probe);
             numeric::FormatSettings fs = numeric::formatSettingsFromLocale(name.c_str());
             // as the window does: no currency symbol in the currency format
             fs.currencyString.clear();

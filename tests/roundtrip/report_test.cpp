@@ -220,6 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Usage{{"--edit-format", "0.00", "1"}, "--edit-format wants COLUMN=MASK"},
                       Usage{{"--file", "/nonexistent/values.txt"}, "cannot read /nonexistent/values.txt"},
                       Usage{{"1", "--columns"}, "--columns needs a value"},
+                      Usage{{"--locale", "xx_NOWHERE.UTF-8", "1"}, "the locale \"xx_NOWHERE.UTF-8\" is not installed"},
                       Usage{{"--columns", "ITEMSNAME", "1"}, "\"ITEMSNAME\" is not one of the numeric columns"},
                       Usage{{"--columns", "ITEMTEST1", "--expect", "numeric-exact", "1"},
                             "--expect numeric-exact applies to none of the columns reported"}));
