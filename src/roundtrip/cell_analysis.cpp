@@ -154,9 +154,8 @@ std::optional<std::vector<std::string>> StoredValues::readCurrent()
 
 // ---------------------------------------------------------------- analysis
 
-std::string valueText(const db::Field& field)
+std::string valueText(const db::FieldValue& value)
 {
-    const db::FieldValue value = field.value();
     if (const double* d = std::get_if<double>(&value))
         return numeric::shortestRoundTrip(*d);
     if (const numeric::Decimal* decimal = std::get_if<numeric::Decimal>(&value))
@@ -184,8 +183,10 @@ CellAnalysis analyseCell(const db::Field& field, const std::string& typeName, st
     cell.scale = db::ValueCodec::isScaledInteger(field.column().type) ? -field.column().scale : 0;
     cell.stored = std::move(stored);
 
-    cell.fieldValue = valueText(field);
-    if (const db::FieldValue value = field.value(); const double* d = std::get_if<double>(&value))
+    // one read of the value: a DECFLOAT is converted through its text on every read
+    const db::FieldValue value = field.value();
+    cell.fieldValue = valueText(value);
+    if (const double* d = std::get_if<double>(&value))
         cell.binaryValue = ExactNumber::ofDouble(*d).plainText();
     cell.displayText = field.displayText();
     cell.editText = field.editText();

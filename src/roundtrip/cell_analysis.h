@@ -78,9 +78,9 @@ struct CellAnalysis {
 CellAnalysis analyseCell(const db::Field& field, const std::string& typeName, std::string stored,
                          const numeric::FormatSettings& fs = numeric::defaultFormatSettings());
 
-// The field's value in the current row as the round trip compares it: a
-// double's shortest text, an exact decimal with its scale; empty for NULL.
-std::string valueText(const db::Field& field);
+// A field's value as the round trip compares it: a double's shortest
+// text, an exact decimal with its scale; empty for NULL.
+std::string valueText(const db::FieldValue& value);
 
 // How a column rounds what it is given: exact columns to their scale; a
 // double keeps no fixed number of decimals.

@@ -144,6 +144,7 @@ const std::vector<ReportRow>& RoundTrips::run(const std::string& value)
     State& s = *state_;
     // the rows are reused: their texts keep their buffers from value to value
     s.beginRow();
+    const Reading typed = readShown(value, s.fs);
     std::vector<bool> given(s.columns.size(), false);
     for (size_t c = 0; c < s.columns.size(); ++c) {
         ReportRow& row = s.rows[c];
@@ -156,8 +157,8 @@ const std::vector<ReportRow>& RoundTrips::run(const std::string& value)
         row.marked.clear();
         try {
             s.fields_[c]->setText(value);
-            row.fieldValue = valueText(*s.fields_[c]);
-            row.parse = judge(readShown(value, s.fs), readPlain(row.fieldValue), columnRounding(*s.fields_[c]));
+            row.fieldValue = valueText(s.fields_[c]->value());
+            row.parse = judge(typed, readPlain(row.fieldValue), columnRounding(*s.fields_[c]));
             given[c] = true;
         } catch (const std::exception& error) {
             row.parse = refused(error.what());
