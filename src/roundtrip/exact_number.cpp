@@ -18,9 +18,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 struct Scan {
     bool negative = false;
     std::string digits;
-    std::vector<size_t> offsets;  // of each digit in the text
-    int integerDigits = 0;        // digits before the point
-    int exponent = 0;             // after e/E
+    int integerDigits = 0;  // digits before the point
+    int exponent = 0;       // after e/E
 };
 
 bool startsWithAt(std::string_view text, size_t pos, std::string_view piece)
@@ -32,7 +31,9 @@ bool startsWithAt(std::string_view text, size_t pos, std::string_view piece)
 // aside) must be one number with '.' and no grouping. Lenient: anything
 // around it is literal text, grouping is skipped, and a '-' or '(' before
 // the digits (a ')' after them) makes it negative.
-std::optional<Scan> scan(std::string_view text, std::string_view point, std::string_view grouping, bool strict)
+// `offsets`, when given, receives the offset of each digit in the text.
+std::optional<Scan> scan(std::string_view text, std::string_view point, std::string_view grouping, bool strict,
+                         std::vector<size_t>* offsets = nullptr)
 {
     Scan result;
     size_t pos = 0;
@@ -57,7 +58,8 @@ std::optional<Scan> scan(std::string_view text, std::string_view point, std::str
     while (pos < n) {
         if (isDigit(text[pos])) {
             result.digits += text[pos];
-            result.offsets.push_back(pos);
+            if (offsets)
+                offsets->push_back(pos);
             if (!seenPoint)
                 ++result.integerDigits;
             ++pos;
@@ -328,11 +330,12 @@ bool operator==(const ExactNumber& a, const ExactNumber& b)
 std::vector<DigitPosition> digitPositions(std::string_view text, const numeric::FormatSettings& fs)
 {
     std::vector<DigitPosition> positions;
-    const auto scanned = scan(text, fs.decimalSeparator, fs.thousandSeparator, false);
+    std::vector<size_t> offsets;
+    const auto scanned = scan(text, fs.decimalSeparator, fs.thousandSeparator, false, &offsets);
     if (!scanned)
         return positions;
-    for (size_t i = 0; i < scanned->offsets.size(); ++i)
-        positions.push_back({scanned->offsets[i], scanned->integerDigits - 1 - static_cast<int>(i) + scanned->exponent});
+    for (size_t i = 0; i < offsets.size(); ++i)
+        positions.push_back({offsets[i], scanned->integerDigits - 1 - static_cast<int>(i) + scanned->exponent});
     return positions;
 }
 
