@@ -356,10 +356,21 @@ void TForm1::BitBtnCloseClick()
 void TForm1::ZConnectionMainInit()
 {
     const std::string executable = text(environment_.executablePath);
+    // read first: a malformed setting must not leave half a connection behind
+    const std::optional<db::ServerLocation> server = db::serverLocation();
     ZConnectionMain.properties().clear();
     ZConnectionMain.setProtocol(std::string(db::DatabaseProtocol));
-    ZConnectionMain.setDatabase(db::databasePath(executable));
-    ZConnectionMain.setUser(std::string(db::DatabaseUser));
+    if (server) {
+        ZConnectionMain.setHostName(server->host);
+        ZConnectionMain.setPort(server->port);
+        ZConnectionMain.setDatabase(server->path);
+        ZConnectionMain.setUser(db::serverUser());
+    } else {
+        ZConnectionMain.setHostName({});
+        ZConnectionMain.setPort(0);
+        ZConnectionMain.setDatabase(db::databasePath(executable));
+        ZConnectionMain.setUser(std::string(db::DatabaseUser));
+    }
     ZConnectionMain.setPassword(db::databasePassword());
     ZConnectionMain.setClientCodepage(std::string(db::DatabaseCharset));
     ZConnectionMain.setLibraryLocation(db::clientLibraryPath(executable));
@@ -378,8 +389,26 @@ void TForm1::DataBaseCreate()
 
 void TForm1::BitBtnCreateDBClick()
 {
-    const QString path = QString::fromStdString(db::databasePath(text(environment_.executablePath)));
-    if (QFileInfo::exists(path)) {
+    // On a server the path is the server's, not this machine's: whether the
+    // database is there is whether it can be attached, and it is deleted by
+    // dropping it through the connection. No file call may touch that path.
+    const std::optional<db::ServerLocation> server = db::serverLocation();
+    const QString path = QString::fromStdString(server ? server->text()
+                                                       : db::databasePath(text(environment_.executablePath)));
+    const auto databaseExists = [&] {
+        if (!server)
+            return QFileInfo::exists(path);
+        if (ZConnectionMain.connected())
+            return true;
+        ZConnectionMainInit();
+        try {
+            ZConnectionMain.connect();
+        } catch (const db::DatabaseError&) {
+            return false;  // absent, or refused: creating it says which
+        }
+        return true;
+    };
+    if (databaseExists()) {
         const QString question = QStringLiteral("Do you wish overwrite existing Database:\r") + path
                                  + QStringLiteral("?\r");
         if (environment_.dialogs->askYesNo(this, question, path) == Dialogs::Answer::No) {
@@ -388,9 +417,25 @@ void TForm1::BitBtnCreateDBClick()
         }
     }
     WaitCursor wait;
-    ZConnectionMain.disconnect();
-    QFile::remove(path);
-    DataBaseCreate();
+    if (!server) {
+        ZConnectionMain.disconnect();
+        QFile::remove(path);
+    } else if (ZConnectionMain.connected()) {
+        ZConnectionMain.dropDatabase();
+    }
+    if (server) {
+        // as DataBaseCreate does, but the statement names the server's user
+        // (ISC_USER), since a server checks the password against that user
+        ZConnectionMain.setConnected(false);
+        ZConnectionMainInit();
+        ZConnectionMain.properties().add(
+            db::createDatabaseLine(db::DatabaseName, db::serverUser(), db::databasePassword()));
+        ZConnectionMain.connect();
+        ZConnectionMain.disconnect();
+        ZConnectionMain.properties().clear();
+    } else {
+        DataBaseCreate();
+    }
     ZConnectionMainInit();
     ZConnectionMain.connect();
     // every run starts from the default splitting, whatever an earlier failed run left
@@ -407,7 +452,8 @@ void TForm1::BitBtnCreateDBClick()
     ZConnectionMain.disconnect();
     ZSQLProcessor1.setDelimiterType(db::DelimiterType::Default);
     ZSQLProcessor1.clearScript();
-    if (QFileInfo::exists(path))
+    // on a server, getting here means the scripts ran in the new database
+    if (server || QFileInfo::exists(path))
         environment_.dialogs->showMessage(this, QStringLiteral("Database\r") + path + QStringLiteral("\ris created!"));
     ZConnectionMainInit();
     ZConnectionMain.connect();

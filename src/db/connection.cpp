@@ -126,6 +126,16 @@ void Connection::disconnect()
     }
 }
 
+void Connection::dropDatabase()
+{
+    ensureConnected();
+    for (auto users = users_; ConnectionUser* user : users)
+        user->connectionClosing();
+    ThrowingStatus status(*client_);
+    attachment_->dropDatabase(&status);  // releases the attachment on success
+    attachment_ = nullptr;
+}
+
 void Connection::addUser(ConnectionUser* user)
 {
     if (std::find(users_.begin(), users_.end(), user) == users_.end())

@@ -58,6 +58,12 @@ public:
     void connect();
     // Closes every dataset of the connection, then detaches.
     void disconnect();
+    // Deletes the database the connection names, through the engine that
+    // holds it (so it works for a database on a server as well): attaches
+    // when closed, closes every dataset, drops, and leaves the connection
+    // closed. On failure (another attachment still uses it) the connection
+    // stays attached and the database stays.
+    void dropDatabase();
 
     // --- for the layer's own datasets, sequences and script processor ---
     void addUser(ConnectionUser* user);

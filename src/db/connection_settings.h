@@ -3,6 +3,7 @@
 // secret the connection needs. Everything beside the program is found
 // through the executable's directory, never through the working directory.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,34 @@ std::string clientLibraryPath(std::string_view executablePath);
 // Firebird's own convention, and is empty when that is unset (the embedded
 // engine needs none). Never log or show it.
 std::string databasePassword();
+
+// The optional shared server. Unset (or empty), the embedded engine opens
+// the file beside the executable; set, it names a Firebird server and the
+// database there: "host[/port]:path", as Firebird writes a remote database.
+inline constexpr std::string_view ServerVariable = "NUMBENCH_SERVER";
+
+struct ServerLocation {
+    std::string host;  // a name, an IPv4 address, or an IPv6 address in brackets
+    int port = 0;      // 0: the server's own port (3050 unless it was changed)
+    std::string path;  // a path on the server, or an alias the server knows
+
+    // host[/port]:path again, for messages
+    std::string text() const;
+    friend bool operator==(const ServerLocation&, const ServerLocation&) = default;
+};
+
+// Reads "host[/port]:path" strictly: a value Firebird would read some other
+// way (a local path, a URL, a service name for the port, stray spaces) is
+// refused rather than guessed at. Throws DatabaseError naming `source` (the
+// variable the value came from), the value and what is wrong with it.
+ServerLocation parseServerLocation(std::string_view value, std::string_view source = ServerVariable);
+
+// NUMBENCH_SERVER, read; nothing when it is unset or empty.
+std::optional<ServerLocation> serverLocation();
+
+// The user for a server: ISC_USER, Firebird's own convention, or SYSDBA
+// when that is unset or empty.
+std::string serverUser();
 
 // Encloses a value in single quotes, doubling every quote inside it.
 std::string quotedSqlString(std::string_view value);

@@ -110,6 +110,7 @@ void EngineTest::SetUp()
                           : (directory.path() / std::string(db::DatabaseName)).string();
     configure(connection, databasePath);
     createEmptyDatabase(connection);
+    created_ = true;
     runDefaultScripts(connection);
     sequence.setConnection(&connection);
     sequence.setSequenceName("GEN_INVITEMSID");
@@ -123,7 +124,7 @@ void EngineTest::SetUp()
 void EngineTest::TearDown()
 {
     query.close();
-    if (!testServer()) {
+    if (!testServer() || !created_) {
         connection.disconnect();  // the temporary directory takes the file with it
         return;
     }

@@ -68,6 +68,9 @@ protected:
     db::Sequence sequence;
     db::Query query{"ZQueryInvItems"};
     db::InvItemsFields fields{};
+
+private:
+    bool created_ = false;  // on a server, what TearDown has to drop
 };
 
 }  // namespace testing_db

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Runs one test command against a Firebird 4 server of its own, then stops
+# the server, whatever the command's outcome:
+#
+#   scripts/with-test-server.sh --runtime DIR --login-tool PATH -- COMMAND [ARG...]
+#
+# --runtime     the runtime built by scripts/build-firebird.sh (its bin/firebird
+#               is the server)
+# --login-tool  test_server_login from the build (writes the server's login)
+#
+# The server listens on 127.0.0.1 only, on a free port, with its own root,
+# security database, lock and temporary directories in one temporary
+# directory that goes away afterwards. Its SYSDBA password is made up for
+# this run and reaches the command only as ISC_PASSWORD, never on a command
+# line or in a file. The command sees NUMBENCH_TEST_SERVER=127.0.0.1/PORT:DIR
+# (the test fixture creates its databases in DIR through the server) and
+# ISC_USER=SYSDBA. Exit status: the command's, or 1 when the server does not
+# come up.
+set -euo pipefail
+
+runtime='' login_tool=''
+while [ $# -gt 0 ]; do
+  case $1 in
+    --runtime) runtime=$2; shift 2 ;;
+    --login-tool) login_tool=$2; shift 2 ;;
+    --) shift; break ;;
+    *) echo "with-test-server: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+if [ -z "$runtime" ] || [ -z "$login_tool" ] || [ $# -eq 0 ]; then
+  echo "usage: $0 --runtime DIR --login-tool PATH -- COMMAND [ARG...]" >&2
+  exit 2
+fi
+if [ ! -x "$runtime/bin/firebird" ] || [ ! -f "$runtime/security4.fdb" ]; then
+  echo "with-test-server: no server in $runtime (bin/firebird, security4.fdb); run scripts/setup.sh" >&2
+  exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/numbench-server.XXXXXX")
+server_pid=''
+
+stop_server() {
+  [ -n "$server_pid" ] || return 0
+  kill -TERM "$server_pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.2
+  done
+  kill -KILL "$server_pid" 2>/dev/null || true
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=''
+}
+cleanup() {
+  stop_server
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+show_server_log() {
+  if [ -s "$work/root/firebird.log" ]; then
+    echo "--- the server's firebird.log:" >&2
+    tail -n 40 "$work/root/firebird.log" >&2
+  fi
+}
+
+# The root the server reads its configuration, messages and plugins from.
+# The plugins are copied, not linked: the plugin manager refuses a module
+# whose real name differs from the one it asked for.
+root="$work/root"
+mkdir -p "$root" "$work/lock" "$work/tmp" "$work/databases"
+for dir in plugins intl tzdata; do
+  cp -r "$runtime/$dir" "$root/$dir"
+done
+cp "$runtime/firebird.msg" "$runtime/plugins.conf" "$runtime/security4.fdb" "$root/"
+chmod u+w "$root/security4.fdb"
+: > "$root/databases.conf"
+
+# A password of 32 hex digits, kept in this shell only.
+password=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
+printf '%s' "$password" | "$login_tool" "$root/security4.fdb" SYSDBA
+
+# Whether any TCP socket uses `port`, from the kernel's own tables (no ss
+# or netstat needed).
+port_in_use() {
+  grep -qi ":$(printf '%04X' "$1") " /proc/net/tcp /proc/net/tcp6 2>/dev/null
+}
+# Whether `pid` holds a listening socket on 127.0.0.1:`port`: a readiness
+# test that another program on the same port cannot pass.
+listening() {
+  local pid=$1 port=$2 inode fd
+  inode=$(awk -v p="$(printf '0100007F:%04X' "$port")" '$2 == p && $4 == "0A" { print $10 }' /proc/net/tcp)
+  [ -n "$inode" ] || return 1
+  for fd in "/proc/$pid/fd/"*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "socket:[$inode]" ] && return 0
+  done
+  return 1
+}
+
+port=''
+for attempt in 1 2 3 4 5; do
+  # below Linux's ephemeral range, so outgoing connections do not take it meanwhile
+  candidate=$((20000 + RANDOM % 12000))
+  if port_in_use "$candidate"; then
+    continue
+  fi
+  cat > "$root/firebird.conf" <<EOF
+RemoteBindAddress = 127.0.0.1
+RemoteServicePort = $candidate
+SecurityDatabase = $root/security4.fdb
+ServerMode = Super
+EOF
+  FIREBIRD="$root" FIREBIRD_LOCK="$work/lock" FIREBIRD_TMP="$work/tmp" \
+    "$runtime/bin/firebird" >"$work/server.out" 2>&1 &
+  server_pid=$!
+  for _ in $(seq 100); do
+    if listening "$server_pid" "$candidate"; then
+      port=$candidate
+      break 2
+    fi
+    kill -0 "$server_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  # not ours within ten seconds (the server waits while the port is taken)
+  echo "with-test-server: no server on port $candidate (attempt $attempt)" >&2
+  stop_server
+done
+if [ -z "$port" ]; then
+  echo "with-test-server: the Firebird server did not come up" >&2
+  cat "$work/server.out" >&2 || true
+  show_server_log
+  exit 1
+fi
+
+unset NUMBENCH_SERVER
+export NUMBENCH_TEST_SERVER="127.0.0.1/$port:$work/databases"
+export ISC_USER=SYSDBA
+export ISC_PASSWORD="$password"
+status=0
+"$@" || status=$?
+if [ "$status" -ne 0 ]; then
+  show_server_log
+fi
+exit "$status"
