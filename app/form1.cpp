@@ -380,8 +380,10 @@ void TForm1::DataBaseCreate()
 {
     ZConnectionMain.setConnected(false);
     ZConnectionMainInit();
+    // the user ZConnectionMainInit chose: SYSDBA beside the executable, the
+    // server's own user (ISC_USER) on a shared server
     ZConnectionMain.properties().add(
-        db::createDatabaseLine(db::DatabaseName, db::DatabaseUser, db::databasePassword()));
+        db::createDatabaseLine(db::DatabaseName, ZConnectionMain.user(), db::databasePassword()));
     ZConnectionMain.connect();
     ZConnectionMain.disconnect();
     ZConnectionMain.properties().clear();
@@ -423,19 +425,7 @@ void TForm1::BitBtnCreateDBClick()
     } else if (ZConnectionMain.connected()) {
         ZConnectionMain.dropDatabase();
     }
-    if (server) {
-        // as DataBaseCreate does, but the statement names the server's user
-        // (ISC_USER), since a server checks the password against that user
-        ZConnectionMain.setConnected(false);
-        ZConnectionMainInit();
-        ZConnectionMain.properties().add(
-            db::createDatabaseLine(db::DatabaseName, db::serverUser(), db::databasePassword()));
-        ZConnectionMain.connect();
-        ZConnectionMain.disconnect();
-        ZConnectionMain.properties().clear();
-    } else {
-        DataBaseCreate();
-    }
+    DataBaseCreate();
     ZConnectionMainInit();
     ZConnectionMain.connect();
     // every run starts from the default splitting, whatever an earlier failed run left
