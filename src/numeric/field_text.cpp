@@ -201,6 +201,23 @@ std::string shortestRoundTrip(double value) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
     std::string s(buf, r.ptr);
+    if (s.find('e') == std::string::npos) {
+        // Plain notation of a large double spells out its exact binary
+        // integer (12345678901234567168), digits nobody typed; the shortest
+        // digits in scientific notation read back to the same double.
+        char sci[32];
+        auto q = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+        const std::string_view mantissa(sci, static_cast<std::size_t>(std::find(sci, q.ptr, 'e') - sci));
+        const auto significant = [](std::string_view text) {
+            const auto first = text.find_first_of("123456789");
+            const auto last = text.find_last_of("123456789");
+            if (first == std::string_view::npos) return std::size_t{0};
+            std::size_t n = 0;
+            for (auto i = first; i <= last; ++i) n += text[i] >= '0' && text[i] <= '9';
+            return n;
+        };
+        if (significant(s) > significant(mantissa)) s.assign(sci, q.ptr);
+    }
     if (auto e = s.find('e'); e != std::string::npos) s[e] = 'E';
     return s;
 }

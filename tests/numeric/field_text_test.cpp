@@ -301,6 +301,8 @@ TEST(ShortestRoundTrip, ReadsBackToTheSameDouble) {
         const char* text;
     } cases[] = {{0.1, "0.1"}, {1e20, "1E+20"}, {123456, "123456"}, {-2.5, "-2.5"}, {0, "0"},
                  {5e-324, "5E-324"}, {1.7976931348623157e308, "1.7976931348623157E+308"},
+                 // plain notation would spell the binary integer 12345678901234567168
+                 {12345678901234567890.0, "1.2345678901234567E+19"}, {9007199254740992.0, "9007199254740992"},
                  {std::numeric_limits<double>::quiet_NaN(), "NaN"},
                  {-std::numeric_limits<double>::infinity(), "-Infinity"}};
     for (const auto& c : cases) EXPECT_EQ(shortestRoundTrip(c.v), c.text);

@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
               "digits lost from decimal 17", "0.1234567890123456[7]89012345678901234"},
         Known{"ITEMTEST2", "123456789.123456789", "123456789.12345679", Kind::DigitsLost,
               "digits lost from decimal 8", "123456789.1234567[8]9"},
-        // the shortest text of a double this large spells out its binary value
-        Known{"ITEMTEST1", "12345678901234567890", "12345678901234567168", Kind::DigitsLost,
+        // a double this large goes back as its shortest digits, not its binary integer
+        Known{"ITEMTEST1", "12345678901234567890", "1.2345678901234567E+19", Kind::DigitsLost,
               "digits lost from 10^2", "12345678901234567[8]90"},
         Known{"ITEMTEST1", "1.0000000000000005", "1.0000000000000004", Kind::DigitsLost,
               "digits lost from decimal 16", "1.000000000000000[5]"},
