@@ -141,14 +141,15 @@ std::string aligned(const std::string& digits, int exponent, int high, int low)
 
 }  // namespace
 
-std::optional<ExactNumber> ExactNumber::parse(std::string_view text)
+std::optional<ExactNumber> ExactNumber::read(std::string_view text, std::string_view decimalSeparator,
+                                             std::string_view thousandSeparator, bool strict)
 {
     ExactNumber number;
     if (const auto kind = special(text)) {
         number.kind_ = *kind;
         return number;
     }
-    const auto scanned = scan(text, ".", "", true);
+    const auto scanned = scan(text, decimalSeparator, thousandSeparator, strict);
     if (!scanned)
         return std::nullopt;
     number.negative_ = scanned->negative;
@@ -158,21 +159,14 @@ std::optional<ExactNumber> ExactNumber::parse(std::string_view text)
     return number;
 }
 
+std::optional<ExactNumber> ExactNumber::parse(std::string_view text)
+{
+    return read(text, ".", "", true);
+}
+
 std::optional<ExactNumber> ExactNumber::parseShown(std::string_view text, const numeric::FormatSettings& fs)
 {
-    ExactNumber number;
-    if (const auto kind = special(text)) {
-        number.kind_ = *kind;
-        return number;
-    }
-    const auto scanned = scan(text, fs.decimalSeparator, fs.thousandSeparator, false);
-    if (!scanned)
-        return std::nullopt;
-    number.negative_ = scanned->negative;
-    number.digits_ = scanned->digits;
-    number.exponent_ = scanned->exponent - (static_cast<int>(scanned->digits.size()) - scanned->integerDigits);
-    number.normalize();
-    return number;
+    return read(text, fs.decimalSeparator, fs.thousandSeparator, false);
 }
 
 ExactNumber ExactNumber::ofDouble(double value)

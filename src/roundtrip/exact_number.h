@@ -56,6 +56,9 @@ public:
     friend bool operator==(const ExactNumber& a, const ExactNumber& b);
 
 private:
+    // strict: one plain number and nothing else; otherwise the first number in shown text
+    static std::optional<ExactNumber> read(std::string_view text, std::string_view decimalSeparator,
+                                           std::string_view thousandSeparator, bool strict);
     void normalize();
 
     Kind kind_ = Kind::Finite;
