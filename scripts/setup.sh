@@ -11,7 +11,7 @@ packages=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang
-  xvfb x11-apps imagemagick
+  xvfb x11-apps imagemagick xdotool
   # Firebird build dependencies
   autoconf automake gawk libabsl-dev libboost-dev libedit-dev libicu-dev
   libre2-dev libtomcrypt-dev libtommath-dev libtool recode rename unzip
