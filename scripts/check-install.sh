@@ -9,6 +9,7 @@
 # 1 when numbench-report is built (and so must be installed), else 0.
 # Prints every failed check; exit status 1 when there was one.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib/stop-process.sh"
 
 if [ $# -ne 5 ]; then
   echo "usage: $0 BUILD_DIR LIBDIR BINDIR DATADIR WITH_REPORT" >&2
@@ -19,17 +20,8 @@ prefix=/opt/numbench-check
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/numbench-install.XXXXXX")
 program_pid=''
-# The program catches SIGTERM (the embedded engine installs its own handler)
-# and may sit in a modal box, so a polite stop is followed by a hard one.
 stop_program() {
-  [ -n "$program_pid" ] || return 0
-  kill -TERM "$program_pid" 2>/dev/null || true
-  for _ in $(seq 4); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.5
-  done
-  kill -KILL "$program_pid" 2>/dev/null || true
-  wait "$program_pid" 2>/dev/null || true
+  stop_process "$program_pid" 2
   program_pid=''
 }
 cleanup() {

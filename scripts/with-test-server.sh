@@ -17,6 +17,7 @@
 # ISC_USER=SYSDBA. Exit status: the command's, or 1 when the server does not
 # come up.
 set -euo pipefail
+. "$(dirname "${BASH_SOURCE[0]}")/lib/stop-process.sh"
 
 runtime='' login_tool=''
 while [ $# -gt 0 ]; do
@@ -40,14 +41,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/numbench-server.XXXXXX")
 server_pid=''
 
 stop_server() {
-  [ -n "$server_pid" ] || return 0
-  kill -TERM "$server_pid" 2>/dev/null || true
-  for _ in $(seq 50); do
-    kill -0 "$server_pid" 2>/dev/null || break
-    sleep 0.2
-  done
-  kill -KILL "$server_pid" 2>/dev/null || true
-  wait "$server_pid" 2>/dev/null || true
+  stop_process "$server_pid" 10
   server_pid=''
 }
 cleanup() {
