@@ -125,19 +125,33 @@ void FieldDataLink::onDataEvent(db::DataEvent event, const db::Field* changed)
     }
 }
 
-bool FieldDataLink::beginEdit(QWidget* control, const ErrorHook& hook) const
+bool FieldDataLink::startTyping(QWidget* control, const ErrorHook& hook)
 {
+    if (typing_)
+        return true;
+    typing_ = true;
     try {
         if (db::Query* query = dataSet(); query && field())
             query->edit();
         return true;
     } catch (const std::exception& e) {
+        typing_ = false;
         reportError(control, hook, messageNamingField(field(), e.what()));
         return false;
     }
 }
 
-bool FieldDataLink::writeAndPost(const QString& text, QWidget* control, const ErrorHook& hook) const
+bool FieldDataLink::redisplays(db::DataEvent cause)
+{
+    const bool ownEcho = cause == db::DataEvent::StateChanged || cause == db::DataEvent::FieldChanged
+                         || cause == db::DataEvent::LayoutChanged;
+    if (typing_ && ownEcho)
+        return false;
+    typing_ = false;
+    return true;
+}
+
+bool FieldDataLink::writeAndPost(const QString& text, QWidget* control, const ErrorHook& hook)
 {
     db::Field* f = field();
     db::Query* query = dataSet();
@@ -147,6 +161,7 @@ bool FieldDataLink::writeAndPost(const QString& text, QWidget* control, const Er
         query->edit();
         f->setText(text.toStdString());
         query->post();
+        typing_ = false;
         return true;
     } catch (const std::exception& e) {
         reportError(control, hook, messageNamingField(f, e.what()));

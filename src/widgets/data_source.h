@@ -60,13 +60,22 @@ public:
     bool canModify() const;
     bool active() const;
 
-    // For the edits: puts the row into edit as the user starts typing.
-    // A refusal is reported (naming the field) and false returned.
-    bool beginEdit(QWidget* control, const ErrorHook& hook) const;
-    // Writes typed text through the field's parser and posts the row. A
-    // refusal is reported (naming the field) and false returned; the row
-    // stays in edit so nothing typed is lost.
-    bool writeAndPost(const QString& text, QWidget* control, const ErrorHook& hook) const;
+    // --- for the edits: the user's typing that has not reached the field ---
+    bool typing() const { return typing_; }
+    // The first keystroke puts the row into edit; later ones change nothing.
+    // A refusal is reported (naming the field), the typing dropped and
+    // false returned: the edit then shows the field again.
+    bool startTyping(QWidget* control, const ErrorHook& hook);
+    // Drops the typed text (Escape, or the field's value changed under it).
+    void stopTyping() { typing_ = false; }
+    // Whether an event should show the field again: our own edit and write
+    // come back as state, field and layout events, and must not wipe out
+    // the typing. Any other event ends it.
+    bool redisplays(db::DataEvent cause);
+    // Writes the typed text through the field's parser and posts the row,
+    // which ends the typing. A refusal is reported (naming the field) and
+    // false returned; the row stays in edit so nothing typed is lost.
+    bool writeAndPost(const QString& text, QWidget* control, const ErrorHook& hook);
 
 signals:
     // Value, row, format or binding changed: the control shows the field
@@ -81,6 +90,7 @@ private:
     void rebind(db::DataEvent cause = db::DataEvent::ActiveChanged);
 
     DataSource* source_ = nullptr;
+    bool typing_ = false;
     QString fieldName_;
     bool editable_ = false;
 };

@@ -102,32 +102,22 @@ void DBCalcEdit::showValue()
 
 void DBCalcEdit::onDataChanged(db::DataEvent cause)
 {
-    const bool ownEcho = cause == db::DataEvent::StateChanged || cause == db::DataEvent::FieldChanged
-                         || cause == db::DataEvent::LayoutChanged;
-    if (modified_ && ownEcho)
-        return;
-    modified_ = false;
-    showValue();
+    if (link_.redisplays(cause))
+        showValue();
 }
 
 void DBCalcEdit::onTextEdited()
 {
-    if (modified_)
-        return;
-    modified_ = true;
-    if (!link_.beginEdit(this, errorHook_)) {
-        modified_ = false;
+    if (!link_.startTyping(this, errorHook_))
         showValue();
-    }
 }
 
 bool DBCalcEdit::commit()
 {
-    if (!modified_)
+    if (!link_.typing())
         return true;
     if (!link_.writeAndPost(edit_->text(), this, errorHook_))
         return false;
-    modified_ = false;
     showValue();
     return true;
 }
@@ -145,16 +135,8 @@ void DBCalcEdit::openCalculator()
         edit_->setText(text);
         return;
     }
-    if (!modified_) {
-        modified_ = true;
-        try {
-            link_.dataSet()->edit();
-        } catch (const std::exception& e) {
-            modified_ = false;
-            reportError(this, errorHook_, messageNamingField(link_.field(), e.what()));
-            return;
-        }
-    }
+    if (!link_.startTyping(this, errorHook_))
+        return;
     edit_->setText(text);
     commit();
 }
@@ -168,7 +150,7 @@ bool DBCalcEdit::eventFilter(QObject* watched, QEvent* event)
         emit entered();
         break;
     case QEvent::FocusOut:
-        if (modified_)
+        if (link_.typing())
             commit();
         break;
     case QEvent::KeyPress: {
@@ -185,8 +167,8 @@ bool DBCalcEdit::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key == QChar(27)) {
-            if (modified_) {
-                modified_ = false;
+            if (link_.typing()) {
+                link_.stopTyping();
                 showValue();
             }
             return true;

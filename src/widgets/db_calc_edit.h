@@ -46,7 +46,7 @@ public:
     QLineEdit* lineEdit() const { return edit_; }
     QToolButton* button() const { return button_; }
 
-    bool isModified() const { return modified_; }
+    bool isModified() const { return link_.typing(); }
     // Writes the text through the field's parser and posts the row; on
     // failure shows the message, keeps the text and returns false.
     bool commit();
@@ -77,7 +77,6 @@ private:
     QToolButton* button_ = nullptr;
     CalculatorLayout layout_ = CalculatorLayout::Normal;
     int tag_ = 0;
-    bool modified_ = false;
     bool forwarding_ = false;  // a key the handler replaced is on its way in
     ErrorHook errorHook_;
     std::function<bool(CalculatorDialog&)> calculatorHook_;

@@ -26,7 +26,7 @@ void DBCurrEdit::setDecimalPlaces(unsigned value)
     if (value == decimalPlaces_)
         return;
     decimalPlaces_ = value;
-    if (!modified_)
+    if (!link_.typing())
         showValue();
 }
 
@@ -35,7 +35,7 @@ void DBCurrEdit::setDisplayFormat(const QString& value)
     if (value == displayFormat_)
         return;
     displayFormat_ = value;
-    if (!modified_)
+    if (!link_.typing())
         showValue();
 }
 
@@ -54,33 +54,22 @@ void DBCurrEdit::showValue()
 
 void DBCurrEdit::onDataChanged(db::DataEvent cause)
 {
-    // our own edit and write come back as these: the typing stays
-    const bool ownEcho = cause == db::DataEvent::StateChanged || cause == db::DataEvent::FieldChanged
-                         || cause == db::DataEvent::LayoutChanged;
-    if (modified_ && ownEcho)
-        return;
-    modified_ = false;
-    showValue();
+    if (link_.redisplays(cause))
+        showValue();
 }
 
 void DBCurrEdit::onTextEdited()
 {
-    if (modified_)
-        return;
-    modified_ = true;
-    if (!link_.beginEdit(this, errorHook_)) {
-        modified_ = false;
+    if (!link_.startTyping(this, errorHook_))
         showValue();
-    }
 }
 
 bool DBCurrEdit::commit()
 {
-    if (!modified_)
+    if (!link_.typing())
         return true;
     if (!link_.writeAndPost(text(), this, errorHook_))
         return false;
-    modified_ = false;
     showValue();
     return true;
 }
@@ -110,8 +99,8 @@ void DBCurrEdit::keyPressEvent(QKeyEvent* event)
         commit();
         return;
     case Qt::Key_Escape:
-        if (modified_) {
-            modified_ = false;
+        if (link_.typing()) {
+            link_.stopTyping();
             showValue();
             return;
         }
@@ -140,7 +129,7 @@ void DBCurrEdit::keyPressEvent(QKeyEvent* event)
 void DBCurrEdit::focusInEvent(QFocusEvent* event)
 {
     editing_ = true;
-    if (!modified_)
+    if (!link_.typing())
         showValue();
     QLineEdit::focusInEvent(event);
 }
@@ -149,7 +138,7 @@ void DBCurrEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     editing_ = false;
-    if (modified_)
+    if (link_.typing())
         commit();
     else
         showValue();

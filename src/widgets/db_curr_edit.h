@@ -29,7 +29,7 @@ public:
     void setDisplayFormat(const QString& value);
 
     // True while the text holds the user's typing that has not reached the field.
-    bool isModified() const { return modified_; }
+    bool isModified() const { return link_.typing(); }
     // Writes the typed text through the field's parser and posts the row.
     // On failure the message is shown, the text stays and false is returned.
     bool commit();
@@ -54,7 +54,6 @@ private:
     FieldDataLink link_;
     unsigned decimalPlaces_ = 2;
     QString displayFormat_;
-    bool modified_ = false;
     bool editing_ = false;  // has the focus: shows the plain value
     ErrorHook errorHook_;
 };
