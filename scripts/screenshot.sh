@@ -37,7 +37,7 @@ INSERT INTO INVITEMS (ITEMTEST1, ITEMTEST2, ITEMTEST3, ITEMTEST4, ITEMDECIMAL8, 
 INSERT INTO INVITEMS (ITEMSNAME) VALUES ('empty');
 COMMIT;
 SQL
-FIREBIRD="$work/fb464" "${NUMBENCH_FIREBIRD_ROOT:-/var/cache/numbench/firebird-4.0.5.3140.ds6-17+deb13u1}/bin/isql" \
+FIREBIRD="$work/fb464" "${NUMBENCH_FIREBIRD_ROOT:-/var/cache/numbench/firebird-4.0.5.3140.ds6-17+deb13u1-2}/bin/isql" \
   -q -u SYSDBA "$work/TESTOFNUMBERS.FDB" -i rows.sql
 shoot with-rows.png ""
 # the ITEMNUMERIC8 column before and after its display format becomes
