@@ -40,10 +40,15 @@ struct Database {
     }
 };
 
-Database& database(int rows)
+std::map<int, std::unique_ptr<Database>>& databases()
 {
     static std::map<int, std::unique_ptr<Database>> made;
-    auto& slot = made[rows];
+    return made;
+}
+
+Database& database(int rows)
+{
+    auto& slot = databases()[rows];
     if (!slot)
         slot = std::make_unique<Database>(rows);
     return *slot;
@@ -257,4 +262,10 @@ BENCHMARK(KeysOnly)->Apply(Sizes);
 BENCHMARK(KeysetLastPage)->Apply(Sizes);
 BENCHMARK(ScrollableCursorLast)->Apply(Sizes);
 BENCHMARK(ScrollableCursorMiddle)->Apply(Sizes);
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    databases().clear();  // detached while the client library is still there
+    return 0;
+}

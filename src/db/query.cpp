@@ -48,7 +48,8 @@ std::unique_ptr<Field> defaultFieldFor(const ColumnInfo& column)
 }
 
 // Up to this many rows a refresh reads every key again (a few milliseconds).
-constexpr size_t WholeRereadRows = 50000;
+// Above it, a pass over every key costs more than a keystroke may.
+constexpr size_t WholeRereadRows = 5000;
 
 // Where a pending insert sits in the list of keys: it has none yet.
 constexpr std::int64_t NoKey = INT64_MIN;
