@@ -181,7 +181,9 @@ struct RawStatement {
     ~RawStatement() { statement->release(); }
 };
 
-void ScrollableCursorLast(benchmark::State& state)
+// Opens a scrollable cursor on every row and hands it to `move`, timed.
+template <typename Move>
+void onScrollableCursor(benchmark::State& state, Move&& move)
 {
     auto& connection = database(static_cast<int>(state.range(0))).connection;
     for (auto _ : state) {
@@ -191,28 +193,26 @@ void ScrollableCursorLast(benchmark::State& state)
         std::vector<std::byte> row(out->getMessageLength(&status));
         Firebird::IResultSet* cursor = raw.statement->openCursor(&status, raw.transaction.handle(), nullptr, nullptr,
                                                                  out, Firebird::IStatement::CURSOR_TYPE_SCROLLABLE);
-        benchmark::DoNotOptimize(cursor->fetchLast(&status, row.data()));
-        benchmark::DoNotOptimize(cursor->fetchAbsolute(&status, 1, row.data()));
+        move(*cursor, status, row.data());
         cursor->close(&status);
         out->release();
     }
 }
 
+void ScrollableCursorLast(benchmark::State& state)
+{
+    onScrollableCursor(state, [](Firebird::IResultSet& cursor, db::ThrowingStatus& status, std::byte* row) {
+        benchmark::DoNotOptimize(cursor.fetchLast(&status, row));
+        benchmark::DoNotOptimize(cursor.fetchAbsolute(&status, 1, row));
+    });
+}
+
 void ScrollableCursorMiddle(benchmark::State& state)
 {
-    auto& connection = database(static_cast<int>(state.range(0))).connection;
     const int middle = static_cast<int>(state.range(0) / 2);
-    for (auto _ : state) {
-        RawStatement raw(connection, db::InvItemsSql);
-        db::ThrowingStatus status(connection.client());
-        Firebird::IMessageMetadata* out = raw.statement->getOutputMetadata(&status);
-        std::vector<std::byte> row(out->getMessageLength(&status));
-        Firebird::IResultSet* cursor = raw.statement->openCursor(&status, raw.transaction.handle(), nullptr, nullptr,
-                                                                 out, Firebird::IStatement::CURSOR_TYPE_SCROLLABLE);
-        benchmark::DoNotOptimize(cursor->fetchAbsolute(&status, middle, row.data()));
-        cursor->close(&status);
-        out->release();
-    }
+    onScrollableCursor(state, [middle](Firebird::IResultSet& cursor, db::ThrowingStatus& status, std::byte* row) {
+        benchmark::DoNotOptimize(cursor.fetchAbsolute(&status, middle, row));
+    });
 }
 
 void KeysetLastPage(benchmark::State& state)
