@@ -96,17 +96,10 @@ double ValueCodec::readDouble(const ColumnInfo& column, const std::byte* buffer)
     case SQL_DEC34:
     case SQL_DEC16: {
         const std::string text = engineText(column, buffer);
-        std::string_view digits = text;
-        const bool negative = digits.starts_with('-');
-        if (negative || digits.starts_with('+'))
-            digits.remove_prefix(1);
-        double result = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
-        // from_chars rounds correctly and saturates to infinity or zero on range errors
-        if (ec == std::errc::invalid_argument)
+        const auto result = numeric::nearestDouble(text);
+        if (!result)
             throw DatabaseError("Column " + column.name + " holds \"" + text + "\", which is no number");
-        (void)end;
-        return negative ? -result : result;
+        return *result;
     }
     default:
         if (isScaledInteger(column.type)) {
@@ -129,7 +122,10 @@ void ValueCodec::writeDouble(const ColumnInfo& column, std::byte* buffer, double
     case SQL_DEC34:
     case SQL_DEC16: {
         ThrowingStatus status(*client_);
-        const std::string text = numeric::shortestRoundTrip(value);
+        // DECFLOAT(34) holds every shortest text; DECFLOAT(16) rounds the
+        // double's own value once, as the engine rounds any exact number
+        const std::string text = column.type == SQL_DEC34 ? numeric::shortestRoundTrip(value)
+                                                          : numeric::textForRounding(value, 16);
         if (column.type == SQL_DEC34)
             client_->util()->getDecFloat34(&status)->fromString(&status, text.c_str(),
                                                                 reinterpret_cast<FB_DEC34*>(target));
