@@ -63,11 +63,12 @@ Verdict judge(const Reading& source, const Reading& result, Rounding rounding)
     if (from == to)
         return verdict;
     verdict.kind = Verdict::Kind::DigitsLost;
-    if (from.isFinite() && from.negative() == to.negative()) {
+    if (from.isFinite()) {
         // a double cannot hold it: say so rather than count lost digits
         static const ExactNumber largest = ExactNumber::ofDouble(std::numeric_limits<double>::max());
         static const ExactNumber smallest = ExactNumber::ofDouble(std::numeric_limits<double>::denorm_min());
-        if (!to.isFinite() && to.kind() != ExactNumber::Kind::NaN && (largest - from.magnitude()).negative()) {
+        const auto infinity = from.negative() ? ExactNumber::Kind::MinusInfinity : ExactNumber::Kind::PlusInfinity;
+        if (to.kind() == infinity && (largest - from.magnitude()).negative()) {
             verdict.kind = Verdict::Kind::BeyondDoubleRange;
             return verdict;
         }
