@@ -268,6 +268,16 @@ std::string textForRounding(double value, int digits) {
     std::string significant;
     for (char c : text.substr(0, e))
         if (c >= '0' && c <= '9') significant += c;
+    significant.erase(std::max<std::size_t>(significant.find_last_not_of('0') + 1, 1));
+    // a double whose value is its shortest text (0.5, -3E9) goes as that
+    // text, written as the DECFLOAT(34) columns get it
+    const std::string shortest = shortestRoundTrip(value);
+    std::string shortestDigits;
+    for (char c : shortest.substr(0, shortest.find('E')))
+        if (c >= '0' && c <= '9') shortestDigits += c;
+    shortestDigits.erase(0, shortestDigits.find_first_not_of('0'));
+    shortestDigits.erase(shortestDigits.find_last_not_of('0') + 1);
+    if (shortestDigits == significant) return shortest;
     const std::size_t kept = std::size_t(std::max(digits, 1)) + 3;
     if (significant.size() > kept) {
         const bool more = significant.find_first_not_of('0', kept) != std::string::npos;

@@ -7,6 +7,8 @@
 
 #include "engine_fixture.h"
 
+#include "db/statement.h"
+
 #include "numeric/field_text.h"
 #include "roundtrip/edge_values.h"
 #include "roundtrip/exact_number.h"
@@ -52,6 +54,37 @@ bool beyondDeclaredDigits(const std::string& text, const ColumnType& type)
     return value && !(value->magnitude() + *half - *limit).negative();
 }
 
+// The double's exact value in scientific notation. The engine reads at
+// most 512 characters of a string: beyond 480 digits the rest only decides
+// whether anything non-zero follows, which one last digit 1 keeps.
+std::string exactText(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return numeric::shortestRoundTrip(value);
+    const std::string plain = ExactNumber::ofDouble(value).plainText();
+    std::string digits;
+    int point = -1;
+    for (char ch : plain) {
+        if (ch == '.')
+            point = static_cast<int>(digits.size());
+        else if (ch >= '0' && ch <= '9')
+            digits += ch;
+    }
+    if (point < 0)
+        point = static_cast<int>(digits.size());
+    const auto first = digits.find_first_not_of('0');
+    const int exponent = point - static_cast<int>(first) - 1;
+    digits = digits.substr(first);
+    digits.erase(digits.find_last_not_of('0') + 1);
+    if (digits.size() > 480) {
+        const bool more = digits.find_first_not_of('0', 480) != std::string::npos;
+        digits.resize(480);
+        digits += more ? '1' : '0';
+    }
+    return std::string(value < 0 ? "-" : "") + digits.substr(0, 1) + (digits.size() > 1 ? "." : "")
+           + digits.substr(1) + "E" + std::to_string(exponent);
+}
+
 class EngineOracle : public testing_db::EngineTest, public ::testing::WithParamInterface<OracleColumn> {
 protected:
     void SetUp() override
@@ -62,28 +95,47 @@ protected:
     }
     void TearDown() override
     {
+        literalTransaction_.reset();
         numeric::defaultFormatSettings() = saved_;
         EngineTest::TearDown();
     }
 
-    // The engine's text of the column in one row; nullopt when the row is not there.
-    std::string storedText(const char* column, std::int64_t id)
+    // What the engine stores for a literal in the column: its text, or its
+    // message when it refuses. The literals share one transaction: a commit
+    // each would cost more than everything else together.
+    struct Stored {
+        std::string text, error;
+    };
+    Stored storeLiteral(const char* column, std::int64_t id, const std::string& literal)
     {
-        return scalar(std::string("SELECT CAST(") + column + " AS VARCHAR(64)) FROM INVITEMS WHERE INVITEMSID = "
-                      + std::to_string(id));
+        if (!literalTransaction_) {
+            connection.ensureConnected();
+            literalTransaction_.emplace(connection);
+        }
+        const db::Transaction& transaction = *literalTransaction_;
+        try {
+            db::Statement insert(connection, transaction,
+                                 "INSERT INTO INVITEMS (INVITEMSID, " + std::string(column) + ") VALUES ("
+                                     + std::to_string(id) + ", " + literal + ")");
+            insert.execute(transaction, nullptr);
+        } catch (const std::exception& error) {
+            return {{}, error.what()};
+        }
+        db::Statement select(connection, transaction,
+                             std::string("SELECT CAST(") + column
+                                 + " AS VARCHAR(64)) FROM INVITEMS WHERE INVITEMSID = " + std::to_string(id));
+        std::vector<std::byte> row(select.output().size());
+        select.execute(transaction, nullptr, row.data());
+        return {db::ValueCodec::readString(select.output().columns().at(0), row.data()), {}};
     }
 
-    // Inserts a row holding `sql` in the column; the error's text when the engine refuses it.
-    std::optional<std::string> insertLiteral(const char* column, std::int64_t id, const std::string& sql)
+    // The engine's text of what the last post stored in the field's column.
+    std::string postedText(const db::Field& field)
     {
-        try {
-            exec("INSERT INTO INVITEMS (INVITEMSID, " + std::string(column) + ") VALUES (" + std::to_string(id)
-                 + ", " + sql + ")");
-            return std::nullopt;
-        } catch (const std::exception& error) {
-            return std::string(error.what());
-        }
+        return query.codec().engineText(field.column(), query.currentBuffer());
     }
+
+    std::optional<db::Transaction> literalTransaction_;
 
 private:
     numeric::FormatSettings saved_;
@@ -108,10 +160,9 @@ TEST_P(EngineOracle, FieldsStoreWhatTheEngineMakesOfTheValue)
     for (int n = 0; n < c.values; ++n) {
         const roundtrip::EdgeValue v = values.next();
         // the grid's way: the field parses the text, the query posts the row
-        const std::int64_t fieldRow = ++id;
         std::optional<std::string> fieldError;
         query.append();
-        fields.INVITEMSID->setAsInt64(fieldRow);
+        fields.INVITEMSID->setAsInt64(++id);
         try {
             field.setText(v.text);
             query.post();
@@ -121,26 +172,23 @@ TEST_P(EngineOracle, FieldsStoreWhatTheEngineMakesOfTheValue)
         }
 
         if (!c.type.isDecFloat()) {
-            const std::int64_t literalRow = ++id;
-            const auto literalError = insertLiteral(c.field, literalRow, v.text);
+            const Stored literal = storeLiteral(c.field, ++id, v.text);
             if (fieldError) {
                 const bool told = std::strstr(fieldError->c_str(), "out of range") != nullptr;
-                if ((!told || !beyondDeclaredDigits(v.text, c.type)) && !literalError
-                    && !fail(v, "the field refused it (" + *fieldError + ") and the engine stored "
-                                    + storedText(c.field, literalRow)))
+                if ((!told || !beyondDeclaredDigits(v.text, c.type)) && literal.error.empty()
+                    && !fail(v, "the field refused it (" + *fieldError + ") and the engine stored " + literal.text))
                     break;
                 continue;
             }
-            if (literalError) {
-                if (!fail(v, "the field took it, the engine refuses the literal: " + *literalError))
+            if (!literal.error.empty()) {
+                if (!fail(v, "the field took it, the engine refuses the literal: " + literal.error))
                     break;
                 continue;
             }
-            const std::string expected = storedText(c.field, literalRow);
-            const std::string stored = storedText(c.field, fieldRow);
+            const std::string stored = postedText(field);
             const std::string readBack = static_cast<db::DecimalField&>(field).asDecimal().toString();
-            if ((stored != expected || readBack != expected)
-                && !fail(v, "stored " + stored + ", read back " + readBack + "; the engine makes " + expected))
+            if ((stored != literal.text || readBack != literal.text)
+                && !fail(v, "stored " + stored + ", read back " + readBack + "; the engine makes " + literal.text))
                 break;
             continue;
         }
@@ -156,7 +204,7 @@ TEST_P(EngineOracle, FieldsStoreWhatTheEngineMakesOfTheValue)
             break;
         const double typed = *numeric::parseFloatText(c.field, v.text);
         const double readBack = static_cast<db::FloatField&>(field).asDouble();
-        const std::string stored = storedText(c.field, fieldRow);
+        const std::string stored = postedText(field);
         const double nearest = numeric::nearestDouble(stored).value_or(0);
         if (!sameDouble(readBack, nearest)
             && !fail(v, "stored " + stored + " but read back " + numeric::shortestRoundTrip(readBack)
@@ -164,24 +212,21 @@ TEST_P(EngineOracle, FieldsStoreWhatTheEngineMakesOfTheValue)
             break;
         // what the engine makes of the typed text (DECFLOAT(34)) or of the
         // double's exact value (DECFLOAT(16), which cannot keep 17 digits)
-        const std::string exact = std::isfinite(typed) && typed != 0
-                                      ? ExactNumber::ofDouble(typed).plainText()
-                                      : numeric::shortestRoundTrip(typed);
-        const std::string source = c.type.precision == 34 ? v.text : exact;
-        const std::int64_t literalRow = ++id;
-        if (const auto error = insertLiteral(c.field, literalRow, "CAST('" + source + "' AS " + c.type.sqlName() + ")")) {
-            if (!fail(v, "the engine refuses " + source + ": " + *error))
+        const std::string source = c.type.precision == 34 ? v.text : exactText(typed);
+        const Stored literal = storeLiteral(c.field, ++id, "CAST('" + source + "' AS " + c.type.sqlName() + ")");
+        if (!literal.error.empty()) {
+            if (!fail(v, "the engine refuses " + source + ": " + literal.error))
                 break;
             continue;
         }
-        const std::string expected = storedText(c.field, literalRow);
-        const double expectedDouble = numeric::nearestDouble(expected).value_or(0);
-        if (c.type.precision == 16 && stored != expected
-            && !fail(v, "stored " + stored + "; the engine stores the double's value " + exact + " as " + expected))
+        const double expected = numeric::nearestDouble(literal.text).value_or(0);
+        // the same number; DECFLOAT keeps how it was written (-3E+9 or -3000000000)
+        if (c.type.precision == 16 && ExactNumber::parse(stored) != ExactNumber::parse(literal.text)
+            && !fail(v, "stored " + stored + "; the engine stores the double's value " + source + " as " + literal.text))
             break;
-        if (!sameDouble(readBack, expectedDouble)
-            && !fail(v, "read back " + numeric::shortestRoundTrip(readBack) + "; the engine's " + expected
-                            + " is nearest to " + numeric::shortestRoundTrip(expectedDouble)))
+        if (!sameDouble(readBack, expected)
+            && !fail(v, "read back " + numeric::shortestRoundTrip(readBack) + "; the engine's " + literal.text
+                            + " is nearest to " + numeric::shortestRoundTrip(expected)))
             break;
     }
 }

@@ -315,7 +315,7 @@ TEST(TextForRounding, KeepsWhatDecidesTheRoundingAndMarksTheRest) {
     } cases[] = {
         // -4302.51570821690347656840... : 19 exact digits, then a 1 for the non-zero rest
         {-4302.5157082169032, "-4.3025157082169034761E+03"},
-        {0.5, "5E-01"}, {1e22, "1E+22"},  // exact values stay as they are
+        {0.5, "0.5"}, {1e22, "1E+22"}, {-3e9, "-3E+09"},  // a value that is its shortest text goes as that
         {0.1, "1.0000000000000000551E-01"},
         {0, "0"}, {-std::numeric_limits<double>::infinity(), "-Infinity"}};
     for (const auto& c : cases) EXPECT_EQ(textForRounding(c.v, 16), c.text) << c.v;
