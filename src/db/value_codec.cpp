@@ -40,6 +40,21 @@ __int128 integerLimit(unsigned type)
     }
 }
 
+// "123456.7890000000" is "123456.789", "1.000E+20" is "1E+20": the zeros
+// after the point that a rounding to a fixed number of digits leaves.
+std::string withoutTrailingZeros(std::string_view text)
+{
+    const size_t exponent = std::min(text.find_first_of("Ee"), text.size());
+    std::string_view mantissa = text.substr(0, exponent);
+    if (mantissa.find('.') != std::string_view::npos) {
+        while (mantissa.ends_with('0'))
+            mantissa.remove_suffix(1);
+        if (mantissa.ends_with('.'))
+            mantissa.remove_suffix(1);
+    }
+    return std::string(mantissa) + std::string(text.substr(exponent));
+}
+
 }  // namespace
 
 bool ValueCodec::isNull(const ColumnInfo& column, const std::byte* buffer)
@@ -126,12 +141,19 @@ void ValueCodec::writeDouble(const ColumnInfo& column, std::byte* buffer, double
         // double's own value once, as the engine rounds any exact number
         const std::string text = column.type == SQL_DEC34 ? numeric::shortestRoundTrip(value)
                                                           : numeric::textForRounding(value, 16);
-        if (column.type == SQL_DEC34)
+        if (column.type == SQL_DEC34) {
             client_->util()->getDecFloat34(&status)->fromString(&status, text.c_str(),
                                                                 reinterpret_cast<FB_DEC34*>(target));
-        else
-            client_->util()->getDecFloat16(&status)->fromString(&status, text.c_str(),
-                                                                reinterpret_cast<FB_DEC16*>(target));
+            return;
+        }
+        auto* dec16 = client_->util()->getDecFloat16(&status);
+        auto* value16 = reinterpret_cast<FB_DEC16*>(target);
+        dec16->fromString(&status, text.c_str(), value16);
+        // the rounding keeps 16 digits, zeros included: 123456.789 would be
+        // stored as 123456.7890000000; the same number without them
+        char rounded[64] = {};
+        dec16->toString(&status, value16, sizeof rounded, rounded);
+        dec16->fromString(&status, withoutTrailingZeros(rounded).c_str(), value16);
         return;
     }
     default:

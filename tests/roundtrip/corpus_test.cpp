@@ -107,7 +107,7 @@ TEST_F(CorpusOnEngine, EachValueIsWhatTheEngineMakesOfIt)
         {"DECFLOAT(34)", "-1E-400", "-1E-400", "-0"},
         {"NUMERIC(16,4)", "1.23455", "1.2346", "1.2346"},
         {"NUMERIC(16,4)", "1E20", "", ""},
-        {"NUMERIC(25,15)", "9999999999.9999999999999995", "10000000000.000000000000000", "10000000000"},
+        {"NUMERIC(25,15)", "9999999999.9999999999999995", "10000000000.000000000000000", "1E+10"},
     };
     for (const auto& c : cases) {
         roundtrip::CorpusConverter converter(connection, column(c.type));
