@@ -46,7 +46,8 @@ std::string hexDouble(double value);
 // Converts `valuesPerColumn` values of every column type through the engine
 // of `connection` (a string the engine casts to the type: its own rounding
 // and range checks), with one statement a type and values from
-// EdgeValues(type, seed). Calls `onEntry` for each value as it comes.
+// EdgeValues(type, seed). Calls `onEntry` for each value as it comes; it
+// returns false to stop there.
 template <typename OnEntry>
 void buildCorpus(db::Connection& connection, int valuesPerColumn, std::uint64_t seed, OnEntry&& onEntry);
 
@@ -86,7 +87,8 @@ void buildCorpus(db::Connection& connection, int valuesPerColumn, std::uint64_t 
         CorpusConverter converter(connection, column);
         EdgeValues values(column.type, seed);
         for (int i = 0; i < valuesPerColumn; ++i)
-            onEntry(converter.convert(values.next()));
+            if (!onEntry(converter.convert(values.next())))
+                return;
     }
 }
 

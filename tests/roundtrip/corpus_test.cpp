@@ -117,8 +117,8 @@ TEST_F(CorpusOnEngine, EachValueIsWhatTheEngineMakesOfIt)
         EXPECT_EQ(entry.engineError.empty(), *c.engineText != 0) << c.type << " " << c.literal;
     }
     int entries = 0;
-    roundtrip::buildCorpus(connection, 20, 7, [&](const CorpusEntry&) { ++entries; });
-    EXPECT_EQ(entries, 20 * static_cast<int>(roundtrip::corpusColumns().size()));
+    roundtrip::buildCorpus(connection, 20, 7, [&](const CorpusEntry&) { return ++entries < 30; });
+    EXPECT_EQ(entries, 30) << "it stops when asked";
 }
 
 }  // namespace
