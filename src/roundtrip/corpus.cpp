@@ -3,6 +3,7 @@
 #include "db/statement.h"
 #include "db/value_codec.h"
 #include "numeric/field_text.h"
+#include "roundtrip/csv_field.h"
 
 #include <charconv>
 #include <cmath>
@@ -15,19 +16,6 @@ namespace {
 // Longer texts are no value of any column: a double's exact expansion, the
 // longest a caller might give, has fewer than 1100 characters.
 constexpr int LiteralLimit = 1200;
-
-std::string csvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\n\r") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
 
 std::string jsonString(const std::string& text)
 {
