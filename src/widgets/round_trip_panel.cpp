@@ -23,13 +23,14 @@ struct StepLine {
     QString label, text, verdict, marked;
 };
 
+// Every number the strip shows is written with the locale's separators:
+// `text` and `source` come that way.
 StepLine stepLine(const QString& label, const std::string& text, const roundtrip::Verdict& verdict,
-                  const std::string& source)
+                  const std::string& source, const numeric::FormatSettings& fs)
 {
-    StepLine line{label, qs(text), qs(roundtrip::describe(verdict)), {}};
-    // the texts compared here are the engine's and a double's: '.' notation
+    StepLine line{label, qs(text), qs(roundtrip::describe(verdict, fs)), {}};
     if (verdict.firstDifference)
-        line.marked = qs(roundtrip::markPlace(source, *verdict.firstDifference, numeric::FormatSettings{}));
+        line.marked = qs(roundtrip::markPlace(source, *verdict.firstDifference, fs));
     return line;
 }
 
@@ -222,20 +223,25 @@ void RoundTripPanel::showMessage(const QString& message)
 void RoundTripPanel::render()
 {
     const roundtrip::CellAnalysis& a = *analysis_;
-    const auto empty = [](const std::string& text) { return text.empty() ? QStringLiteral("NULL") : qs(text); };
+    const numeric::FormatSettings& fs = numeric::defaultFormatSettings();
+    // the engine's and the double's texts come with '.': shown with the
+    // locale's separator, as the masks' texts beside them
+    const auto local = [&](const std::string& text) { return roundtrip::withDecimalSeparator(text, fs); };
+    const auto empty = [&](const std::string& text) { return text.empty() ? QStringLiteral("NULL") : qs(local(text)); };
     // verdicts first: they answer the question; the texts are in the table
     summary_->setText(tr("%1 %2: field %3 \u00B7 display %4 \u00B7 edit %5 \u00B7 stored %6")
-                          .arg(qs(a.column), qs(a.typeName), qs(roundtrip::describe(a.field)),
-                               qs(roundtrip::describe(a.display)), qs(roundtrip::describe(a.edit)),
+                          .arg(qs(a.column), qs(a.typeName), qs(roundtrip::describe(a.field, fs)),
+                               qs(roundtrip::describe(a.display, fs)), qs(roundtrip::describe(a.edit, fs)),
                                empty(a.stored)));
 
+    const std::string stored = local(a.stored), fieldValue = local(a.fieldValue);
     std::vector<StepLine> lines;
     lines.push_back({tr("stored"), empty(a.stored), tr("the engine's own text"), {}});
-    lines.push_back(stepLine(tr("field"), a.fieldValue, a.field, a.stored));
+    lines.push_back(stepLine(tr("field"), fieldValue, a.field, stored, fs));
     if (!a.binaryValue.empty())
-        lines.push_back({tr("  binary"), qs(a.binaryValue), tr("every digit of the double"), {}});
-    lines.push_back(stepLine(tr("display") + maskNote(a.displayFormat), a.displayText, a.display, a.fieldValue));
-    lines.push_back(stepLine(tr("edit") + maskNote(a.editFormat), a.editText, a.edit, a.fieldValue));
+        lines.push_back({tr("  binary"), qs(local(a.binaryValue)), tr("every digit of the double"), {}});
+    lines.push_back(stepLine(tr("display") + maskNote(a.displayFormat), a.displayText, a.display, fieldValue, fs));
+    lines.push_back(stepLine(tr("edit") + maskNote(a.editFormat), a.editText, a.edit, fieldValue, fs));
 
     detailsText_.clear();
     QString table = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");

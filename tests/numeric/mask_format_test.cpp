@@ -51,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{"#,##0.00", 0.5, "0.50"}, FloatCase{",0", 1234, "1,234"},
                     FloatCase{"0,", 1234, "1,234"}, FloatCase{"#,##0", 999999.5, "1,000,000"},
                     FloatCase{"0,000", 5, "0,005"},
-                    FloatCase{"0.0,0", 1.5, "1.50"})); // a ',' after the point does nothing
+                    // a ',' anywhere in the section groups, after the point too
+                    FloatCase{"0.00,", 1234.5678, "1,234.57"}, FloatCase{"0.0,0", 1234.5678, "1,234.57"},
+                    FloatCase{"#.##,", 1234567.5678, "1,234,567.57"},
+                    FloatCase{"0.00E+00,", 1234.5678, "1.23E+03"}, // but not in scientific notation
+                    FloatCase{"0\",\".00", 1234.5, "1234,.50"}));  // nor when quoted
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, FloatMask,

@@ -75,7 +75,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShownCase{"1,234,567.50", false, "1234567.5"}, ShownCase{"1.234.567,50", true, "1234567.5"},
                       ShownCase{"(1,234.50)", false, "-1234.5"}, ShownCase{"-0.10", false, "-0.1"},
                       ShownCase{"EUR 12.30 net", false, "12.3"}, ShownCase{"1.23E+04", false, "12300"},
-                      ShownCase{",5", true, "0.5"}, ShownCase{"zero", false, nullptr}));
+                      ShownCase{",5", true, "0.5"}, ShownCase{"zero", false, nullptr},
+                      // a blank or apostrophe as typed for the locale's own
+                      ShownCase{"1 234,5", true, "1"}, ShownCase{"1'234.5", false, "1"}));
+
+TEST(ExactNumber, ShownGroupingTakesTheKeyboardsBlanksAndApostrophe)
+{
+    numeric::FormatSettings french{",", "\u202F"}, swiss{".", "\u2019"};
+    EXPECT_EQ(ExactNumber::parseShown("1 234,5", french)->plainText(), "1234.5");
+    EXPECT_EQ(ExactNumber::parseShown("1\u00A0234\u202F567,5", french)->plainText(), "1234567.5");
+    EXPECT_EQ(ExactNumber::parseShown("1'234.5", swiss)->plainText(), "1234.5");
+}
 
 TEST(ExactNumber, DoubleGivesEveryDigitOfItsBinaryValue)
 {
@@ -140,7 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"", "1", Rounding::none(), Kind::DigitsLost, "0", {}},
         JudgeCase{"1", "n/a", Rounding::toShown(), Kind::NoNumber, "", {}},
         JudgeCase{"NaN", "NaN", Rounding::none(), Kind::Exact, "", {}},
-        JudgeCase{"Infinity", "1", Rounding::none(), Kind::DigitsLost, "0", {}}));
+        JudgeCase{"Infinity", "1", Rounding::none(), Kind::DigitsLost, "0", {}},
+        // a double cannot hold it: the words say so, not a count of lost digits
+        JudgeCase{"1.8E+308", "Infinity", Rounding::none(), Kind::BeyondDoubleRange, "", {}},
+        JudgeCase{"-1E+309", "-Infinity", Rounding::none(), Kind::BeyondDoubleRange, "", {}},
+        JudgeCase{"1E-400", "0", Rounding::none(), Kind::BelowDoubleRange, "", {}},
+        JudgeCase{"-1E-6143", "-0", Rounding::none(), Kind::BelowDoubleRange, "", {}},
+        JudgeCase{"1.7E+308", "Infinity", Rounding::none(), Kind::DigitsLost, "0", {}}));  // a double holds it
 
 TEST(Describing, WordsEveryKind)
 {
@@ -157,6 +173,11 @@ TEST(Describing, WordsEveryKind)
     EXPECT_EQ(describe(verdictOf("", "", Rounding::none())), "NULL");
     EXPECT_EQ(describe(verdictOf("1", "x", Rounding::none())), "no number");
     EXPECT_EQ(describe(roundtrip::refused("Invalid value \"x\"")), "refused: Invalid value \"x\"");
+    EXPECT_EQ(describe(verdictOf("1.8E+308", "Infinity", Rounding::none())), "beyond the double's range");
+    EXPECT_EQ(describe(verdictOf("-1E-400", "-0", Rounding::none())), "below the double's range");
+    // in the locale's notation, as the strip shows it beside the masks' texts
+    EXPECT_EQ(describe(verdictOf("1234.5678", "1234.57", Rounding::toShown()), german()), "rounded by +0,0022");
+    EXPECT_EQ(roundtrip::withDecimalSeparator("-1234.5678E+3", german()), "-1234,5678E+3");
 }
 
 struct MarkCase {
