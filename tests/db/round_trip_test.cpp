@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -13,6 +14,8 @@ struct ExactCase {
     const char* typed;   // what the user types ('.' locale)
     const char* stored;  // the engine's text afterwards
 };
+
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.column << " " << c.typed; }
 
 class ExactRoundTrip : public EngineTest, public ::testing::WithParamInterface<ExactCase> {};
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "../support/readable_names.h"
+#include <ostream>
 
 namespace {
 
@@ -27,6 +29,8 @@ struct PlainCase {
     const char* plain;  // nullptr: not a number
 };
 
+void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.text; }
+
 class PlainNumbers : public ::testing::TestWithParam<PlainCase> {};
 
 TEST_P(PlainNumbers, ReadAsTheEngineAndDoublesWriteThem)
@@ -48,13 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "12345678901234567890123456789012340000000"},
                       PlainCase{"NaN", "NaN"}, PlainCase{"-Infinity", "-Infinity"}, PlainCase{"1.2.3", nullptr},
                       PlainCase{"1,5", nullptr}, PlainCase{"1e", nullptr}, PlainCase{"abc", nullptr},
-                      PlainCase{"1e999999999", nullptr}));
+                      PlainCase{"1e999999999", nullptr}), testing_names::ReadableName{});
 
 struct ShownCase {
     const char* text;
     bool german;
     const char* plain;  // nullptr: shows no number
 };
+
+void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.text << (c.german ? " German" : ""); }
 
 class ShownNumbers : public ::testing::TestWithParam<ShownCase> {};
 
@@ -75,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShownCase{"1,234,567.50", false, "1234567.5"}, ShownCase{"1.234.567,50", true, "1234567.5"},
                       ShownCase{"(1,234.50)", false, "-1234.5"}, ShownCase{"-0.10", false, "-0.1"},
                       ShownCase{"EUR 12.30 net", false, "12.3"}, ShownCase{"1.23E+04", false, "12300"},
-                      ShownCase{",5", true, "0.5"}, ShownCase{"zero", false, nullptr}));
+                      ShownCase{",5", true, "0.5"}, ShownCase{"zero", false, nullptr}), testing_names::ReadableName{});
 
 TEST(ExactNumber, DoubleGivesEveryDigitOfItsBinaryValue)
 {
@@ -96,6 +102,8 @@ struct JudgeCase {
     const char* delta;         // result - source, for Rounded and DigitsLost
     std::optional<int> place;  // first differing digit
 };
+
+void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.source << " as " << c.result; }
 
 class Judging : public ::testing::TestWithParam<JudgeCase> {};
 
@@ -140,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"", "1", Rounding::none(), Kind::DigitsLost, "0", {}},
         JudgeCase{"1", "n/a", Rounding::toShown(), Kind::NoNumber, "", {}},
         JudgeCase{"NaN", "NaN", Rounding::none(), Kind::Exact, "", {}},
-        JudgeCase{"Infinity", "1", Rounding::none(), Kind::DigitsLost, "0", {}}));
+        JudgeCase{"Infinity", "1", Rounding::none(), Kind::DigitsLost, "0", {}}), testing_names::ReadableName{});
 
 TEST(Describing, WordsEveryKind)
 {
@@ -166,6 +174,8 @@ struct MarkCase {
     const char* marked;
 };
 
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.text << " at " << c.place << (c.german ? " German" : ""); }
+
 class Marking : public ::testing::TestWithParam<MarkCase> {};
 
 TEST_P(Marking, BracketsTheDigitAtThePlace)
@@ -182,6 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"1.2", -3, false, "1.20[0]"}, MarkCase{"12", -1, false, "12.[0]"},
                       MarkCase{"12", -2, true, "12,0[0]"},
                       // a place the text cannot show is named instead
-                      MarkCase{"0.5", 1, false, "0.5 (10^1)"}, MarkCase{"NaN", 0, false, "NaN (units)"}));
+                      MarkCase{"0.5", 1, false, "0.5 (10^1)"}, MarkCase{"NaN", 0, false, "NaN (units)"}), testing_names::ReadableName{});
 
 }  // namespace
