@@ -26,7 +26,7 @@ at() { echo $(( $1 * dpi / 96 )); }  # a point of the 96 dpi picture at this res
 
 shoot() {  # $1 = file name, $2 = what to do before the picture
   xvfb-run $display -s "-screen 0 ${screen}x24 -dpi $dpi" bash -c "
-    ./numbench & pid=\$!
+    QT_FONT_DPI=$dpi ./numbench & pid=\$!  # as a desktop's Xft.dpi setting would
     sleep 5
     xdotool key Return 2>/dev/null || true  # the first start's message box, if any
     sleep 2

@@ -40,6 +40,12 @@ void CutMark::install(QLineEdit* edit)
     edit->setCursorPosition(0);
 }
 
+void CutMark::showText(QLineEdit& edit, const QString& text)
+{
+    if (edit.text() != text)
+        edit.setText(text);
+}
+
 bool CutMark::isCut(const QLineEdit& edit)
 {
     return edit.fontMetrics().horizontalAdvance(edit.displayText()) > textArea(edit).width();

@@ -15,6 +15,9 @@ class CutMark : public QObject {
 public:
     // Watches the edit for as long as it lives.
     static void install(QLineEdit* edit);
+    // Sets the text only when it differs: setting the same text again moves
+    // the caret to the end, without a signal to bring it back.
+    static void showText(QLineEdit& edit, const QString& text);
     // The edit's text is wider than the room it has.
     static bool isCut(const QLineEdit& edit);
     // What the edit's tooltip shows: the whole text when it is cut, else

@@ -105,10 +105,10 @@ void DBCalcEdit::showValue()
 {
     const db::Field* f = link_.field();
     if (!f || !link_.active()) {
-        edit_->setText("0");
+        CutMark::showText(*edit_, "0");
         return;
     }
-    edit_->setText(plainText(*f));
+    CutMark::showText(*edit_, plainText(*f));
 }
 
 void DBCalcEdit::onDataChanged(db::DataEvent cause)

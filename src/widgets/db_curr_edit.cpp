@@ -51,13 +51,13 @@ void DBCurrEdit::showValue()
 {
     const db::Field* f = link_.field();
     if (!f || !link_.active()) {
-        setText(QString());
+        CutMark::showText(*this, QString());
         return;
     }
     if (editing_)
-        setText(plainText(*f));
+        CutMark::showText(*this, plainText(*f));
     else
-        setText(maskedText(*f, displayFormat_.isEmpty() ? fixedMask(decimalPlaces_) : displayFormat_));
+        CutMark::showText(*this, maskedText(*f, displayFormat_.isEmpty() ? fixedMask(decimalPlaces_) : displayFormat_));
 }
 
 void DBCurrEdit::onDataChanged(db::DataEvent cause)

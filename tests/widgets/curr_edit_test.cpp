@@ -1,4 +1,5 @@
 #include "widget_fixture.h"
+#include "widgets/cut_mark.h"
 #include "widgets/db_curr_edit.h"
 
 #include <QTest>
@@ -145,6 +146,19 @@ TEST_F(CurrEditTest, EnterWritesTheFieldExactlyAndThePostStoresIt)
     query.close();
     query.open();
     EXPECT_EQ(fields.ITEMDECIMAL8->asDecimal(), *numeric::Decimal::fromString("9876543210.987654321098"));
+}
+
+TEST_F(CurrEditTest, AWideNumberKeepsShowingItsStartWhenTheRowsAreReadAgain)
+{
+    openWithRows();
+    edit.setDataField("ITEMDECIMAL8");  // 100
+    edit.setDisplayFormat("0.000000000000");
+    edit.setFixedWidth(edit.fontMetrics().horizontalAdvance("100.0000"));
+    ASSERT_TRUE(widgets::CutMark::isCut(edit));
+    EXPECT_EQ(edit.cursorPosition(), 0);
+    query.refresh();  // the same text again
+    EXPECT_EQ(edit.cursorPosition(), 0);
+    EXPECT_EQ(widgets::CutMark::toolTip(edit), "100.000000000000");
 }
 
 TEST_F(CurrEditTest, AFloatColumnReadsBackTheSameDouble)

@@ -45,6 +45,8 @@ TEST_F(CutMarkTest, AWideNumberShowsItsStartAndTheWholeTextAsTooltip)
     EXPECT_EQ(box.cursorPosition(), wide.size());
     other.setFocus();
     EXPECT_EQ(box.cursorPosition(), 0);
+    box.setText(wide + "9");
+    EXPECT_EQ(box.cursorPosition(), 0);
 }
 
 TEST_F(CutMarkTest, ANumberThatFitsIsNotMarked)
