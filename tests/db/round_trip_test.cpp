@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 namespace {
 
@@ -14,6 +15,8 @@ struct ExactCase {
     const char* typed;   // what the user types ('.' locale)
     const char* stored;  // the engine's text afterwards
 };
+
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.column << " " << c.typed; }
 
 class ExactRoundTrip : public EngineTest, public ::testing::WithParamInterface<ExactCase> {};
 

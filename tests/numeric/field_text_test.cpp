@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "numeric/field_text.h"
+#include "../support/readable_names.h"
 
 using namespace numeric;
 
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GeneralCase{100, "1E2"}, GeneralCase{99.9, "1E2"}, GeneralCase{95, "95"},
                     GeneralCase{12.5, "13"}, GeneralCase{0.00001, "0.00001"}, GeneralCase{0.0000123, "0.000012"},
                     GeneralCase{-0.000001, "-1E-6"}, GeneralCase{-1234.5, "-1.2E3"}, GeneralCase{0, "0"},
-                    GeneralCase{std::numeric_limits<double>::quiet_NaN(), "NaN"}));
+                    GeneralCase{std::numeric_limits<double>::quiet_NaN(), "NaN"}), testing_names::ReadableName{});
 
 TEST(FloatFieldText, CurrencyShowsGroupedCurrencyDecimalsAndEditsPlainFixed) {
     FormatSettings fs;
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MaskChoice,
                          testing::Values(MaskChoiceCase{"0.000", "#,##0.00", "1,234.50", "1234.500", "1,234.50", "1234.500"},
                                          MaskChoiceCase{"", "#,##0.00", "1,234.50", "1,234.50", "1,234.50", "1,234.50"},
                                          MaskChoiceCase{"0.0", "", "1,234.50", "1234.5", "1234.5", "1234.5"},
-                                         MaskChoiceCase{"", "", "1,234.50", "1234.50", "1234.5", "1234.5"}));
+                                         MaskChoiceCase{"", "", "1,234.50", "1234.50", "1234.5", "1234.5"}), testing_names::ReadableName{});
 
 TEST(FloatFieldText, PlainEditTextReadsBackToTheSameDouble) {
     NumericFieldFormat f = itemTest3();
@@ -176,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatParseCase{",", "\xC2\xA0", "1\xE2\x80\xAF" "234,5", 1234.5},
                     FloatParseCase{".", "\xE2\x80\x99", "1'234.5", 1234.5},
                     FloatParseCase{".", "'", "1\xE2\x80\x99" "234.5", 1234.5},
-                    FloatParseCase{",", ",", "1,5", 1.5})); // separators that agree: no grouping
+                    FloatParseCase{",", ",", "1,5", 1.5}), testing_names::ReadableName{}); // separators that agree: no grouping
 
 struct BadTextCase {
     const char* decimalSeparator;
@@ -218,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTextCase{".", ",", "1'234"},   // an apostrophe only where the locale groups with one
                     BadTextCase{",", ".", "1 234,5"}, // a blank only where the locale groups with one
                     BadTextCase{",", ".", "12.50"},   // '.' groups here: 12.50 is a typing mistake
-                    BadTextCase{",", ".", "1,5e3,0"}));
+                    BadTextCase{",", ".", "1,5e3,0"}), testing_names::ReadableName{});
 
 TEST(FloatParse, ReadsBackTheWordsShownForSpecials) {
     FormatSettings fs;
@@ -351,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DecimalParseCase{"-99999999999999999999999.999999999999999", 38, 15,
                                      "-99999999999999999999999.999999999999999"},
                     DecimalParseCase{"99999999999999999999999999999999999999", 0, 0, // precision 0: up to 38
-                                     "99999999999999999999999999999999999999"}));
+                                     "99999999999999999999999999999999999999"}), testing_names::ReadableName{});
 
 TEST(DecimalParse, TooManyIntegerDigitsNamesFieldAndText) {
     const struct {

@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <sstream>
+
+#include "../support/readable_names.h"
 
 namespace {
 
@@ -18,6 +21,14 @@ struct Usage {
     std::vector<std::string> arguments;
     const char* says;
 };
+
+void PrintTo(const Usage& c, std::ostream* os)
+{
+    for (const auto& argument : c.arguments)
+        *os << argument << " ";
+    if (c.arguments.empty())
+        *os << "no arguments";
+}
 
 class UsageErrors : public ::testing::TestWithParam<Usage> {};
 
@@ -47,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Usage{{"--corpus", "c.csv", "--corpus-values", "0"},
                             "--corpus-values wants a whole number from 1 to 1000000, not \"0\""},
                       Usage{{"--corpus", "c.csv", "--seed", "x"}, "--seed wants a whole number"},
-                      Usage{{"--corpus", "/nonexistent/c.csv"}, "cannot write the corpus to /nonexistent/c.csv"}));
+                      Usage{{"--corpus", "/nonexistent/c.csv"}, "cannot write the corpus to /nonexistent/c.csv"}), testing_names::ReadableName{});
 
 // The executable itself: the runtime beside it, the status and the streams.
 struct ReportRun {

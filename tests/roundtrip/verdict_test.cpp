@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "../support/readable_names.h"
+#include <ostream>
 
 namespace {
 
@@ -27,6 +29,8 @@ struct PlainCase {
     const char* plain;  // nullptr: not a number
 };
 
+void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.text; }
+
 class PlainNumbers : public ::testing::TestWithParam<PlainCase> {};
 
 TEST_P(PlainNumbers, ReadAsTheEngineAndDoublesWriteThem)
@@ -48,13 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "12345678901234567890123456789012340000000"},
                       PlainCase{"NaN", "NaN"}, PlainCase{"-Infinity", "-Infinity"}, PlainCase{"1.2.3", nullptr},
                       PlainCase{"1,5", nullptr}, PlainCase{"1e", nullptr}, PlainCase{"abc", nullptr},
-                      PlainCase{"1e999999999", nullptr}));
+                      PlainCase{"1e999999999", nullptr}), testing_names::ReadableName{});
 
 struct ShownCase {
     const char* text;
     bool german;
     const char* plain;  // nullptr: shows no number
 };
+
+void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.text << (c.german ? " German" : ""); }
 
 class ShownNumbers : public ::testing::TestWithParam<ShownCase> {};
 
@@ -77,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"EUR 12.30 net", false, "12.3"}, ShownCase{"1.23E+04", false, "12300"},
                       ShownCase{",5", true, "0.5"}, ShownCase{"zero", false, nullptr},
                       // a blank or apostrophe as typed for the locale's own
-                      ShownCase{"1 234,5", true, "1"}, ShownCase{"1'234.5", false, "1"}));
+                      ShownCase{"1 234,5", true, "1"}, ShownCase{"1'234.5", false, "1"}), testing_names::ReadableName{});
 
 TEST(ExactNumber, ShownGroupingTakesTheKeyboardsBlanksAndApostrophe)
 {
@@ -106,6 +112,8 @@ struct JudgeCase {
     const char* delta;         // result - source, for Rounded and DigitsLost
     std::optional<int> place;  // first differing digit
 };
+
+void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.source << " as " << c.result; }
 
 class Judging : public ::testing::TestWithParam<JudgeCase> {};
 
@@ -156,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"-1E+309", "-Infinity", Rounding::none(), Kind::BeyondDoubleRange, "", {}},
         JudgeCase{"1E-400", "0", Rounding::none(), Kind::BelowDoubleRange, "", {}},
         JudgeCase{"-1E-6143", "-0", Rounding::none(), Kind::BelowDoubleRange, "", {}},
-        JudgeCase{"1.7E+308", "Infinity", Rounding::none(), Kind::DigitsLost, "0", {}}));  // a double holds it
+        JudgeCase{"1.7E+308", "Infinity", Rounding::none(), Kind::DigitsLost, "0", {}}), testing_names::ReadableName{});  // a double holds it
 
 TEST(Describing, WordsEveryKind)
 {
@@ -187,6 +195,8 @@ struct MarkCase {
     const char* marked;
 };
 
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.text << " at " << c.place << (c.german ? " German" : ""); }
+
 class Marking : public ::testing::TestWithParam<MarkCase> {};
 
 TEST_P(Marking, BracketsTheDigitAtThePlace)
@@ -203,6 +213,6 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"1.2", -3, false, "1.20[0]"}, MarkCase{"12", -1, false, "12.[0]"},
                       MarkCase{"12", -2, true, "12,0[0]"},
                       // a place the text cannot show is named instead
-                      MarkCase{"0.5", 1, false, "0.5 (10^1)"}, MarkCase{"NaN", 0, false, "NaN (units)"}));
+                      MarkCase{"0.5", 1, false, "0.5 (10^1)"}, MarkCase{"NaN", 0, false, "NaN (units)"}), testing_names::ReadableName{});
 
 }  // namespace
