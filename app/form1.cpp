@@ -170,6 +170,7 @@ void TForm1::addPrecisionMapButton()
         QStringLiteral("Which column type keeps how many digits, from 10^-20 to 10^40, with the formats in force"));
     BitBtnPrecisionMap->setMinimumSize(230, 55);
     BitBtnPrecisionMap->setMaximumHeight(55);
+    BitBtnPrecisionMap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* bar = static_cast<QBoxLayout*>(PanelButtons->layout());
     bar->insertWidget(bar->indexOf(PanelClose), BitBtnPrecisionMap, 0, Qt::AlignVCenter);
     connect(BitBtnPrecisionMap, &QPushButton::clicked, this, &TForm1::BitBtnPrecisionMapClick);

@@ -180,10 +180,6 @@ void PrecisionChart::paint(QPainter& painter, const QRectF& area) const
             drawPower(painter, x, ticksTop, power, locale_, label);
         }
     }
-    painter.setFont(smallLabel);
-    painter.setPen(ink.lighter(160));
-    painter.drawText(QRectF(g.plot.left() + 6, band.top(), g.plot.width() - 12, band.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, QObject::tr("a double: 15–17 digits"));
     painter.setPen(ink);
     painter.setFont(label);
     painter.drawText(QRectF(g.plot.left(), ticksTop + 26, g.plot.width(), 22), Qt::AlignCenter,
@@ -221,6 +217,13 @@ void PrecisionChart::paint(QPainter& painter, const QRectF& area) const
     }
     painter.setPen(ink);
     painter.drawRect(g.plot);
+    // the band's name above the lines that cross it
+    painter.setFont(smallLabel);
+    const QString bandName = QObject::tr("a double: 15–17 digits");
+    const qreal bandNameWidth = QFontMetricsF(smallLabel).horizontalAdvance(bandName) + 8;
+    const QRectF bandLabel(g.plot.right() - bandNameWidth - 6, band.top() - 18, bandNameWidth, 15);
+    painter.fillRect(bandLabel, QColor(0xf1, 0xec, 0xd8));
+    painter.drawText(bandLabel, Qt::AlignCenter, bandName);
 
     // lanes: refused ranges and limits
     for (size_t c = 0; c < map_.columns.size(); ++c) {
