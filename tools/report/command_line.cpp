@@ -60,6 +60,11 @@ Options:
                              a column name; LEVEL is exact or rounded (nothing
                              lost beyond rounding to the column's scale).
                              May be given more than once.
+      --plot FILE            the precision map: how many digits of probe values
+                             from 10^-20 to 10^40 survive in every numeric
+                             column of INVITEMS, under the masks and locale
+                             given; FILE ending in .svg or .png. Needs no
+                             values; values given are reported as well.
   -h, --help                 this text
 
 A value may start with '-'; '--' ends the options.
@@ -198,6 +203,9 @@ Command parseCommand(const std::vector<std::string>& arguments, std::istream& in
             fs.currencyString.clear();
             fs.currencyFormat = 0;
             command.settings.formatSettings = fs;
+            command.localeName = name;
+        } else if (option == "--plot") {
+            command.plotFile = next();
         } else if (option == "--expect") {
             const std::string text = next();
             const auto expectation = Expectation::parse(text);

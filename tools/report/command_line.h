@@ -23,6 +23,8 @@ struct Command {
     roundtrip::OutputFormat format = roundtrip::OutputFormat::Text;
     std::vector<roundtrip::Expectation> expectations;
     std::optional<std::string> tableScript, triggerScript;  // paths given with --script, --trigger-script
+    std::optional<std::string> plotFile;    // --plot: the precision map's picture
+    std::optional<std::string> localeName;  // --locale
 };
 
 // Reads the arguments (without the program name); "--file -" reads `in`.

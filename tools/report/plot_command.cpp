@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <cctype>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 
@@ -22,6 +23,11 @@ void ensureGuiApplication()
     if (QCoreApplication::instance())
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's notes about the desktop session are no business of a command's error stream
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "numbench-report: %s\n", qPrintable(message));
+    });
     static int argc = 1;
     static char name[] = "numbench-report";
     static char* argv[] = {name, nullptr};
