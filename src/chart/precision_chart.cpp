@@ -73,6 +73,14 @@ void hatch(QPainter& painter, const QRectF& area, const QColor& color)
     painter.restore();
 }
 
+bool sameLine(const roundtrip::ColumnMap& a, const roundtrip::ColumnMap& b)
+{
+    return std::equal(a.points.begin(), a.points.end(), b.points.begin(), b.points.end(),
+                      [](const roundtrip::MapPoint& p, const roundtrip::MapPoint& q) {
+                          return p.refused == q.refused && p.keptDigits == q.keptDigits;
+                      });
+}
+
 QString escaped(const std::string& text)
 {
     return QString::fromStdString(text).toHtmlEscaped();
@@ -130,7 +138,7 @@ QString PrecisionChart::limitsText(const roundtrip::ColumnMap& column) const
 {
     const roundtrip::ColumnLimits& limits = column.limits;
     if (limits.throughDouble)
-        return QObject::tr("a double in the field: 15–17 digits; the engine keeps %1")
+        return QObject::tr("a double in the field: 15–17 digits (the engine keeps %1)")
             .arg(locale_.toString(limits.precision));
     return QObject::tr("largest %1, %2 decimals").arg(largestText(limits), locale_.toString(limits.scale));
 }
@@ -280,11 +288,19 @@ void PrecisionChart::paint(QPainter& painter, const QRectF& area) const
         painter.setFont(smallLabel);
         painter.setPen(ink.lighter(150));
         QString detail = limitsText(column);
+        // a line drawn exactly over another's is named, or the legend would promise a line nobody sees
+        for (size_t earlier = 0; earlier < c; ++earlier)
+            if (sameLine(map_.columns[earlier], column)) {
+                detail = QObject::tr("its line lies under %1's; ")
+                             .arg(QString::fromStdString(map_.columns[earlier].column.name))
+                         + detail;
+                break;
+            }
         if (!column.column.format.displayFormat.empty())
             detail += QObject::tr("; shown as %1").arg(QString::fromStdString(column.column.format.displayFormat));
-        painter.drawText(QRectF(legendLeft + 34, y + 18, LegendWidth - 34, 30), Qt::TextWordWrap | Qt::AlignTop,
+        painter.drawText(QRectF(legendLeft + 34, y + 18, LegendWidth - 34, 44), Qt::TextWordWrap | Qt::AlignTop,
                          detail);
-        y += 50;
+        y += 64;
     }
     // key
     y += 8;
