@@ -42,7 +42,7 @@ TEST_F(Plot, WritesTheMapAsSvgOrPngByTheExtension)
     EXPECT_TRUE(text.starts_with("<?xml")) << text.substr(0, 100);
     EXPECT_NE(text.find("</svg>"), std::string::npos);
     // every numeric column of the default table, with the mask asked for
-    for (const char* part : {"ITEMTEST1", "ITEMTEST4", "ITEMDECIMAL8", "NUMERIC(16,4)", ">0.0<"})
+    for (const char* part : {"ITEMTEST1", "ITEMTEST4", "ITEMDECIMAL8", "NUMERIC(16,4)", "0.0</text>"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
     EXPECT_EQ(text.find("#,##0.##"), std::string::npos) << "the window's mask of ITEMNUMERIC4";
     EXPECT_EQ(svgErr, "");
