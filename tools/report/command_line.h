@@ -4,6 +4,7 @@
 
 #include "roundtrip/report.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ struct Command {
     std::optional<std::string> tableScript, triggerScript;  // paths given with --script, --trigger-script
     std::optional<std::string> plotFile;    // --plot: the precision map's picture
     std::optional<std::string> localeName;  // --locale
+    // --corpus FILE: the conformance corpus instead of a report
+    std::optional<std::string> corpusFile;
+    int corpusValues = 500;      // values of each column type
+    std::uint64_t corpusSeed = 1;  // the same corpus every time unless asked otherwise
 };
 
 // Reads the arguments (without the program name); "--file -" reads `in`.

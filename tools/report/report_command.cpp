@@ -5,15 +5,41 @@
 #include "plot_command.h"
 #endif
 #include "db/connection_settings.h"
+#include "roundtrip/corpus.h"
 #include "roundtrip/report.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
 namespace report_tool {
 
 using namespace roundtrip;
+
+namespace {
+
+int writeCorpus(db::Connection& connection, const Command& command, std::ostream& err)
+{
+    std::ofstream file(*command.corpusFile, std::ios::binary | std::ios::trunc);
+    if (!file)
+        throw UsageError{"cannot write the corpus to " + *command.corpusFile + ": " + std::strerror(errno)};
+    CorpusWriter writer(corpusFormatOf(*command.corpusFile), file);
+    buildCorpus(connection, command.corpusValues, command.corpusSeed, [&](const CorpusEntry& entry) {
+        writer.add(entry);
+        return static_cast<bool>(file);
+    });
+    file.close();
+    if (!file) {
+        err << "numbench-report: the corpus could not be written completely to " << *command.corpusFile << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int reportCommand(const std::vector<std::string>& arguments, const std::string& executablePath, std::istream& in,
                   std::ostream& out, std::ostream& err)
@@ -25,8 +51,10 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
             out << HelpText;
             return 0;
         }
-        if (command.settings.values.empty() && !command.plotFile)
+        if (command.settings.values.empty() && !command.corpusFile && !command.plotFile)
             throw UsageError{"no values given: pass them as arguments or with --file FILE"};
+        if (!command.settings.values.empty() && command.corpusFile)
+            throw UsageError{"--corpus writes values of its own: give it no values"};
         if (command.plotFile) {
 #ifdef NUMBENCH_REPORT_PLOT
             if (!plotFileKnown(*command.plotFile))
@@ -49,7 +77,7 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
             const PlotRequest request{*command.plotFile,        tableScript, triggerScript, command.settings.masks,
                                       command.settings.formatSettings, command.localeName};
             const int status = plotCommand(request, db::clientLibraryPath(executablePath), err);
-            if (status != 0 || command.settings.values.empty())
+            if (status != 0 || (command.settings.values.empty() && !command.corpusFile))
                 return status;
         }
 #endif
@@ -63,6 +91,8 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
                    " out there), and a given --script must run on Firebird 4.\n";
             return 2;
         }
+        if (command.corpusFile)
+            return writeCorpus(database->connection(), command, err);
         RoundTrips trips(database->connection(), command.settings);
         // an expectation that checks nothing is a mistake in the command, not a pass
         for (const Expectation& expectation : command.expectations)
