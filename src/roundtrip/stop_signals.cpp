@@ -33,15 +33,25 @@ extern "C" void onStopSignal(int number)
     errno = savedErrno;
 }
 
-void install(struct sigaction* saved)
+// `saving`: note first what is installed now, to be put back at the end.
+void install(bool saving)
 {
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     // the engine's own calls go on undisturbed; waits that must end poll stopDescriptor()
     action.sa_flags = SA_RESTART;
-    for (size_t i = 0; i < std::size(Caught); ++i)
-        sigaction(Caught[i], &action, saved ? &saved[i] : nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    for (size_t i = 0; i < std::size(Caught); ++i) {
+        if (saving)
+            sigaction(Caught[i], nullptr, &previous[i]);
+        // a signal ignored when the program started stays ignored: Ctrl+C is
+        // not meant for a job that a shell started in the background, nor
+        // SIGHUP for one under nohup
+        const bool ignored = !(previous[i].sa_flags & SA_SIGINFO) && previous[i].sa_handler == SIG_IGN;
+        sigaction(Caught[i], ignored ? &ignore : &action, nullptr);
+    }
 }
 
 }  // namespace
@@ -56,7 +66,7 @@ StopSignals::StopSignals()
     if (stop < 0 || quitFd < 0)
         throw std::runtime_error("cannot watch for signals: no event descriptor");
     stopFd = stop;
-    install(previous);
+    install(true);
     watcher_ = std::thread([this] { watch(); });
 }
 
@@ -74,7 +84,7 @@ StopSignals::~StopSignals()
 
 void StopSignals::takeBack()
 {
-    install(nullptr);
+    install(false);
 }
 
 void StopSignals::setStopAction(std::function<void()> action)
