@@ -3,6 +3,7 @@
 #include "db/field_formats.h"
 #include "db/invitems_fields.h"
 #include "numeric/format_settings.h"
+#include "roundtrip/csv_field.h"
 
 #include <algorithm>
 #include <cctype>
@@ -101,9 +102,7 @@ RoundTrips::RoundTrips(db::Connection& connection, const ReportSettings& setting
 {
     State& s = *state_;
     s.query.setConnection(&connection);
-    // the rows go to the table; the query shows none, so it holds only those
-    // inserted since it was last opened
-    s.query.setSql(std::string(db::InvItemsSql) + " WHERE 1 = 0");
+    s.query.setSql(db::InvItemsSql);
     s.fields = db::addInvItemsFields(s.query);
     for (const std::string& name : settings.columns) {
         db::Field* field = s.query.findField(upper(name));
@@ -137,6 +136,8 @@ const std::vector<ReportColumn>& RoundTrips::columns() const
 const std::vector<ReportRow>& RoundTrips::run(const std::string& value)
 {
     State& s = *state_;
+    // the query holds the rows inserted since it opened; opening again reads
+    // only the rows it shows, so it lets the others go
     constexpr int ValuesPerOpen = 1000;
     if (++s.valuesSinceOpen > ValuesPerOpen) {
         s.query.close();
@@ -240,19 +241,6 @@ size_t widestValue(std::string_view typeName)
     if (open == std::string_view::npos || !(typeName.starts_with("NUMERIC") || typeName.starts_with("DECIMAL")))
         return 0;
     return static_cast<size_t>(std::atoi(std::string(typeName.substr(open + 1)).c_str())) + 2;
-}
-
-std::string csvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\n\r") == std::string::npos && (text.empty() || (text.front() != ' ' && text.back() != ' ')))
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }
 
 std::string markdownField(const std::string& text)

@@ -2,12 +2,16 @@
 
 #include "command_line.h"
 #include "db/connection_settings.h"
+#include "roundtrip/corpus.h"
 #include "roundtrip/report.h"
 #include "roundtrip/stop_signals.h"
 #include "value_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -50,6 +54,24 @@ struct Tally {
     std::vector<std::string> shown;
 };
 
+int writeCorpus(db::Connection& connection, const Command& command, std::ostream& err)
+{
+    std::ofstream file(*command.corpusFile, std::ios::binary | std::ios::trunc);
+    if (!file)
+        throw UsageError{"cannot write the corpus to " + *command.corpusFile + ": " + std::strerror(errno)};
+    CorpusWriter writer(corpusFormatOf(*command.corpusFile), file);
+    buildCorpus(connection, command.corpusValues, command.corpusSeed, [&](const CorpusEntry& entry) {
+        writer.add(entry);
+        return static_cast<bool>(file);
+    });
+    file.close();
+    if (!file) {
+        err << "numbench-report: the corpus could not be written completely to " << *command.corpusFile << "\n";
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int reportCommand(const std::vector<std::string>& arguments, const std::string& executablePath, std::istream& in,
@@ -63,8 +85,10 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
             out << HelpText;
             return 0;
         }
-        if (command.values.empty())
+        if (command.values.empty() && !command.corpusFile)
             throw UsageError{"no values given: pass them as arguments or with --file FILE"};
+        if (!command.values.empty() && command.corpusFile)
+            throw UsageError{"--corpus writes values of its own: give it no values"};
     } catch (const UsageError& error) {
         err << "numbench-report: " << error.message << "\nTry 'numbench-report --help' for the options.\n";
         return 2;
@@ -74,10 +98,10 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
     try {
         ValueReader values(command.values, in);
         // the first value before the database: no database for nothing
-        std::optional<std::string> value = values.next();
+        std::optional<std::string> value = command.corpusFile ? std::nullopt : values.next();
         if (stopped())
             return stoppedBy(stop->signal(), 0, err);
-        if (!value)
+        if (!value && !command.corpusFile)
             throw UsageError{"no values given: the files hold none"};
 
         const auto tableScript =
@@ -95,6 +119,10 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
                 << "\nThe Firebird runtime must lie in fb464/ beside numbench-report (building the target lays it"
                    " out there), and a given --script must run on Firebird 4.\n";
             return 2;
+        }
+        if (command.corpusFile) {
+            const int status = writeCorpus(database->connection(), command, err);
+            return stopped() ? stoppedBy(stop->signal(), 0, err) : status;
         }
         RoundTrips trips(database->connection(), command.settings);
         // an expectation that checks nothing is a mistake in the command, not a pass
