@@ -77,6 +77,8 @@ std::vector<unsigned char> Connection::parameterBlock(ThrowingStatus& status, bo
             dpb->insertInt(&status, isc_dpb_page_size, *pageSize);
         if (charset)
             dpb->insertString(&status, isc_dpb_set_db_charset, charset->c_str());
+        if (forcedWrites_)
+            dpb->insertInt(&status, isc_dpb_force_write, *forcedWrites_ ? 1 : 0);
         const unsigned char* buffer = dpb->getBuffer(&status);
         block.assign(buffer, buffer + dpb->getBufferLength(&status));
     } catch (...) {
@@ -175,6 +177,19 @@ void Connection::executeImmediate(const std::string& sql)
     attachment()->execute(&status, transaction.handle(), static_cast<unsigned>(sql.size()), sql.c_str(),
                           Dialect, nullptr, nullptr, nullptr, nullptr);
     transaction.commit();
+}
+
+void Connection::cancelOperation() noexcept
+{
+    Firebird::IAttachment* attachment = attachment_;
+    if (!attachment || !client_)
+        return;
+    try {
+        ThrowingStatus status(*client_);
+        attachment->cancelOperation(&status, fb_cancel_raise);
+    } catch (...) {
+        // nothing was running, or the statement ended meanwhile
+    }
 }
 
 Transaction::Transaction(const Connection& connection, Mode mode) : connection_(connection)

@@ -7,6 +7,7 @@
 #include "db/property_list.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,10 @@ public:
     int port() const { return port_; }
     void setPort(int value) { port_ = value; }
     PropertyList& properties() { return properties_; }
+    // Whether the engine writes each page through to the disk before it goes
+    // on; unset, the database keeps what it has (a new one: on). Given at the
+    // next connect, where it also changes the database's own setting.
+    void setForcedWrites(bool value) { forcedWrites_ = value; }
     const PropertyList& properties() const { return properties_; }
 
     bool connected() const { return attachment_ != nullptr; }
@@ -74,6 +79,10 @@ public:
     Firebird::IAttachment* attachment() const;
     // Runs one statement with no parameters and commits it.
     void executeImmediate(const std::string& sql);
+    // Stops the statement running on this connection from another thread:
+    // it fails with the engine's "operation was cancelled". Does nothing
+    // when nothing runs or the connection is closed; never throws.
+    void cancelOperation() noexcept;
 
 private:
     std::string serverPath() const;
@@ -83,6 +92,7 @@ private:
     std::string protocol_, database_, user_, password_, clientCodepage_, libraryLocation_;
     std::string hostName_;
     int port_ = 0;
+    std::optional<bool> forcedWrites_;
     PropertyList properties_;
     const ClientLibrary* client_ = nullptr;
     Firebird::IAttachment* attachment_ = nullptr;

@@ -1,9 +1,7 @@
 #include "roundtrip/report.h"
 
-#include "db/connection_settings.h"
 #include "db/field_formats.h"
 #include "db/invitems_fields.h"
-#include "db/script_processor.h"
 #include "numeric/format_settings.h"
 #include "roundtrip/csv_field.h"
 
@@ -14,7 +12,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <unistd.h>
 
 namespace roundtrip {
 
@@ -85,6 +82,7 @@ struct RoundTrips::State {
     FormatSettingsInForce inForce;
     numeric::FormatSettings fs;
     db::Query query{"ZQueryInvItems"};
+    int valuesSinceOpen = 0;
     db::InvItemsFields fields{};
     std::vector<db::NumericField*> fields_;
     std::vector<ReportColumn> columns;
@@ -138,6 +136,14 @@ const std::vector<ReportColumn>& RoundTrips::columns() const
 const std::vector<ReportRow>& RoundTrips::run(const std::string& value)
 {
     State& s = *state_;
+    // the query holds the rows inserted since it opened; opening again reads
+    // only the rows it shows, so it lets the others go
+    constexpr int ValuesPerOpen = 1000;
+    if (++s.valuesSinceOpen > ValuesPerOpen) {
+        s.query.close();
+        s.query.open();
+        s.valuesSinceOpen = 1;
+    }
     // the rows are reused: their texts keep their buffers from value to value
     s.beginRow();
     const Reading typed = readShown(value, s.fs);
@@ -203,54 +209,6 @@ std::vector<ReportRow> runRoundTrips(db::Connection& connection, const ReportSet
     return rows;
 }
 
-// ---------------------------------------------------------------- the scratch database
-
-ScratchDatabase::ScratchDatabase(const std::string& clientLibrary, const std::vector<std::string>& tableScript,
-                                 const std::vector<std::string>& triggerScript)
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "numbench-report-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw db::DatabaseError("Cannot make a temporary directory in "
-                                + std::filesystem::temp_directory_path().string() + " for the report's database");
-    directory_ = pattern;
-    try {
-        connection_.setProtocol(std::string(db::DatabaseProtocol));
-        connection_.setDatabase((directory_ / std::string(db::DatabaseName)).string());
-        connection_.setUser(std::string(db::DatabaseUser));
-        connection_.setPassword(db::databasePassword());
-        connection_.setClientCodepage(std::string(db::DatabaseCharset));
-        connection_.setLibraryLocation(clientLibrary);
-        connection_.properties().add(
-            db::createDatabaseLine(db::DatabaseName, db::DatabaseUser, db::databasePassword()));
-        connection_.connect();
-        connection_.disconnect();
-        connection_.properties().clear();
-        connection_.setClientCodepage(std::string(db::DatabaseCharset));
-        db::ScriptProcessor processor;
-        processor.setConnection(&connection_);
-        processor.setScript(tableScript);
-        processor.execute();
-        processor.setDelimiterType(db::DelimiterType::EmptyLine);
-        processor.setScript(triggerScript);
-        processor.execute();
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove_all(directory_, ignored);
-        throw;
-    }
-}
-
-ScratchDatabase::~ScratchDatabase()
-{
-    try {
-        connection_.disconnect();
-    } catch (...) {
-        // the files go anyway
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-}
-
 // ---------------------------------------------------------------- output
 
 namespace {
@@ -272,6 +230,19 @@ size_t width(std::string_view text)
     }));
 }
 
+// Exact values come with all their decimals: precision, sign and point.
+// A DECFLOAT is read into a double, whose shortest text is at most
+// "-2.2250738585072014E-308". Unknown types add nothing.
+size_t widestValue(std::string_view typeName)
+{
+    const auto open = typeName.find('(');
+    if (typeName.starts_with("DECFLOAT"))
+        return 24;
+    if (open == std::string_view::npos || !(typeName.starts_with("NUMERIC") || typeName.starts_with("DECIMAL")))
+        return 0;
+    return static_cast<size_t>(std::atoi(std::string(typeName.substr(open + 1)).c_str())) + 2;
+}
+
 std::string markdownField(const std::string& text)
 {
     std::string escaped;
@@ -285,8 +256,20 @@ std::string markdownField(const std::string& text)
 
 }  // namespace
 
-ReportWriter::ReportWriter(OutputFormat format, std::ostream& out) : format_(format), out_(out)
+ReportWriter::ReportWriter(OutputFormat format, std::ostream& out, const std::vector<ReportColumn>& columns)
+    : format_(format), out_(out)
 {
+    if (format_ == OutputFormat::Text) {
+        for (const char* header : Headers)
+            widths_.push_back(width(header));
+        for (const ReportColumn& column : columns) {
+            widths_[1] = std::max(widths_[1], width(column.name));
+            widths_[2] = std::max(widths_[2], width(column.typeName));
+            // field value, stored, read back: as wide as the column's values can be
+            for (size_t i = 3; i <= 5; ++i)
+                widths_[i] = std::max(widths_[i], widestValue(column.typeName));
+        }
+    }
     write({std::begin(Headers), std::end(Headers)});
 }
 
@@ -315,14 +298,24 @@ void ReportWriter::write(const std::vector<std::string>& line)
         }
         return;
     case OutputFormat::Text: {
-        widths_.resize(line.size(), 0);
-        std::string packed;
-        for (size_t i = 0; i < line.size(); ++i) {
-            widths_[i] = std::max(widths_[i], width(line[i]));
-            packed += line[i];
-            packed += '\0';
+        const auto emit = [&](const auto& cells) {
+            std::string text;
+            for (size_t i = 0; i < cells.size(); ++i) {
+                widths_[i] = std::max(widths_[i], width(cells[i]));
+                text += cells[i];
+                if (i + 1 < cells.size())
+                    text.append(widths_[i] - width(cells[i]) + 2, ' ');
+            }
+            out_ << text << "\n";
+        };
+        emit(line);
+        if (!headerWritten_) {
+            std::vector<std::string> rule;
+            for (size_t w : widths_)
+                rule.push_back(std::string(w, '-'));
+            emit(rule);
+            headerWritten_ = true;
         }
-        packed_.push_back(std::move(packed));
         return;
     }
     }
@@ -330,33 +323,7 @@ void ReportWriter::write(const std::vector<std::string>& line)
 
 void ReportWriter::finish()
 {
-    if (format_ != OutputFormat::Text)
-        return;
-    const auto emit = [&](const std::vector<std::string_view>& line) {
-        std::string text;
-        for (size_t i = 0; i < line.size(); ++i) {
-            text += line[i];
-            if (i + 1 < line.size())
-                text.append(widths_[i] - width(line[i]) + 2, ' ');
-        }
-        out_ << text << "\n";
-    };
-    const auto unpack = [](const std::string& packed) {
-        std::vector<std::string_view> line;
-        for (size_t from = 0, end; (end = packed.find('\0', from)) != std::string::npos; from = end + 1)
-            line.push_back(std::string_view(packed).substr(from, end - from));
-        return line;
-    };
-    for (size_t r = 0; r < packed_.size(); ++r) {
-        emit(unpack(packed_[r]));
-        if (r == 0) {
-            std::vector<std::string> rule;
-            for (size_t w : widths_)
-                rule.push_back(std::string(w, '-'));
-            emit({rule.begin(), rule.end()});
-        }
-    }
-    packed_.clear();
+    out_.flush();
 }
 
 std::string formatReport(const std::vector<ReportRow>& rows, OutputFormat format)

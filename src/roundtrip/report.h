@@ -4,8 +4,8 @@
 // (tools/report) reads its command line and drives these pieces.
 
 #include "roundtrip/cell_analysis.h"
+#include "roundtrip/scratch_database.h"
 
-#include <filesystem>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -39,6 +39,10 @@ struct ReportRow {
     std::string marked;      // the typed text with the first differing digit in brackets
 };
 
+struct ReportColumn {
+    std::string name, typeName;
+};
+
 struct ReportSettings {
     std::vector<std::string> values;
     std::vector<std::string> columns = windowColumns();
@@ -46,16 +50,13 @@ struct ReportSettings {
     numeric::FormatSettings formatSettings;              // for typed and shown texts
 };
 
-struct ReportColumn {
-    std::string name, typeName;
-};
-
 // Writes values through columns of the window's query on a database that
 // holds its table: one new row per value, each column's field given the
 // typed text, one post, then the stored values read back by key. A value a
 // field refuses leaves that column NULL; a row the engine refuses is posted
 // again column by column to find the column at fault. Only one value's
-// rows are kept at a time, so the memory does not grow with the values.
+// rows are kept at a time, and the query lets go of the rows it inserted
+// every little while, so the memory does not grow with the values.
 class RoundTrips {
 public:
     // Opens the query. Throws std::invalid_argument for a column that is no
@@ -78,32 +79,17 @@ private:
 // Every value's rows, in value and column order.
 std::vector<ReportRow> runRoundTrips(db::Connection& connection, const ReportSettings& settings);
 
-// A database of its own in a new temporary directory, built the way the
-// window builds one (create-database line, table script, trigger script),
-// and removed with the directory when it goes.
-class ScratchDatabase {
-public:
-    ScratchDatabase(const std::string& clientLibrary, const std::vector<std::string>& tableScript,
-                    const std::vector<std::string>& triggerScript);
-    ~ScratchDatabase();
-    ScratchDatabase(const ScratchDatabase&) = delete;
-    ScratchDatabase& operator=(const ScratchDatabase&) = delete;
-    db::Connection& connection() { return connection_; }
-
-private:
-    std::filesystem::path directory_;
-    db::Connection connection_;
-};
-
 enum class OutputFormat { Text, Csv, Markdown };
 
-// Writes rows as they come: CSV and Markdown at once, the aligned text
-// table (whose widths depend on every row) at finish(), from the printed
-// cells alone.
+// Writes each row as it comes, in every format, and keeps none. The text
+// table's columns are as wide as the widest cell so far (at least the
+// header, and the names and types of the columns given): a wider cell
+// widens its column from its own line on.
 class ReportWriter {
 public:
-    ReportWriter(OutputFormat format, std::ostream& out);
+    ReportWriter(OutputFormat format, std::ostream& out, const std::vector<ReportColumn>& columns = {});
     void add(const ReportRow& row);
+    // Flushes what was written.
     void finish();
 
 private:
@@ -111,7 +97,6 @@ private:
 
     OutputFormat format_;
     std::ostream& out_;
-    std::vector<std::string> packed_;  // text: each row's cells joined by NUL
     std::vector<size_t> widths_;
     bool headerWritten_ = false;
 };

@@ -49,6 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Usage{{"--expect", "numeric-perfect", "1"}, "--expect wants GROUP-LEVEL"},
                       Usage{{"--edit-format", "0.00", "1"}, "--edit-format wants COLUMN=MASK"},
                       Usage{{"--file", "/nonexistent/values.txt"}, "cannot read /nonexistent/values.txt"},
+                      Usage{{"-f", "/"}, "/ is a directory: -f wants a file of values, one a line"},
+                      Usage{{"--script", "/", "1"}, "/ is a directory: --script wants a file of SQL statements"},
+                      Usage{{"--trigger-script", "/", "1"},
+                            "/ is a directory: --trigger-script wants a file of SQL statements"},
+                      Usage{{"1", "2\a"}, "argument 2 holds the control character 0x07"},
                       Usage{{"1", "--columns"}, "--columns needs a value"},
                       Usage{{"--locale", "xx_NOWHERE.UTF-8", "1"}, "the locale \"xx_NOWHERE.UTF-8\" is not installed"},
                       Usage{{"--columns", "ITEMSNAME", "1"}, "\"ITEMSNAME\" is not one of the numeric columns"},
@@ -59,6 +64,50 @@ INSTANTIATE_TEST_SUITE_P(
                             "--corpus-values wants a whole number from 1 to 1000000, not \"0\""},
                       Usage{{"--corpus", "c.csv", "--seed", "x"}, "--seed wants a whole number"},
                       Usage{{"--corpus", "/nonexistent/c.csv"}, "cannot write the corpus to /nonexistent/c.csv"}), testing_names::ReadableName{});
+
+// Text that is no value stops the report with its place; the values before
+// it have been reported (the output streams), none after it.
+struct BadInput {
+    std::string content;  // the file of values
+    const char* says;     // after the file's name
+    size_t valuesBefore;
+};
+
+class BadInputs : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputs, AreRefusedWithTheirLineNumber)
+{
+    const BadInput& c = GetParam();
+    testing_db::TemporaryDirectory directory;
+    const auto values = directory.path() / "values.txt";
+    std::ofstream(values, std::ios::binary) << c.content;
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(report_tool::reportCommand({"--format", "csv", "-f", values.string()}, testing_db::testExecutablePath(),
+                                         in, out, err),
+              2);
+    EXPECT_NE(err.str().find(values.string() + " line " + c.says), std::string::npos) << err.str();
+    const std::string rows = out.str();
+    EXPECT_EQ(static_cast<size_t>(std::count(rows.begin(), rows.end(), '\n')), c.valuesBefore ? 1 + 6 * c.valuesBefore : 0)
+        << rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadInputs,
+    ::testing::Values(BadInput{std::string("1\0002\n", 4), "1 holds a NUL byte", 0},
+                      BadInput{"\x7f" "ELF\x02\x01\x01\n", "1 holds the control character 0x7F", 0},
+                      BadInput{"1.5\n" + std::string(1001, '1') + "\n2\n", "2 is longer than 1000 bytes", 1},
+                      // a line that never ends is refused once it is too long, not read to its end
+                      BadInput{std::string(4 << 20, '7'), "1 is longer than 1000 bytes", 0},
+                      BadInput{"\n  \n1,5\xff\n", "3 holds the byte 0xFF, which is not UTF-8", 0}));
+
+TEST(BadInputDevice, AnEndlessStreamOfZerosIsRefusedAtItsFirstByte)
+{
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(report_tool::reportCommand({"-f", "/dev/zero"}, testing_db::testExecutablePath(), in, out, err), 2);
+    EXPECT_NE(err.str().find("/dev/zero line 1 holds a NUL byte"), std::string::npos) << err.str();
+}
 
 // The executable itself: the runtime beside it, the status and the streams.
 struct ReportRun {

@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <filesystem>
 #include <sstream>
 
 #include <locale.h>
+#include <unistd.h>
 
 namespace report_tool {
 
@@ -41,8 +43,11 @@ value and column shows:
                brackets, e.g. 1.234[5]6
 
 Options:
-  -f, --file FILE            values from FILE, one a line ('-': standard input);
-                             empty lines are skipped
+  -f, --file FILE            values from FILE, one a line ('-': standard input),
+                             read as the report goes; empty lines are skipped.
+                             A line of more than 1000 bytes, with a NUL byte or
+                             another control character, or not UTF-8, ends the
+                             report with its line number
   -c, --columns LIST         comma-separated columns (default: ITEMTEST1,
                              ITEMTEST2,ITEMDECIMAL8,ITEMDECIMAL4,ITEMNUMERIC8,
                              ITEMNUMERIC4; ITEMTEST3 and ITEMTEST4 may be added)
@@ -76,9 +81,14 @@ Options:
 
 A value may start with '-'; '--' ends the options.
 
+Rows are written as each value is done. Ctrl+C (SIGINT), SIGTERM, SIGHUP and
+a reader that goes away (SIGPIPE) stop the report at once: the value under way
+is not reported, and the temporary database is removed.
+
 Exit status: 0 when the report ran and every expectation held, 1 when an
 expectation failed (the failing values are listed on standard error), 2 when
-the report could not run (bad arguments, unreadable files, no database).
+the report could not run (bad arguments, unreadable files, a line that is no
+value, no database), 128 + N when signal N stopped it.
 )";
 
 namespace {
@@ -96,27 +106,14 @@ bool looksLikeValue(const std::string& argument)
     return argument.size() > 1 && argument[1] != '-' && ExactNumber::parse(argument).has_value();
 }
 
-std::vector<std::string> readLines(std::istream& stream)
+// A file of values or a script: there, readable, and no directory.
+void checkReadable(const std::string& path, const std::string& what, const std::string& option)
 {
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(stream, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.find_first_not_of(" \t") != std::string::npos)
-            lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> readFileLines(const std::string& path, std::istream& in)
-{
-    if (path == "-")
-        return readLines(in);
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw UsageError{path + " is a directory: " + option + " wants " + what};
+    if (::access(path.c_str(), R_OK) != 0)
         throw UsageError{"cannot read " + path + ": " + std::strerror(errno)};
-    return readLines(file);
 }
 
 std::pair<std::string, std::string> columnAndMask(const std::string& option, const std::string& value)
@@ -140,24 +137,36 @@ std::uint64_t number(const std::string& option, const std::string& text, std::ui
 
 }  // namespace
 
-std::vector<std::string> readScript(const std::string& path)
+std::vector<std::string> readScript(const std::string& path, const std::string& option)
 {
+    // far beyond any table script, and a bound for /dev/zero and its kind
+    constexpr size_t MaxScriptBytes = 16 << 20;
+    checkReadable(path, "a file of SQL statements", option);
     std::ifstream file(path, std::ios::binary);
     if (!file)
         throw UsageError{"cannot read the script " + path + ": " + std::strerror(errno)};
-    std::stringstream text;
-    text << file.rdbuf();
-    return db::linesOfText(text.str());
+    std::string text;
+    char chunk[65536];
+    while (file.read(chunk, sizeof chunk), file.gcount() > 0) {
+        text.append(chunk, static_cast<size_t>(file.gcount()));
+        if (text.size() > MaxScriptBytes)
+            throw UsageError{"the script " + path + " is larger than 16 MiB: it cannot be a table script"};
+    }
+    if (file.bad())
+        throw UsageError{"cannot read the script " + path + ": " + std::strerror(errno)};
+    return db::linesOfText(text);
 }
 
-Command parseCommand(const std::vector<std::string>& arguments, std::istream& in)
+Command parseCommand(const std::vector<std::string>& arguments)
 {
     Command command;
     bool optionsEnded = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || looksLikeValue(argument) || argument == "-") {
-            command.settings.values.push_back(argument);
+            if (const auto why = notAValue(argument))
+                throw UsageError{"argument " + std::to_string(i + 1) + " " + *why};
+            command.values.push_back({ValueSource::Kind::Argument, argument, static_cast<int>(i + 1)});
             continue;
         }
         std::string option = argument, value;
@@ -179,8 +188,13 @@ Command parseCommand(const std::vector<std::string>& arguments, std::istream& in
         } else if (option == "-h" || option == "--help") {
             command.help = true;
         } else if (option == "-f" || option == "--file") {
-            for (std::string& line : readFileLines(next(), in))
-                command.settings.values.push_back(std::move(line));
+            const std::string path = next();
+            if (path == "-") {
+                command.values.push_back({ValueSource::Kind::StandardInput, path});
+            } else {
+                checkReadable(path, "a file of values, one a line", option);
+                command.values.push_back({ValueSource::Kind::File, path});
+            }
         } else if (option == "-c" || option == "--columns") {
             command.settings.columns.clear();
             std::stringstream list(next());

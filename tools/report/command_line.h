@@ -3,6 +3,7 @@
 // argument strings. Nothing here touches a database.
 
 #include "roundtrip/report.h"
+#include "value_reader.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -20,7 +21,8 @@ struct UsageError {
 
 struct Command {
     bool help = false;
-    roundtrip::ReportSettings settings;
+    roundtrip::ReportSettings settings;   // all but the values, which are read as the run goes
+    std::vector<ValueSource> values;
     roundtrip::OutputFormat format = roundtrip::OutputFormat::Text;
     std::vector<roundtrip::Expectation> expectations;
     std::optional<std::string> tableScript, triggerScript;  // paths given with --script, --trigger-script
@@ -32,12 +34,15 @@ struct Command {
     std::uint64_t corpusSeed = 1;  // the same corpus every time unless asked otherwise
 };
 
-// Reads the arguments (without the program name); "--file -" reads `in`.
-// Throws UsageError.
-Command parseCommand(const std::vector<std::string>& arguments, std::istream& in);
+// Reads the arguments (without the program name). A file of values is only
+// checked here (that it can be read and is no directory); its lines are
+// read while the report runs. Throws UsageError.
+Command parseCommand(const std::vector<std::string>& arguments);
 
-// The lines of a script file given on the command line. Throws UsageError.
-std::vector<std::string> readScript(const std::string& path);
+// The lines of a script file given on the command line. Throws UsageError
+// for a file that cannot be read, a directory, or one too large to be a
+// script.
+std::vector<std::string> readScript(const std::string& path, const std::string& option);
 
 extern const char* const HelpText;
 

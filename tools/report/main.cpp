@@ -1,6 +1,8 @@
 // numbench-report: hands its arguments to the report and returns its status.
 
+#include "descriptor_buffer.h"
 #include "report_command.h"
+#include "roundtrip/stop_signals.h"
 
 #include <filesystem>
 #include <iostream>
@@ -15,5 +17,9 @@ int main(int argc, char* argv[])
     std::string executable = std::filesystem::read_symlink("/proc/self/exe", error).string();
     if (error)
         executable = std::filesystem::absolute(argv[0]).string();
-    return report_tool::reportCommand(arguments, executable, std::cin, std::cout, std::cerr);
+    // from here on a signal ends the run the report's way, not the engine's
+    roundtrip::StopSignals stop;
+    report_tool::DescriptorBuffer standardInput(0, false);
+    std::istream in(&standardInput);
+    return report_tool::reportCommand(arguments, executable, in, std::cout, std::cerr, &stop);
 }

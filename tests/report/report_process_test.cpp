@@ -1,0 +1,209 @@
+// numbench-report as a running process: its rows come out while it runs,
+// and a signal ends it at once, its way (status 128 + signal, temporary
+// database gone, no row for a value it did not finish).
+
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+// The report started with pipes for its standard streams and a temporary
+// directory of its own, so that what it leaves there can be seen.
+class RunningReport {
+public:
+    explicit RunningReport(const std::vector<std::string>& arguments)
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            throw std::runtime_error("no pipe");
+        const std::string temporary = temporary_.path().string();
+        std::vector<std::string> argv = {NUMBENCH_REPORT};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[1]);
+            close(out[0]);
+            setenv("TMPDIR", temporary.c_str(), 1);
+            std::vector<char*> args;
+            for (std::string& a : argv)
+                args.push_back(a.data());
+            args.push_back(nullptr);
+            execv(args[0], args.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        input_ = in[1];
+        output_ = out[0];
+    }
+    ~RunningReport()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        closeInput();
+        closeOutput();
+    }
+
+    void write(const std::string& text) { ASSERT_EQ(::write(input_, text.data(), text.size()), ssize_t(text.size())); }
+    void closeInput()
+    {
+        if (input_ >= 0)
+            close(std::exchange(input_, -1));
+    }
+    void closeOutput()
+    {
+        if (output_ >= 0)
+            close(std::exchange(output_, -1));
+    }
+
+    // Reads until the output holds `lines` lines, or a minute passed.
+    const std::string& waitForLines(size_t lines)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (size_t(std::count(output.begin(), output.end(), '\n')) < lines
+               && std::chrono::steady_clock::now() < end)
+            if (!readSome(1000))
+                break;
+        return output;
+    }
+    // Reads what is left, then the exit: 128 + signal for a signal that was
+    // not caught, as a shell shows it.
+    int finish()
+    {
+        while (output_ >= 0 && readSome(60000)) {
+        }
+        int status = 0;
+        waitpid(std::exchange(pid_, -1), &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    void signal(int number) { kill(pid_, number); }
+
+    // What the report left in its temporary directory.
+    std::vector<std::string> leftOver() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(temporary_.path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::string output;
+
+private:
+    bool readSome(int timeoutMs)
+    {
+        pollfd fd{output_, POLLIN, 0};
+        if (poll(&fd, 1, timeoutMs) <= 0)
+            return true;
+        char buffer[65536];
+        const ssize_t got = read(output_, buffer, sizeof buffer);
+        if (got <= 0)
+            return false;
+        output.append(buffer, size_t(got));
+        return true;
+    }
+
+    testing_db::TemporaryDirectory temporary_;
+    pid_t pid_ = -1;
+    int input_ = -1, output_ = -1;
+};
+
+size_t lineCount(const std::string& text)
+{
+    return size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(ReportProcess, WritesEachValuesRowsWhileTheInputIsStillOpen)
+{
+    for (const char* format : {"text", "csv", "markdown"}) {
+        SCOPED_TRACE(format);
+        RunningReport report({"--format", format, "-f", "-"});
+        report.write("1.5\n");
+        // header (and its rule) and six rows, though more values may come
+        EXPECT_EQ(lineCount(report.waitForLines(8)), format == std::string("csv") ? 7u : 8u) << report.output;
+        report.write("-2\n");
+        report.closeInput();
+        EXPECT_EQ(report.finish(), 0);
+        EXPECT_EQ(lineCount(report.output), format == std::string("csv") ? 13u : 14u) << report.output;
+        EXPECT_TRUE(report.leftOver().empty());
+    }
+}
+
+struct Stop {
+    int signal;
+    const char* name;
+};
+
+class ReportSignal : public testing::TestWithParam<Stop> {};
+
+// Many values from a file: the signal comes in the middle of the run.
+TEST_P(ReportSignal, EndsTheRunAtOnceWithoutRowsForUntriedValues)
+{
+    const int number = GetParam().signal;
+    testing_db::TemporaryDirectory directory;
+    const auto values = directory.path() / "values.txt";
+    {
+        std::ofstream file(values);
+        for (int i = 0; i < 200000; ++i)
+            file << i << ".25\n";
+    }
+    RunningReport report({"--format", "csv", "--expect", "all-exact", "-f", values.string()});
+    report.waitForLines(1 + 6 * 20);
+    ASSERT_GE(lineCount(report.output), 1u + 6 * 20) << report.output;
+    if (number == SIGPIPE)
+        report.closeOutput();  // the next row it writes meets no reader
+    else
+        report.signal(number);
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(report.finish(), 128 + number);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(10));
+    EXPECT_TRUE(report.leftOver().empty()) << report.leftOver().front();
+    if (number == SIGPIPE)
+        return;
+    // whole values only, every one of them tried: none "refused" by a shut connection
+    const std::string& out = report.output;
+    ASSERT_EQ(out.back(), '\n');
+    EXPECT_EQ((lineCount(out) - 1) % 6, 0u) << out.substr(out.size() - std::min<size_t>(out.size(), 2000));
+    EXPECT_EQ(out.find("refused"), std::string::npos) << out.substr(out.find("refused") - 200, 400);
+    EXPECT_LT(lineCount(out), 1 + 6 * 200000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ReportSignal,
+                         ::testing::Values(Stop{SIGTERM, "SIGTERM"}, Stop{SIGINT, "SIGINT"}, Stop{SIGHUP, "SIGHUP"},
+                                           Stop{SIGPIPE, "SIGPIPE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReportProcess, CtrlCStopsAStatementThatNeverEnds)
+{
+    testing_db::TemporaryDirectory directory;
+    const auto script = directory.path() / "endless.sql";
+    std::ofstream(script) << "EXECUTE BLOCK AS\nDECLARE I INTEGER = 0;\nBEGIN\n  WHILE (1 = 1) DO I = 0;\nEND\n";
+    RunningReport report({"--trigger-script", script.string(), "1"});
+    // the engine is loaded and the block runs well before this
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    report.signal(SIGINT);
+    const auto signalled = std::chrono::steady_clock::now();
+    EXPECT_EQ(report.finish(), 128 + SIGINT);
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(10));
+    EXPECT_EQ(report.output, "");
+    EXPECT_TRUE(report.leftOver().empty());
+}
+
+}  // namespace
