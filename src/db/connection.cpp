@@ -77,6 +77,11 @@ std::vector<unsigned char> Connection::parameterBlock(ThrowingStatus& status, bo
             dpb->insertInt(&status, isc_dpb_page_size, *pageSize);
         if (charset)
             dpb->insertString(&status, isc_dpb_set_db_charset, charset->c_str());
+        // The client would otherwise try its providers in turn: a file path
+        // whose engine fails to load would go out to a server on this
+        // machine's network port, with the user's name and password.
+        dpb->insertString(&status, isc_dpb_config,
+                          hostName_.empty() ? "Providers = Engine13" : "Providers = Remote");
         const unsigned char* buffer = dpb->getBuffer(&status);
         block.assign(buffer, buffer + dpb->getBufferLength(&status));
     } catch (...) {
@@ -107,6 +112,8 @@ void Connection::connect()
     attachment_ = createStatement
                       ? provider->createDatabase(&status, path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data())
                       : provider->attachDatabase(&status, path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+    if (afterAttach_)
+        afterAttach_();
 }
 
 void Connection::disconnect()
@@ -134,6 +141,19 @@ void Connection::dropDatabase()
     ThrowingStatus status(*client_);
     attachment_->dropDatabase(&status);  // releases the attachment on success
     attachment_ = nullptr;
+}
+
+void Connection::cancelOperation()
+{
+    Firebird::IAttachment* attachment = attachment_;
+    if (!attachment)
+        return;
+    ThrowingStatus status(*client_);
+    try {
+        attachment->cancelOperation(&status, fb_cancel_raise);
+    } catch (const DatabaseError&) {
+        // nothing was running any more: there is nothing to stop
+    }
 }
 
 void Connection::addUser(ConnectionUser* user)
