@@ -8,7 +8,16 @@
 namespace db {
 
 namespace {
+#ifdef _WIN32
+constexpr char Separator = '\\';
+// A drive letter's ':' and either slash end a directory on Windows.
+constexpr std::string_view DirectorySeparators = "/\\:";
+#else
 constexpr char Separator = '/';
+// On POSIX '\\' and ':' are ordinary file-name characters: a copy of the
+// program named "numbench:old" still lives in the directory before its last '/'.
+constexpr std::string_view DirectorySeparators = "/";
+#endif
 
 bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -48,7 +57,7 @@ std::string environmentValue(const char* name)
 
 std::string executableDirectory(std::string_view executablePath)
 {
-    const auto last = executablePath.find_last_of("/\\:");
+    const auto last = executablePath.find_last_of(DirectorySeparators);
     std::string directory(last == std::string_view::npos ? std::string_view{}
                                                          : executablePath.substr(0, last + 1));
     if (directory.empty() || (directory.back() != '/' && directory.back() != '\\'))

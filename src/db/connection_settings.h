@@ -15,9 +15,10 @@ inline constexpr std::string_view DatabaseUser = "SYSDBA";
 inline constexpr std::string_view DatabaseCharset = "UTF8";
 
 // The directory part of an executable path, up to and including its last
-// separator ('/', '\\' or ':'), with the platform's separator appended when
-// it does not already end in one. A path without a separator gives the
-// bare separator, as the original rule did.
+// separator, with the platform's separator appended when it does not already
+// end in one. Separators are '/', '\\' and ':' on Windows but only '/' on
+// POSIX, where the other two are ordinary file-name characters. A path
+// without a separator gives the bare separator.
 std::string executableDirectory(std::string_view executablePath);
 
 // executableDirectory + DatabaseName

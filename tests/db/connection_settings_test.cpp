@@ -26,15 +26,29 @@ TEST_P(ExecutableDirectory, EndsInExactlyOneSeparator)
 INSTANTIATE_TEST_SUITE_P(Paths, ExecutableDirectory,
                          ::testing::Values(DirectoryCase{"/opt/bench/bench", "/opt/bench/"},
                                            DirectoryCase{"/bench", "/"},
+#ifdef _WIN32
                                            DirectoryCase{"C:\\Bench\\bench.exe", "C:\\Bench\\"},
-                                           DirectoryCase{"C:bench.exe", "C:/"},
+                                           DirectoryCase{"C:bench.exe", "C:\\"},
+                                           DirectoryCase{"bench", "\\"},
+                                           DirectoryCase{"", "\\"}
+#else
+                                           // ':' and '\\' belong to the file name here
+                                           DirectoryCase{"/opt/bench/numbench:old", "/opt/bench/"},
+                                           DirectoryCase{"/opt/a\\b/num\\bench", "/opt/a\\b/"},
+                                           DirectoryCase{"C:bench.exe", "/"},
                                            DirectoryCase{"bench", "/"},
-                                           DirectoryCase{"", "/"}));
+                                           DirectoryCase{"", "/"}
+#endif
+                                           ));
 
 TEST(ConnectionSettings, FilesBesideTheExecutable)
 {
     EXPECT_EQ(db::databasePath("/opt/bench/bench"), "/opt/bench/TESTOFNUMBERS.FDB");
     EXPECT_EQ(db::clientLibraryPath("/opt/bench/bench"), "/opt/bench/fb464/lib/libfbclient.so");
+#ifndef _WIN32
+    EXPECT_EQ(db::databasePath("/opt/bench/numbench:old"), "/opt/bench/TESTOFNUMBERS.FDB");
+    EXPECT_EQ(db::clientLibraryPath("/opt/bench/numbench:old"), "/opt/bench/fb464/lib/libfbclient.so");
+#endif
 }
 
 TEST(ConnectionSettings, PasswordComesFromTheEnvironmentOnly)
