@@ -203,31 +203,21 @@ void TForm1::setUpSessionStorage()
 {
     IniPropStorFormMain.setIniSection(QStringLiteral("FormMain"));
     // Height;Left;PanelSQL.Height;Top;Width;SynEditCreate.Width
-    // The window's own four values are gathered and placed on a screen
-    // together once all are read (applyRestoredGeometry); a pane size the
-    // splitter cannot hold keeps the layout's.
+    // The values are gathered and applied once all are read
+    // (applyRestoredGeometry): the window placed on a screen first, then the
+    // panes inside it; a pane size the splitter cannot hold keeps the layout's.
     IniPropStorFormMain.addProperty({"Form1_Height", [this] { return height(); },
                                      [this](int v) { restoredGeometry_.height = v; }});
     IniPropStorFormMain.addProperty({"Form1_Left", [this] { return x(); },
                                      [this](int v) { restoredGeometry_.left = v; }});
     IniPropStorFormMain.addProperty({"PanelSQL_Height", [this] { return PanelSQL->height(); },
-                                     [this](int v) {
-                                         const auto sizes = Splitter1->sizes();
-                                         const int total = sizes.value(0) + sizes.value(1);
-                                         if (v >= 0 && v <= total)
-                                             Splitter1->setSizes({total - v, v});
-                                     }});
+                                     [this](int v) { restoredPanelHeight_ = v; }});
     IniPropStorFormMain.addProperty({"Form1_Top", [this] { return y(); },
                                      [this](int v) { restoredGeometry_.top = v; }});
     IniPropStorFormMain.addProperty({"Form1_Width", [this] { return width(); },
                                      [this](int v) { restoredGeometry_.width = v; }});
     IniPropStorFormMain.addProperty({"SynEditCreate_Width", [this] { return SynEditCreate->width(); },
-                                     [this](int v) {
-                                         const auto sizes = Splitter2->sizes();
-                                         const int total = sizes.value(0) + sizes.value(1);
-                                         if (v >= 0 && v <= total)
-                                             Splitter2->setSizes({v, total - v});
-                                     }});
+                                     [this](int v) { restoredPaneWidth_ = v; }});
 }
 
 void TForm1::scaleToScreen()
@@ -299,6 +289,7 @@ void TForm1::applyRestoredGeometry()
     const QRect placed = placeOnScreens(restoredGeometry_, designGeometry_, minimum, screens);
     resize(placed.size());
     move(placed.topLeft());
+    // the panes once the window is laid out at that size (showEvent)
 }
 
 void TForm1::showException(const std::exception& error)
@@ -372,6 +363,25 @@ void TForm1::FormCreate(QObject*)
 void TForm1::FormClose(QObject*)
 {
     MyIniFile.reset();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (restoredPanelHeight_) {
+        const auto sizes = Splitter1->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (*restoredPanelHeight_ >= 0 && *restoredPanelHeight_ <= total)
+            Splitter1->setSizes({total - *restoredPanelHeight_, *restoredPanelHeight_});
+    }
+    if (restoredPaneWidth_) {
+        const auto sizes = Splitter2->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (*restoredPaneWidth_ >= 0 && *restoredPaneWidth_ <= total)
+            Splitter2->setSizes({*restoredPaneWidth_, total - *restoredPaneWidth_});
+    }
+    restoredPanelHeight_.reset();
+    restoredPaneWidth_.reset();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class Dialogs;
 class QsciLexerSQL;
@@ -101,6 +102,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createNonVisualComponents();
@@ -146,6 +148,7 @@ private:
     DatabaseLock databaseLock_;
     SignalCloser* signalCloser_ = nullptr;
     WantedGeometry restoredGeometry_;
+    std::optional<int> restoredPanelHeight_, restoredPaneWidth_;
     QRect designGeometry_;
 };
 

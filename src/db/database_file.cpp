@@ -21,8 +21,10 @@ OpenFailure classifyOpenFailure(const DatabaseError& error, const std::string& p
     if (error.hasEngineCode(isc_bad_db_format) || error.hasEngineCode(isc_wrong_ods)
         || error.hasEngineCode(isc_badodsver))
         return OpenFailure::NotADatabase;
-    // an empty file is read as a short header, not as a foreign format
-    if (std::filesystem::is_regular_file(path, ignored) && std::filesystem::file_size(path, ignored) == 0
+    // a file shorter than the smallest page fails as a short read of the
+    // header, not as a foreign format; no database is that small
+    constexpr std::uintmax_t SmallestPage = 1024;
+    if (std::filesystem::is_regular_file(path, ignored) && std::filesystem::file_size(path, ignored) < SmallestPage
         && error.hasEngineCode(isc_io_error))
         return OpenFailure::NotADatabase;
     return OpenFailure::Other;

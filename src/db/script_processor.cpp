@@ -61,12 +61,19 @@ void ScriptProcessor::execute(const Progress& progress)
 {
     if (!connection_)
         throw DatabaseError("The script processor has no connection");
-    // a cancel that came before the first statement still counts; the next
-    // run starts afresh
-    struct Reset {
-        std::atomic<bool>& flag;
-        ~Reset() { flag = false; }
-    } reset{cancelled_};
+    {
+        std::lock_guard lock(runGuard_);
+        running_ = true;
+    }
+    struct Ended {
+        ScriptProcessor& processor;
+        ~Ended()
+        {
+            std::lock_guard lock(processor.runGuard_);
+            processor.running_ = false;
+            processor.cancelled_ = false;
+        }
+    } ended{*this};
     connection_->ensureConnected();
     const std::string text = scriptText();
     const std::vector<ScriptPiece> pieces = splitScriptPieces(text, delimiterType_, delimiter_);
@@ -98,6 +105,9 @@ void ScriptProcessor::execute(const Progress& progress)
 
 void ScriptProcessor::cancel()
 {
+    std::lock_guard lock(runGuard_);
+    if (!running_)
+        return;
     cancelled_ = true;
     if (connection_)
         connection_->cancelOperation();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,10 @@ private:
     bool paramCheck_ = false;
     std::string scriptName_ = "the script";
     std::vector<std::string> script_;
+    // A cancel counts from the moment execute starts until it returns; one
+    // that comes later must not stop the next run.
+    std::mutex runGuard_;
+    bool running_ = false;
     std::atomic<bool> cancelled_{false};
 };
 

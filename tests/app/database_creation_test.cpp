@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -84,11 +85,17 @@ TEST_P(FailedCreation, LeavesNoDatabaseAndSaysSo)
     const FailedRun& run = GetParam();
     if (run.trigger) {
         window->SynEditCreateTerm->setLines(QString::fromUtf8(run.trigger).split('\n'));
-        // the endless block is stopped through the box's Cancel
-        QTimer::singleShot(1500, window.get(), [this] {
-            if (auto* box = window->findChild<QProgressDialog*>())
-                box->cancel();
+        // the endless block is stopped through the box's Cancel, once the
+        // box counts the trigger pane's statement
+        auto* clock = new QTimer(window.get());
+        QObject::connect(clock, &QTimer::timeout, window.get(), [this, clock] {
+            auto* box = window->findChild<QProgressDialog*>();
+            if (box && box->labelText().contains("trigger script pane: statement 1 of 1")) {
+                box->findChild<QPushButton*>()->click();  // as the user does
+                clock->stop();
+            }
         });
+        clock->start(200);
     } else {
         QStringList table = window->SynEditCreate->lines();
         table.replaceInStrings(QString::fromUtf8(run.replace), QString::fromUtf8(run.by));
@@ -133,7 +140,7 @@ TEST_F(CreateDatabaseTest, RefusedWhileAnotherWindowHoldsTheDatabase)
     EXPECT_FALSE(second.ZQueryInvItems.active());
     EXPECT_THROW(second.BitBtnCreateDBClick(), std::runtime_error);
     EXPECT_TRUE(dialogs.questions.isEmpty()) << "not even asked";
-    EXPECT_EQ(scalarOnDatabase("SELECT ITEMSNAME FROM INVITEMS"), "old row");
+    EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS WHERE ITEMSNAME = 'old row'"), "1");
 }
 
 }  // namespace

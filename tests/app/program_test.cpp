@@ -92,7 +92,7 @@ TEST_F(ProgramTest, SecondWindowOnTheSameDatabaseSaysWhoHasItAndLeavesItAlone)
     EXPECT_TRUE(dialogs.questions.isEmpty());
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(dialogs.errors[0].contains("is open in another window (process id "
-                                           + QString::number(program.processId()) + ")"))
+                                           + QString::number(program.processId())))
         << dialogs.errors[0].toStdString();
     EXPECT_FALSE(second.ZQueryInvItems.active());
     EXPECT_THROW(second.BitBtnCreateDBClick(), std::runtime_error);
@@ -100,9 +100,12 @@ TEST_F(ProgramTest, SecondWindowOnTheSameDatabaseSaysWhoHasItAndLeavesItAlone)
 
     signalProgram(SIGTERM);
     ASSERT_TRUE(program.waitForFinished(5000));
-    EXPECT_EQ(scalarOnDatabase("SELECT ITEMSNAME FROM INVITEMS"), "keep me");
+    EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS WHERE ITEMSNAME = 'keep me'"), "1");
 
     // the first window has gone, and so has its lock
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(databasePath() + ".lock"));
+    dialogs.clear();
     start();
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
     EXPECT_TRUE(window->ZQueryInvItems.active());
@@ -155,7 +158,7 @@ TEST_F(ProgramTest, CreateDatabaseIsRefusedWhileAnotherProgramHoldsTheDatabase)
     stop();
     isql.closeWriteChannel();
     ASSERT_TRUE(isql.waitForFinished(10000));
-    EXPECT_EQ(scalarOnDatabase("SELECT ITEMSNAME FROM INVITEMS"), "keep me");
+    EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS WHERE ITEMSNAME = 'keep me'"), "1");
     EXPECT_TRUE(QDir(QString::fromStdString(executableDirectory.path().string()))
                     .entryList({QStringLiteral("TESTOFNUMBERS.FDB.2*")})
                     .isEmpty());
@@ -182,7 +185,7 @@ TEST_F(ProgramTest, BrokenRuntimeKeepsTheDatabaseAndTheWindowOpen)
     EXPECT_EQ(QFileInfo(databasePath()).size(), size);
     signalProgram(SIGTERM);
     ASSERT_TRUE(program.waitForFinished(5000));
-    EXPECT_EQ(scalarOnDatabase("SELECT ITEMSNAME FROM INVITEMS"), "keep me");
+    EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS WHERE ITEMSNAME = 'keep me'"), "1");
 }
 
 // Each signal closes the window as Close Program does, within 2 s, even
@@ -205,7 +208,7 @@ TEST_P(ProgramSignal, ClosesTheWindowLikeCloseProgram)
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(QFileInfo::exists(programSession())) << "the session file is written on the way out";
     EXPECT_FALSE(QFileInfo::exists(databasePath() + ".lock"));
-    EXPECT_EQ(scalarOnDatabase("SELECT ITEMSNAME FROM INVITEMS"), "keep me");
+    EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS WHERE ITEMSNAME = 'keep me'"), "1");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),

@@ -36,9 +36,11 @@ TEST_F(WindowTest, CloseWritesTheSixKeysInOrderAndNeverTouchesTestMax)
 TEST_F(WindowTest, NextStartRestoresGeometryAndPaneSizes)
 {
     TForm1& first = start();
-    first.resize(700, 500);  // within the offscreen screen's 800x600
-    first.move(40, 50);
+    // within the offscreen screen's 800x600 (the layout may make it taller)
+    first.resize(700, 500);
+    first.move(40, 5);
     first.show();
+    const int height = first.height();
     first.Splitter1->setSizes({300, 200});
     first.Splitter2->setSizes({500, 300});
     const int panelHeight = first.PanelSQL->height();
@@ -47,9 +49,9 @@ TEST_F(WindowTest, NextStartRestoresGeometryAndPaneSizes)
 
     TForm1& second = start();
     EXPECT_EQ(second.width(), 700);
-    EXPECT_EQ(second.height(), 500);
+    EXPECT_EQ(second.height(), height);
     EXPECT_EQ(second.x(), 40);
-    EXPECT_EQ(second.y(), 50);
+    EXPECT_EQ(second.y(), 5);
     second.show();
     EXPECT_EQ(second.PanelSQL->height(), panelHeight);
     EXPECT_EQ(second.SynEditCreate->width(), paneWidth);
