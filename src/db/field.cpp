@@ -85,16 +85,24 @@ bool Field::isNullAt(int row) const
 
 FieldValue Field::valueAt(int row) const
 {
-    const std::byte* buffer = rowBuffer(row);
-    if (!buffer || ValueCodec::isNull(*column_, buffer))
-        return std::monostate{};
-    return read(buffer);
+    return valueIn(rowBuffer(row));
 }
 
 std::string Field::displayTextAt(int row) const
 {
-    const std::byte* buffer = rowBuffer(row);
-    if (!buffer || ValueCodec::isNull(*column_, buffer))
+    return displayTextIn(rowBuffer(row));
+}
+
+FieldValue Field::valueIn(const std::byte* buffer) const
+{
+    if (!buffer || ValueCodec::isNull(column(), buffer))
+        return std::monostate{};
+    return read(buffer);
+}
+
+std::string Field::displayTextIn(const std::byte* buffer) const
+{
+    if (!buffer || ValueCodec::isNull(column(), buffer))
         return {};
     return text(buffer, false);
 }

@@ -58,6 +58,10 @@ public:
     bool isNullAt(int row) const;
     FieldValue valueAt(int row) const;
     std::string displayTextAt(int row) const;
+    // --- a row buffer of the dataset's layout that is not one of its rows
+    // (a row passing by in a scan over the whole table) ---
+    FieldValue valueIn(const std::byte* buffer) const;
+    std::string displayTextIn(const std::byte* buffer) const;
 
     // --- for the dataset ---
     virtual bool accepts(const ColumnInfo& column) const = 0;

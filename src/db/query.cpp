@@ -3,9 +3,13 @@
 #include "db/sequence.h"
 #include "db/statement.h"
 
+#include "db/field_order.h"
+
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
+#include <numeric>
 
 namespace db {
 
@@ -41,6 +45,18 @@ std::unique_ptr<Field> defaultFieldFor(const ColumnInfo& column)
     default:
         return nullptr;  // types the bench has no field for are left out
     }
+}
+
+// Up to this many rows a refresh reads every key again (a few milliseconds).
+// Above it, a pass over every key costs more than a keystroke may.
+constexpr size_t WholeRereadRows = 5000;
+
+// Where a pending insert sits in the list of keys: it has none yet.
+constexpr std::int64_t NoKey = INT64_MIN;
+
+bool isIntegerKey(const ColumnInfo& column)
+{
+    return column.scale == 0 && (column.type == SQL_SHORT || column.type == SQL_LONG || column.type == SQL_INT64);
 }
 
 }  // namespace
@@ -194,21 +210,268 @@ void Query::open()
                 keyColumns_.clear();  // the key is not fully selected: rows cannot be located
         }
         bindFields(table);
-        readRows(transaction, statement);
+        keyed_ = keyColumns_.size() == 1 && isIntegerKey(columns[static_cast<size_t>(keyColumns_.front())]);
+        if (keyed_) {
+            pages_ = RowPages(stride_);
+            std::string marks;
+            for (size_t i = 0; i < RowPages::PageRows; ++i)
+                marks += i ? ", ?" : "?";
+            pageStatement_ = std::make_unique<Statement>(
+                *connection_, transaction,
+                derivedSql("*", " WHERE " + quotedIdentifier(columns[static_cast<size_t>(keyColumns_.front())].name, true)
+                                    + " IN (" + marks + ")"));
+            if (pageStatement_->output().size() != layout_.size())
+                keyed_ = false;
+        }
+        if (!keyed_) {
+            pageStatement_.reset();
+            readRows(transaction, statement);
+        }
         transaction.commit();
+        if (keyed_)
+            readKeys();
     } catch (...) {
         for (auto& field : fields_)
             field->unbindColumn();
         if (!persistentFields_)
             fields_.clear();
         rows_ = RowStore();
+        pages_ = RowPages();
+        pageStatement_.reset();
+        order_ = {};
+        keyed_ = false;
         throw;
     }
     state_ = DataSetState::Browse;
-    current_ = rows_.size() ? 0 : -1;
+    current_ = order_.empty() ? -1 : 0;
     bof_ = true;
-    eof_ = rows_.size() == 0;
+    eof_ = order_.empty();
     notify(DataEvent::ActiveChanged);
+}
+
+// ---------------------------------------------------------------- rows on demand
+
+std::string Query::derivedSql(const std::string& select, const std::string& tail) const
+{
+    // the line breaks end a comment the query's own text may close with
+    return "SELECT " + select + " FROM (\n" + sql_ + "\n) QUERY_ROWS" + tail;
+}
+
+std::string Query::orderBySql() const
+{
+    const auto& columns = layout_.columns();
+    std::string order = " ORDER BY ";
+    if (orderField_)
+        order += quotedIdentifier(orderField_->column().name, true)
+                 + (descending_ ? " DESC NULLS LAST, " : " ASC NULLS FIRST, ");
+    return order + quotedIdentifier(columns[static_cast<size_t>(keyColumns_.front())].name, true);
+}
+
+void Query::readKeys()
+{
+    // With a filter every row passes by once, whole; otherwise the keys alone.
+    const ColumnInfo& keyColumn = layout_.columns()[static_cast<size_t>(keyColumns_.front())];
+    std::vector<std::int64_t> keys;
+    Transaction transaction(*connection_, Transaction::Mode::ReadOnly);
+    if (filter_) {
+        Statement statement(*connection_, transaction, derivedSql("*", orderBySql()));
+        if (statement.output().size() != layout_.size())
+            fail("The query's columns changed while it was open");
+        std::vector<std::byte> fetched(stride_);
+        statement.fetchAll(transaction, nullptr, fetched.data(), [&](std::byte* row) {
+            if (filter_(row))
+                keys.push_back(ValueCodec::readInt64(keyColumn, row));
+            return row;
+        });
+    } else {
+        Statement statement(*connection_, transaction,
+                            derivedSql(quotedIdentifier(keyColumn.name, true), orderBySql()));
+        const ColumnInfo& out = statement.output().columns().front();
+        std::vector<std::byte> fetched(statement.output().size());
+        statement.fetchAll(transaction, nullptr, fetched.data(), [&](std::byte* row) {
+            keys.push_back(ValueCodec::readInt64(out, row));
+            return row;
+        });
+    }
+    transaction.commit();
+    keys.shrink_to_fit();
+    order_ = std::move(keys);
+    pages_.forget();
+}
+
+void Query::appendNewKeys()
+{
+    // In the key's own order, rows added since are those after the largest key.
+    std::int64_t largest = INT64_MIN;
+    for (const std::int64_t key : order_)
+        largest = std::max(largest, key);
+    if (largest == NoKey) {
+        readKeys();
+        return;
+    }
+    const ColumnInfo& keyColumn = layout_.columns()[static_cast<size_t>(keyColumns_.front())];
+    const std::string key = quotedIdentifier(keyColumn.name, true);
+    Transaction transaction(*connection_, Transaction::Mode::ReadOnly);
+    Statement statement(*connection_, transaction, derivedSql(key, " WHERE " + key + " > ?" + orderBySql()));
+    std::vector<std::byte> in(statement.input().size()), fetched(statement.output().size());
+    const ColumnInfo& param = statement.input().columns().front();
+    ValueCodec::setNull(param, in.data(), false);
+    ValueCodec::writeInt64(param, in.data(), largest);
+    const ColumnInfo& out = statement.output().columns().front();
+    statement.fetchAll(transaction, in.data(), fetched.data(), [&](std::byte* row) {
+        order_.push_back(ValueCodec::readInt64(out, row));
+        return row;
+    });
+    transaction.commit();
+    pages_.forget();
+}
+
+void Query::loadPage(size_t first, size_t count, std::byte* page) const
+{
+    const auto& columns = layout_.columns();
+    for (size_t r = 0; r < count; ++r)
+        for (const auto& column : columns)
+            ValueCodec::setNull(column, page + r * stride_, true);  // a row gone meanwhile shows empty
+    const size_t end = std::min(first + count, order_.size());
+    std::vector<std::byte> in(pageStatement_->input().size());
+    const auto& params = pageStatement_->input().columns();
+    std::int64_t filler = NoKey;
+    for (size_t p = first; p < end && filler == NoKey; ++p)
+        filler = order_[p];
+    if (filler == NoKey)
+        return;
+    for (size_t i = 0; i < params.size(); ++i) {
+        const std::int64_t key = first + i < end && order_[first + i] != NoKey ? order_[first + i] : filler;
+        ValueCodec::setNull(params[i], in.data(), false);
+        ValueCodec::writeInt64(params[i], in.data(), key);
+    }
+    const ColumnInfo& keyColumn = columns[static_cast<size_t>(keyColumns_.front())];
+    Transaction transaction(*connection_, Transaction::Mode::ReadOnly);
+    std::vector<std::byte> fetched(stride_);
+    pageStatement_->fetchAll(transaction, in.data(), fetched.data(), [&](std::byte* row) {
+        const std::int64_t key = ValueCodec::readInt64(keyColumn, row);
+        for (size_t p = first; p < end; ++p)
+            if (order_[p] == key)
+                std::memcpy(page + (p - first) * stride_, row, stride_);
+        return row;
+    });
+    transaction.commit();
+}
+
+std::byte* Query::row(size_t index) const
+{
+    if (!keyed_)
+        return rows_.row(static_cast<size_t>(order_[index]));
+    return pages_.row(index, [this](size_t first, size_t count, std::byte* page) { loadPage(first, count, page); });
+}
+
+void Query::applyOrderAndFilter()
+{
+    // Every row is in memory: the order and the filter are applied here, exactly.
+    std::vector<std::int64_t> order(rows_.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (filter_)
+        std::erase_if(order, [&](std::int64_t place) { return !filter_(rows_.row(static_cast<size_t>(place))); });
+    if (orderField_)
+        std::stable_sort(order.begin(), order.end(), [&](std::int64_t a, std::int64_t b) {
+            const auto x = orderField_->valueIn(rows_.row(static_cast<size_t>(a)));
+            const auto y = orderField_->valueIn(rows_.row(static_cast<size_t>(b)));
+            return descending_ ? compareFieldValues(y, x) < 0 : compareFieldValues(x, y) < 0;
+        });
+    order_ = std::move(order);
+}
+
+void Query::arrangeRows(std::vector<std::byte>&& key, int oldRow)
+{
+    const int found = findRowByKey(key);
+    current_ = found >= 0 ? found : std::min(oldRow, recordCount() - 1);
+    if (!order_.empty() && current_ < 0)
+        current_ = 0;
+    bof_ = current_ <= 0;
+    eof_ = order_.empty();
+}
+
+void Query::changed(RowChange::Kind kind, int row)
+{
+    lastChange_ = {kind, row};
+    notify(DataEvent::DataSetChanged);
+}
+
+void Query::leaveRow()
+{
+    if (state_ != DataSetState::Browse)
+        modified_ ? post() : cancel();
+}
+
+void Query::setOrder(const Field* field, bool descending)
+{
+    checkActive();
+    if (field && field->dataSet() != this)
+        fail("Field '" + field->fieldName() + "' is not one of this dataset's");
+    leaveRow();
+    orderField_ = field;
+    descending_ = field && descending;
+    rebuildOrder();
+}
+
+void Query::setFilter(RowTest accepts)
+{
+    checkActive();
+    leaveRow();
+    filter_ = std::move(accepts);
+    rebuildOrder();
+}
+
+void Query::rebuildOrder()
+{
+    // The current row stays the current one wherever it goes: it is known
+    // by its key, or by its place in rows_, which stays while no row is read.
+    const std::int64_t current = current_ >= 0 ? order_[static_cast<size_t>(current_)] : NoKey;
+    keyed_ ? readKeys() : applyOrderAndFilter();
+    const auto found = std::find(order_.begin(), order_.end(), current);
+    current_ = found != order_.end() ? static_cast<int>(found - order_.begin()) : order_.empty() ? -1 : 0;
+    bof_ = current_ <= 0;
+    eof_ = order_.empty();
+    changed(RowChange::Kind::Rebuilt, -1);
+}
+
+int Query::findRow(const RowTest& matches, int after)
+{
+    checkActive();
+    const int count = recordCount();
+    if (count == 0)
+        return -1;
+    after = std::clamp(after, -1, count - 1);
+    if (!keyed_) {
+        for (int step = 1; step <= count; ++step)
+            if (const int r = (after + step) % count; matches(row(static_cast<size_t>(r))))
+                return r;
+        return -1;
+    }
+    // One pass over every row in the engine, keeping the keys of those that
+    // match; then the first shown row with one of them.
+    std::vector<std::int64_t> hits;
+    {
+        Transaction transaction(*connection_, Transaction::Mode::ReadOnly);
+        Statement statement(*connection_, transaction, derivedSql("*"));
+        if (statement.output().size() != layout_.size())
+            fail("The query's columns changed while it was open");
+        const ColumnInfo& keyColumn = layout_.columns()[static_cast<size_t>(keyColumns_.front())];
+        std::vector<std::byte> fetched(stride_);
+        statement.fetchAll(transaction, nullptr, fetched.data(), [&](std::byte* row) {
+            if (matches(row))
+                hits.push_back(ValueCodec::readInt64(keyColumn, row));
+            return row;
+        });
+        transaction.commit();
+    }
+    std::sort(hits.begin(), hits.end());
+    for (int step = 1; step <= count; ++step) {
+        const int r = (after + step) % count;
+        if (std::binary_search(hits.begin(), hits.end(), order_[static_cast<size_t>(r)]))
+            return r;
+    }
+    return -1;
 }
 
 void Query::bindFields(const TableInfo& table)
@@ -240,6 +503,7 @@ void Query::readRows(const Transaction& transaction, Statement& statement)
 {
     if (statement.output().size() != layout_.size())
         fail("The query's columns changed while it was open");
+    rows_ = RowStore();  // the old rows go before the new ones come: never two copies
     RowStore rows(stride_);
     // The engine writes a row field by field; into a buffer that stays in
     // the cache that is cheap, and one sequential copy moves it to the store.
@@ -250,6 +514,7 @@ void Query::readRows(const Transaction& transaction, Statement& statement)
         return row;
     });
     rows_ = std::move(rows);
+    applyOrderAndFilter();
 }
 
 void Query::close()
@@ -262,6 +527,13 @@ void Query::close()
     modified_ = false;
     state_ = DataSetState::Inactive;
     rows_ = RowStore();
+    pages_ = RowPages();
+    pageStatement_.reset();
+    order_ = {};
+    keyed_ = false;
+    orderField_ = nullptr;
+    descending_ = false;
+    filter_ = nullptr;
     current_ = -1;
     bof_ = eof_ = true;
     for (auto& field : fields_)
@@ -279,23 +551,29 @@ void Query::connectionClosing()
 void Query::refresh()
 {
     checkActive();
-    if (state_ != DataSetState::Browse)
-        modified_ ? post() : cancel();
-    const auto key = currentKey();
+    leaveRow();
+    auto key = currentKey();
     const int oldRow = current_;
-    {
+    const size_t oldCount = order_.size();
+    if (!keyed_) {
         Transaction transaction(*connection_, Transaction::Mode::ReadOnly);
         Statement statement(*connection_, transaction, sql_);
         readRows(transaction, statement);
         transaction.commit();
+    } else if (order_.size() <= WholeRereadRows) {
+        // every key again: rows added or removed anywhere, and a changed
+        // value may move a row or let it through the filter
+        readKeys();
+    } else if (!orderField_ && !filter_) {
+        // A big table in its key's order: the rows shown are read again when
+        // next looked at, and rows added since come after the largest key;
+        // reading every key again would cost a pass over the table.
+        appendNewKeys();
+    } else {
+        pages_.forget();  // ordered or filtered anew only when asked to
     }
-    const int found = findRowByKey(key);
-    current_ = found >= 0 ? found : std::min(oldRow, static_cast<int>(rows_.size()) - 1);
-    if (rows_.size() && current_ < 0)
-        current_ = 0;
-    bof_ = current_ <= 0;
-    eof_ = rows_.size() == 0;
-    notify(DataEvent::DataSetChanged);
+    arrangeRows(std::move(key), oldRow);
+    changed(keyed_ && order_.size() == oldCount ? RowChange::Kind::Reread : RowChange::Kind::Rebuilt, -1);
 }
 
 std::vector<std::byte> Query::currentKey() const
@@ -303,6 +581,12 @@ std::vector<std::byte> Query::currentKey() const
     std::vector<std::byte> key;
     if (current_ < 0 || keyColumns_.empty())
         return key;
+    if (keyed_) {
+        const std::int64_t value = order_[static_cast<size_t>(current_)];
+        if (value != NoKey)
+            key.assign(reinterpret_cast<const std::byte*>(&value), reinterpret_cast<const std::byte*>(&value + 1));
+        return key;
+    }
     const std::byte* buffer = row(static_cast<size_t>(current_));
     for (int index : keyColumns_) {
         const ColumnInfo& column = layout_.columns()[static_cast<size_t>(index)];
@@ -316,7 +600,13 @@ int Query::findRowByKey(const std::vector<std::byte>& key) const
 {
     if (key.empty())
         return -1;
-    for (size_t r = 0; r < rows_.size(); ++r) {
+    if (keyed_) {
+        std::int64_t value;
+        std::memcpy(&value, key.data(), sizeof value);
+        const auto found = std::find(order_.begin(), order_.end(), value);
+        return found == order_.end() ? -1 : static_cast<int>(found - order_.begin());
+    }
+    for (size_t r = 0; r < order_.size(); ++r) {
         const std::byte* buffer = row(r);
         size_t at = 0;
         bool same = true;
@@ -340,12 +630,11 @@ int Query::findRowByKey(const std::vector<std::byte>& key) const
 void Query::setCurrent(int target)
 {
     checkActive();
-    if (state_ != DataSetState::Browse)
-        modified_ ? post() : cancel();
-    const int last = static_cast<int>(rows_.size()) - 1;
-    bof_ = target <= 0 || rows_.size() == 0;
-    eof_ = target > last || rows_.size() == 0;
-    const int clamped = rows_.size() == 0 ? -1 : std::clamp(target, 0, last);
+    leaveRow();
+    const int last = recordCount() - 1;
+    bof_ = target <= 0 || order_.empty();
+    eof_ = target > last || order_.empty();
+    const int clamped = order_.empty() ? -1 : std::clamp(target, 0, last);
     if (clamped != current_) {
         current_ = clamped;
         notify(DataEvent::RecordChanged);
@@ -355,13 +644,13 @@ void Query::setCurrent(int target)
 void Query::first() { setCurrent(0); }
 void Query::last()
 {
-    setCurrent(static_cast<int>(rows_.size()) - 1);
+    setCurrent(recordCount() - 1);
     eof_ = true;
 }
 void Query::next()
 {
     checkActive();
-    setCurrent(current_ + 1 < static_cast<int>(rows_.size()) ? current_ + 1 : static_cast<int>(rows_.size()));
+    setCurrent(current_ + 1 < recordCount() ? current_ + 1 : recordCount());
 }
 void Query::prior()
 {
@@ -375,7 +664,7 @@ void Query::setRecNo(int recNo) { setCurrent(recNo - 1); }
 
 const std::byte* Query::rowBuffer(int index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= rows_.size())
+    if (index < 0 || index >= recordCount())
         return nullptr;
     if (index == current_ && state_ != DataSetState::Browse)
         return editBuffer_.data();
@@ -419,11 +708,12 @@ void Query::edit()
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return;
     requireUpdatable();
-    if (rows_.size() == 0) {
+    if (order_.empty()) {
         append();
         return;
     }
-    editBuffer_.assign(row(static_cast<size_t>(current_)), row(static_cast<size_t>(current_)) + stride_);
+    const std::byte* shown = row(static_cast<size_t>(current_));
+    editBuffer_.assign(shown, shown + stride_);
     changedColumns_.assign(layout_.columns().size(), false);
     modified_ = false;
     state_ = DataSetState::Edit;
@@ -434,8 +724,7 @@ void Query::insert()
 {
     checkActive();
     requireUpdatable();
-    if (state_ != DataSetState::Browse)
-        modified_ ? post() : cancel();
+    leaveRow();
     beginInsert(current_ < 0 ? 0 : static_cast<size_t>(current_));
 }
 
@@ -443,24 +732,30 @@ void Query::append()
 {
     checkActive();
     requireUpdatable();
-    if (state_ != DataSetState::Browse)
-        modified_ ? post() : cancel();
-    beginInsert(rows_.size());
+    leaveRow();
+    beginInsert(order_.size());
 }
 
 void Query::beginInsert(size_t at)
 {
-    std::byte* blank = rows_.insert(at);
+    editBuffer_.assign(stride_, std::byte{0});
     for (const auto& column : layout_.columns())
-        ValueCodec::setNull(column, blank, true);
+        ValueCodec::setNull(column, editBuffer_.data(), true);
+    if (keyed_) {
+        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), NoKey);
+        pages_.forget();  // the rows after it moved
+    } else {
+        std::byte* blank = rows_.insert(rows_.size());
+        std::memcpy(blank, editBuffer_.data(), stride_);
+        order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(at), static_cast<std::int64_t>(rows_.size() - 1));
+    }
     insertedRow_ = static_cast<int>(at);
     current_ = insertedRow_;
     bof_ = eof_ = false;
-    editBuffer_.assign(blank, blank + stride_);
     changedColumns_.assign(layout_.columns().size(), false);
     modified_ = false;
     state_ = DataSetState::Insert;
-    notify(DataEvent::DataSetChanged);
+    changed(RowChange::Kind::Inserted, insertedRow_);
     notify(DataEvent::StateChanged);
 }
 
@@ -486,7 +781,7 @@ void Query::post()
         writeUpdate();
     }
     leaveEditState();
-    notify(DataEvent::DataSetChanged);
+    changed(RowChange::Kind::Changed, current_);
 }
 
 void Query::writeInsert()
@@ -575,7 +870,14 @@ Query::WriteStatement& Query::writeStatement(const Transaction& transaction, con
 
 void Query::storeReturnedRow(std::vector<std::byte>& returned)
 {
-    std::memcpy(row(static_cast<size_t>(current_)), returned.data(), stride_);
+    const auto at = static_cast<size_t>(current_);
+    if (!keyed_) {
+        std::memcpy(row(at), returned.data(), stride_);
+        return;
+    }
+    order_[at] = ValueCodec::readInt64(layout_.columns()[static_cast<size_t>(keyColumns_.front())], returned.data());
+    if (std::byte* held = pages_.heldRow(at))
+        std::memcpy(held, returned.data(), stride_);
 }
 
 void Query::leaveEditState()
@@ -592,12 +894,18 @@ void Query::cancel()
     if (state_ == DataSetState::Inactive || state_ == DataSetState::Browse)
         return;
     if (state_ == DataSetState::Insert) {
-        rows_.erase(static_cast<size_t>(insertedRow_));
-        current_ = std::min(current_, static_cast<int>(rows_.size()) - 1);
-        eof_ = rows_.size() == 0;
+        const int removed = insertedRow_;
+        order_.erase(order_.begin() + removed);
+        if (keyed_)
+            pages_.forget();
+        current_ = std::min(current_, recordCount() - 1);
+        eof_ = order_.empty();
+        leaveEditState();
+        changed(RowChange::Kind::Removed, removed);
+        return;
     }
     leaveEditState();
-    notify(DataEvent::DataSetChanged);
+    changed(RowChange::Kind::Changed, current_);
 }
 
 void Query::deleteRecord()
@@ -608,7 +916,7 @@ void Query::deleteRecord()
         cancel();
         return;
     }
-    if (rows_.size() == 0)
+    if (order_.empty())
         fail("Cannot perform this operation on an empty dataset");
     if (state_ == DataSetState::Edit)
         cancel();
@@ -629,10 +937,13 @@ void Query::deleteRecord()
         statement.execute(transaction, in.data(), nullptr, &params);
         transaction.commit();
     }
-    rows_.erase(static_cast<size_t>(current_));
-    current_ = std::min(current_, static_cast<int>(rows_.size()) - 1);
-    eof_ = rows_.size() == 0;
-    notify(DataEvent::DataSetChanged);
+    const int removed = current_;
+    order_.erase(order_.begin() + removed);
+    if (keyed_)
+        pages_.forget();
+    current_ = std::min(current_, recordCount() - 1);
+    eof_ = order_.empty();
+    changed(RowChange::Kind::Removed, removed);
 }
 
 }  // namespace db

@@ -1,8 +1,15 @@
 #pragma once
-// A dataset on one SELECT: it fetches every row into memory in the engine's
-// own message format, lets fields read and write the current row, and
-// writes inserts, edits and deletes back to the table by primary key with
-// bound parameters. Auto-commit: each write is committed at once.
+// A dataset on one SELECT: it lets fields read and write the current row,
+// and writes inserts, edits and deletes back to the table by primary key
+// with bound parameters. Auto-commit: each write is committed at once.
+//
+// Rows of a table with a one-column integer key are read on demand: the
+// query holds the keys of its rows in the order shown (8 bytes a row) and
+// reads the rows themselves a page at a time, by key, as they are looked
+// at; a few pages are kept. Ordering and filtering over every row rebuild
+// that list of keys (the order in the engine, which compares DECFLOAT and
+// 128-bit values exactly). Any other SELECT is read whole into memory in
+// the engine's own message format.
 
 #include "db/connection.h"
 #include "db/dataset_observer.h"
@@ -11,6 +18,8 @@
 #include "db/row_store.h"
 #include "db/value_codec.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,8 +83,35 @@ public:
     DataSetState state() const { return state_; }
     bool modified() const { return modified_; }
 
-    int recordCount() const { return static_cast<int>(rows_.size()); }
-    bool isEmpty() const { return rows_.size() == 0; }
+    // --- every row: order, filter, find ---
+    // Judges one row buffer of rowLayout(); the fields read it with valueIn().
+    using RowTest = std::function<bool(const std::byte* row)>;
+    // Rows in this field's exact order, NULL first (last when descending),
+    // rows of equal value in the query's own order; nullptr restores that.
+    void setOrder(const Field* field, bool descending = false);
+    const Field* orderField() const { return orderField_; }
+    bool orderDescending() const { return descending_; }
+    // Only the rows the test accepts; an empty test shows every row. The
+    // test is asked again at each refresh.
+    void setFilter(RowTest accepts);
+    bool filtered() const { return static_cast<bool>(filter_); }
+    // The first row after `after` that `matches`, round to `after` itself;
+    // -1 when there is none. 0-based.
+    int findRow(const RowTest& matches, int after);
+    // Whether rows are read as they are looked at (see above).
+    bool readsOnDemand() const { return keyed_; }
+
+    // What the last DataSetChanged did to the rows, so a view can follow
+    // row by row.
+    struct RowChange {
+        enum class Kind { Reread, Changed, Inserted, Removed, Rebuilt };
+        Kind kind = Kind::Rebuilt;
+        int row = -1;
+    };
+    const RowChange& lastRowChange() const { return lastChange_; }
+
+    int recordCount() const { return static_cast<int>(order_.size()); }
+    bool isEmpty() const { return order_.empty(); }
     // 1-based; 0 when there is no row.
     int recNo() const { return current_ + 1; }
     void setRecNo(int recNo);
@@ -108,8 +144,11 @@ public:
     // Throws the inactive-dataset error unless the query is open.
     void checkActive() const;
     const MessageLayout& rowLayout() const { return layout_; }
-    // Heap held by the fetched rows.
-    size_t rowBytesHeld() const { return rows_.bytesHeld(); }
+    // Heap held by the rows and their keys.
+    size_t rowBytesHeld() const
+    {
+        return rows_.bytesHeld() + pages_.bytesHeld() + order_.capacity() * sizeof(std::int64_t);
+    }
 
     void connectionClosing() override;
 
@@ -120,6 +159,17 @@ private:
     void notify(DataEvent event, const Field* field = nullptr);
     void checkBrowseOrEditable() const;
     void readRows(const Transaction& transaction, Statement& statement);
+    // --- rows on demand ---
+    std::string derivedSql(const std::string& select, const std::string& tail = {}) const;
+    std::string orderBySql() const;
+    void readKeys();
+    void appendNewKeys();
+    void loadPage(size_t first, size_t count, std::byte* page) const;
+    void arrangeRows(std::vector<std::byte>&& key, int oldRow);
+    void applyOrderAndFilter();
+    void rebuildOrder();
+    void changed(RowChange::Kind kind, int row);
+    void leaveRow();
     void bindFields(const TableInfo& table);
     void leaveEditState();
     void beginInsert(size_t row);
@@ -131,7 +181,7 @@ private:
     struct WriteStatement;
     WriteStatement& writeStatement(const Transaction& transaction, const std::string& sql,
                                    const std::vector<ColumnInfo>& parameters);
-    std::byte* row(size_t index) const { return rows_.row(index); }
+    std::byte* row(size_t index) const;
     void setCurrent(int row);
     std::vector<std::byte> currentKey() const;
     int findRowByKey(const std::vector<std::byte>& key) const;
@@ -153,7 +203,17 @@ private:
     MessageLayout layout_;
     std::string table_;                  // the one table all columns come from
     std::vector<int> keyColumns_;        // primary key columns of that table
-    RowStore rows_;
+    // The rows shown, in order: their keys when read on demand, else their
+    // places in rows_.
+    std::vector<std::int64_t> order_;
+    bool keyed_ = false;
+    RowStore rows_;                      // every row, when not read on demand
+    mutable RowPages pages_;             // the rows looked at lately, when read on demand
+    std::unique_ptr<Statement> pageStatement_;
+    const Field* orderField_ = nullptr;
+    bool descending_ = false;
+    RowTest filter_;
+    RowChange lastChange_;
     size_t stride_ = 0;
     int current_ = -1;
     bool bof_ = true;

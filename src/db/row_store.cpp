@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <utility>
 #include <vector>
@@ -16,40 +15,6 @@ namespace {
 constexpr size_t FirstChunkBytes = 64 * 1024;
 constexpr size_t BigChunkBytes = 2 * 1024 * 1024;
 
-// Big chunks of closed stores, kept for the next open or refresh: mapping
-// and unmapping tens of megabytes costs more than reading the rows. At most
-// 64 MiB wait here.
-class BigChunkPool {
-public:
-    void* take()
-    {
-        std::lock_guard lock(guard_);
-        if (free_.empty())
-            return nullptr;
-        void* chunk = free_.back();
-        free_.pop_back();
-        return chunk;
-    }
-    bool keep(void* chunk)
-    {
-        std::lock_guard lock(guard_);
-        if (free_.size() >= Capacity)
-            return false;
-        free_.push_back(chunk);
-        return true;
-    }
-
-private:
-    static constexpr size_t Capacity = 32;
-    std::mutex guard_;
-    std::vector<void*> free_;
-};
-
-BigChunkPool& bigChunks()
-{
-    static BigChunkPool pool;  // lives as long as the process; its chunks go with it
-    return pool;
-}
 }  // namespace
 
 RowStore::Chunk::Chunk(size_t rowCount, size_t byteCount) : rows(rowCount), bytes(byteCount)
@@ -58,7 +23,7 @@ RowStore::Chunk::Chunk(size_t rowCount, size_t byteCount) : rows(rowCount), byte
     void* p = nullptr;
     if (!mapped) {
         p = std::malloc(bytes);
-    } else if (!(p = bigChunks().take())) {
+    } else {
         bytes = BigChunkBytes;
         p = mmap(nullptr, BigChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     }
@@ -78,10 +43,9 @@ RowStore::Chunk::~Chunk()
 {
     if (!memory)
         return;
-    if (mapped) {
-        if (!bigChunks().keep(memory))
-            munmap(memory, bytes);
-    } else
+    if (mapped)
+        munmap(memory, bytes);  // straight back to the system
+    else
         std::free(memory);
 }
 
@@ -122,6 +86,48 @@ void RowStore::erase(size_t index)
 {
     // the slot stays in its chunk until the store goes: rows are never moved
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+// ---------------------------------------------------------------- RowPages
+
+RowPages::RowPages(size_t rowSize) : rowSize_(std::max<size_t>(rowSize, 1)) {}
+
+std::byte* RowPages::find(size_t number)
+{
+    for (auto page = pages_.begin(); page != pages_.end(); ++page)
+        if (page->number == number) {
+            pages_.splice(pages_.begin(), pages_, page);
+            return page->rows.data();
+        }
+    return nullptr;
+}
+
+std::byte* RowPages::heldRow(size_t position) const
+{
+    for (const auto& page : pages_)
+        if (page.number == position / PageRows)
+            return const_cast<std::byte*>(page.rows.data()) + (position % PageRows) * rowSize_;
+    return nullptr;
+}
+
+RowPages::Page& RowPages::recycle(size_t number)
+{
+    if (pages_.size() < KeptPages)
+        pages_.push_front(Page{number, std::vector<std::byte>(PageRows * rowSize_)});
+    else
+        pages_.splice(pages_.begin(), pages_, std::prev(pages_.end()));
+    pages_.front().number = number;
+    return pages_.front();
+}
+
+void RowPages::forget()
+{
+    pages_.clear();  // and their memory goes back at once
+}
+
+size_t RowPages::bytesHeld() const
+{
+    return pages_.size() * (PageRows * rowSize_ + sizeof(Page));
 }
 
 size_t RowStore::bytesHeld() const

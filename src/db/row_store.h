@@ -5,10 +5,12 @@
 // so inserting or deleting a row moves one pointer per row after it.
 // Chunks grow from 64 KiB to 2 MiB; the large ones are mapped with their
 // pages populated at once, as a big table otherwise spends a good part of
-// its fetch time taking one page fault after another, and a closed store's
-// large chunks are kept (up to a bound) for the next open or refresh.
+// its fetch time taking one page fault after another. A store's memory goes
+// back to the system with it.
 
 #include <cstddef>
+#include <cstdint>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -54,5 +56,57 @@ private:
     size_t usedInLastChunk_ = 0;
     std::vector<std::byte*> rows_;
 };
+
+// A few pages of rows around what is being looked at, read on demand and
+// dropped again, least recently used first, so a table of any size costs
+// the same few hundred kilobytes. Rows are addressed by position; a page is
+// a run of positions, filled by the caller's loader when it is not held.
+class RowPages {
+public:
+    static constexpr size_t PageRows = 64;
+    static constexpr size_t KeptPages = 16;
+
+    explicit RowPages(size_t rowSize = 0);
+
+    // The row at `position`; `load(first, count, page)` fills rows first..
+    // first+count-1 into `page` (count * rowSize() bytes) when its page is
+    // not held.
+    template <typename Load>
+    std::byte* row(size_t position, Load&& load);
+    // The row if its page is held, else nullptr.
+    std::byte* heldRow(size_t position) const;
+    // Positions moved or rows changed underneath: everything is read again.
+    void forget();
+
+    size_t rowSize() const { return rowSize_; }
+    size_t bytesHeld() const;
+
+private:
+    struct Page {
+        size_t number;
+        std::vector<std::byte> rows;
+    };
+    std::byte* find(size_t number);
+    Page& recycle(size_t number);
+
+    size_t rowSize_;
+    std::list<Page> pages_;  // most recently used first
+};
+
+template <typename Load>
+std::byte* RowPages::row(size_t position, Load&& load)
+{
+    const size_t number = position / PageRows;
+    if (std::byte* page = find(number))
+        return page + (position % PageRows) * rowSize_;
+    Page& page = recycle(number);
+    try {
+        load(number * PageRows, PageRows, page.rows.data());
+    } catch (...) {
+        pages_.pop_front();
+        throw;
+    }
+    return page.rows.data() + (position % PageRows) * rowSize_;
+}
 
 }  // namespace db

@@ -1,7 +1,7 @@
 #pragma once
 // The round-trip report: values typed into the window's numeric fields,
-// posted, read back, and judged, without a screen. Everything but reading
-// the command line's strings lives here; numbench-report only hands them over.
+// posted, read back, and judged, without a screen. numbench-report
+// (tools/report) reads its command line and drives these pieces.
 
 #include "roundtrip/cell_analysis.h"
 
@@ -129,12 +129,5 @@ struct Expectation {
     bool appliesTo(const ReportColumn& column) const;
     bool holdsFor(const ReportRow& row) const;
 };
-
-// The whole command: arguments (without the program name), where the
-// executable lies (the Firebird runtime is found beside it), standard
-// input for "--file -", and the two output streams. Returns the exit
-// status: 0, 1 when an expectation fails, 2 when the report cannot run.
-int reportCommand(const std::vector<std::string>& arguments, const std::string& executablePath, std::istream& in,
-                  std::ostream& out, std::ostream& err);
 
 }  // namespace roundtrip

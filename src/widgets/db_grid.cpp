@@ -1,6 +1,7 @@
 #include "widgets/db_grid.h"
 
 #include "db/query.h"
+#include "widgets/column_fit.h"
 #include "widgets/db_calc_edit.h"
 #include "widgets/grid_dialogs.h"
 
@@ -15,6 +16,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace widgets {
 
@@ -62,6 +64,17 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     }
 
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        // a cell cut at the column's edge shows its whole text on hover
+        if (event->type() == QEvent::ToolTip && index.isValid() && cellTextCut(*grid_, index)) {
+            QToolTip::showText(event->globalPos(), index.data().toString(), view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
@@ -103,11 +116,9 @@ constexpr Keystroke Keystrokes[] = {
 }  // namespace
 
 DBGrid::DBGrid(QWidget* parent)
-    : QTableView(parent), model_(new DataGridModel(this)), proxy_(new GridProxyModel(this)),
-      delegate_(new GridDelegate(this))
+    : QTableView(parent), model_(new DataGridModel(this)), filter_(model_), delegate_(new GridDelegate(this))
 {
-    proxy_->setSourceModel(model_);
-    setModel(proxy_);
+    setModel(model_);
     setItemDelegate(delegate_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -126,9 +137,9 @@ DBGrid::DBGrid(QWidget* parent)
     verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance("WW"));
     setSelectedColor(palette().color(QPalette::Active, QPalette::Highlight));
 
-    connect(proxy_, &QAbstractItemModel::modelReset, this, &DBGrid::syncCurrentFromDataSet);
-    connect(proxy_, &QAbstractItemModel::layoutChanged, this, &DBGrid::syncCurrentFromDataSet);
+    connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::syncCurrentFromDataSet);
     connect(model_, &DataGridModel::currentRowChanged, this, &DBGrid::syncCurrentFromDataSet);
+    connect(model_, &DataGridModel::shownTextChanged, this, &DBGrid::fitColumns);
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
     // the quick filter boxes stay under their columns
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::updateGeometries);
@@ -146,6 +157,7 @@ void DBGrid::setDataSource(DataSource* source)
 {
     model_->setDataSource(source);
     rebuildQuickFilter();
+    fitColumns(-1);
 }
 
 DataSource* DBGrid::dataSource() const
@@ -162,8 +174,12 @@ void DBGrid::setColumns(const QVector<GridColumn>& columns, double scale)
 {
     lastColumn_ = -1;
     model_->setColumns(columns);
-    for (int c = 0; c < columns.size(); ++c)
-        setColumnWidth(c, qRound(columns[c].designWidth * scale));
+    designWidths_.clear();
+    for (int c = 0; c < columns.size(); ++c) {
+        designWidths_ << qRound(columns[c].designWidth * scale);
+        setColumnWidth(c, designWidths_.back());
+    }
+    fitColumns(-1);
     rebuildQuickFilter();
     syncCurrentFromDataSet();
 }
@@ -179,17 +195,17 @@ db::Field* DBGrid::selectedField() const
     return current.isValid() ? model_->field(current.column()) : nullptr;
 }
 
+// The query itself orders and filters, so a view row is the query's row.
 int DBGrid::dataSetRow(int viewRow) const
 {
-    const QModelIndex source = proxy_->mapToSource(proxy_->index(viewRow, 0));
-    return source.isValid() ? source.row() : -1;
+    return viewRow >= 0 && viewRow < model_->rowCount() ? viewRow : -1;
 }
 
 int DBGrid::viewRow(int dataSetRow) const
 {
     if (dataSetRow < 0 || dataSetRow >= model_->rowCount() || model_->columnCount() == 0)
         return -1;
-    return proxy_->mapFromSource(model_->index(dataSetRow, 0)).row();
+    return dataSetRow;
 }
 
 // ---------------------------------------------------------------- in-place editor
@@ -393,7 +409,7 @@ void DBGrid::syncCurrentFromDataSet()
         while (column < model_->columnCount() && isColumnHidden(column))
             ++column;
     }
-    const QModelIndex target = proxy_->index(row, column);
+    const QModelIndex target = model_->index(row, column);
     if (target != currentIndex())
         setCurrentQuietly(target);
     checkColumnEntered();
@@ -558,41 +574,73 @@ bool DBGrid::deleteRecord()
 
 bool DBGrid::findNext(const QString& text, int column)
 {
-    const int rows = proxy_->rowCount();
-    if (rows == 0 || column < 0 || column >= model_->columnCount())
+    db::Query* query = dataSet();
+    const db::Field* f = model_->field(column);
+    if (!query || !query->active() || !f || !f->bound() || query->isEmpty())
         return false;
     const int start = currentIndex().isValid() ? currentIndex().row() : -1;
-    for (int step = 1; step <= rows; ++step) {
-        const int row = (start + step + rows) % rows;
-        const QString cell = proxy_->index(row, column).data(Qt::DisplayRole).toString();
-        if (cell.contains(text, Qt::CaseInsensitive)) {
-            setCurrentIndex(proxy_->index(row, column));
-            return true;
-        }
-    }
-    return false;
+    const int found = query->findRow(
+        [&](const std::byte* row) {
+            return QString::fromStdString(f->displayTextIn(row)).contains(text, Qt::CaseInsensitive);
+        },
+        start);
+    if (found < 0)
+        return false;
+    setCurrentIndex(model_->index(found, column));
+    return true;
 }
 
 void DBGrid::sortBy(int column, Qt::SortOrder order)
 {
-    proxy_->sort(column, order);
+    db::Query* query = dataSet();
+    const db::Field* f = column >= 0 ? model_->field(column) : nullptr;
+    if (!query || !query->active())
+        return;
+    try {
+        query->setOrder(f, order == Qt::DescendingOrder);
+    } catch (const std::exception& e) {
+        showError(qs(e.what()));
+        return;
+    }
+    sortColumn_ = f ? column : -1;
+    sortOrder_ = order;
     syncCurrentFromDataSet();
 }
 
 int DBGrid::sortedColumn() const
 {
-    return proxy_->sortColumn();
+    return sortColumn_;
 }
 
 void DBGrid::setFilter(const QVector<FilterCondition>& conditions)
 {
-    proxy_->setConditions(conditions);
-    syncCurrentFromDataSet();
+    filter_.setConditions(conditions);
+    applyFilter();
 }
 
 const QVector<FilterCondition>& DBGrid::filter() const
 {
-    return proxy_->conditions();
+    return filter_.conditions();
+}
+
+void DBGrid::applyFilter()
+{
+    db::Query* query = dataSet();
+    if (!query || !query->active())
+        return;
+    try {
+        if (filter_.empty())
+            query->setFilter(nullptr);
+        else
+            // the query may outlive the grid: then every row passes
+            query->setFilter([grid = QPointer<DBGrid>(this)](const std::byte* row) {
+                return !grid || grid->filter_.accepts(row);
+            });
+    } catch (const std::exception& e) {
+        showError(qs(e.what()));
+        return;
+    }
+    syncCurrentFromDataSet();
 }
 
 void DBGrid::copyCellValue()
@@ -604,10 +652,17 @@ void DBGrid::copyCellValue()
 
 void DBGrid::invertSelection()
 {
-    if (proxy_->rowCount() == 0 || proxy_->columnCount() == 0)
+    if (model_->rowCount() == 0 || model_->columnCount() == 0)
         return;
-    const QItemSelection all(proxy_->index(0, 0), proxy_->index(proxy_->rowCount() - 1, proxy_->columnCount() - 1));
+    const QItemSelection all(model_->index(0, 0), model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
     selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+}
+
+void DBGrid::fitColumns(int column)
+{
+    for (int c = 0; c < designWidths_.size(); ++c)
+        if (column < 0 || c == column)
+            fitNumberColumn(*this, c, designWidths_[c]);
 }
 
 void DBGrid::optimizeColumnWidths()
@@ -647,7 +702,7 @@ void DBGrid::showFilterDialog()
     QStringList titles;
     for (const auto& column : model_->columns())
         titles << column.title;
-    QVector<FilterCondition> conditions = proxy_->conditions();
+    QVector<FilterCondition> conditions = filter_.conditions();
     const bool ok = filterHook_ ? filterHook_(conditions) : runFilterDialog(this, titles, conditions);
     if (ok)
         setFilter(conditions);
@@ -658,8 +713,8 @@ void DBGrid::showSortDialog()
     QStringList titles;
     for (const auto& column : model_->columns())
         titles << column.title;
-    int column = proxy_->sortColumn();
-    Qt::SortOrder order = proxy_->sortOrder();
+    int column = sortColumn_;
+    Qt::SortOrder order = sortOrder_;
     const bool ok = sortHook_ ? sortHook_(column, order) : runSortDialog(this, titles, column, order);
     if (ok)
         sortBy(column, order);
@@ -673,7 +728,10 @@ void DBGrid::rebuildQuickFilter()
     delete quickFilterBar_;
     quickFilterBar_ = nullptr;
     quickFilterBoxes_.clear();
-    proxy_->clearQuickFilter();
+    if (filter_.hasQuickFilter()) {
+        filter_.clearQuickFilter();
+        applyFilter();
+    }
     if (visible)
         setQuickFilterVisible(true);
 }
@@ -684,11 +742,16 @@ void DBGrid::setQuickFilterVisible(bool visible)
         return;
     if (!visible) {
         quickFilterBar_->hide();
-        proxy_->clearQuickFilter();
-        for (auto* box : quickFilterBoxes_)
-            box->setCurrentText(QString());
+        {
+            const QSignalBlocker quiet(this);
+            for (auto* box : quickFilterBoxes_) {
+                const QSignalBlocker boxQuiet(box);
+                box->setCurrentText(QString());
+            }
+        }
+        filter_.clearQuickFilter();
+        applyFilter();
         updateGeometries();
-        syncCurrentFromDataSet();
         return;
     }
     if (!quickFilterBar_) {
@@ -697,12 +760,12 @@ void DBGrid::setQuickFilterVisible(bool visible)
         for (int c = 0; c < model_->columnCount(); ++c) {
             auto* box = new QComboBox(quickFilterBar_);
             box->setEditable(true);
-            box->addItems({QString(), GridProxyModel::allValues(), GridProxyModel::emptyValue(),
-                           GridProxyModel::notEmptyValue()});
+            box->addItems({QString(), GridFilter::allValues(), GridFilter::emptyValue(),
+                           GridFilter::notEmptyValue()});
             box->setCurrentIndex(0);
             connect(box, &QComboBox::currentTextChanged, this, [this, c](const QString& text) {
-                proxy_->setQuickFilter(c, text);
-                syncCurrentFromDataSet();
+                filter_.setQuickFilter(c, text);
+                applyFilter();
             });
             quickFilterBoxes_ << box;
         }

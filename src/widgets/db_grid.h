@@ -60,6 +60,8 @@ public:
 
     // Case-insensitive, anywhere in the display text, from the row after
     // the current one on and round to it again; moves there when found.
+    // Sorting, filtering and finding cover every row of the query, not
+    // only those read so far: the query does them (see db::Query).
     bool findNext(const QString& text, int column);
     // On the fields' exact values; column -1 restores the query's order.
     void sortBy(int column, Qt::SortOrder order);
@@ -126,13 +128,18 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     void insertRecord();
     void rebuildQuickFilter();
+    // Number columns fit their widest shown text; -1 fits every column.
+    void fitColumns(int column);
     void showFindDialog();
     void showColumnsDialog();
     void showFilterDialog();
     void showSortDialog();
+    void applyFilter();
 
     DataGridModel* model_;
-    GridProxyModel* proxy_;
+    GridFilter filter_;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     GridDelegate* delegate_;
     QPointer<QLineEdit> editor_;
     QPersistentModelIndex editorIndex_;
@@ -147,6 +154,7 @@ private:
     QWidget* quickFilterBar_ = nullptr;
     QVector<QComboBox*> quickFilterBoxes_;
     bool geometryGuard_ = false;
+    QVector<int> designWidths_;  // in pixels of the screen
 
     ErrorHook errorHook_;
     ConfirmHook confirmHook_;

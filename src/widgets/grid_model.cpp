@@ -26,24 +26,6 @@ bool isNumber(const db::Field& field)
 
 }  // namespace
 
-std::partial_ordering compareFieldValues(const db::FieldValue& a, const db::FieldValue& b)
-{
-    if (a.index() != b.index()) {
-        // NULL first; mixed kinds do not occur within one column
-        return a.index() <=> b.index();
-    }
-    return std::visit(
-        [&](const auto& x) -> std::partial_ordering {
-            using T = std::decay_t<decltype(x)>;
-            const T& y = std::get<T>(b);
-            if constexpr (std::is_same_v<T, std::monostate>)
-                return std::partial_ordering::equivalent;
-            else
-                return x <=> y;
-        },
-        a);
-}
-
 std::optional<db::FieldValue> valueFromText(const QString& text, const db::FieldValue& like)
 {
     const QString trimmed = text.trimmed();
@@ -132,8 +114,7 @@ int DataGridModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    db::Query* query = dataSet();
-    return query && query->active() ? query->recordCount() : 0;
+    return rowCount_;
 }
 
 int DataGridModel::columnCount(const QModelIndex& parent) const
@@ -156,6 +137,12 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
         return QString::fromStdString(f->displayTextAt(index.row()));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (isNumber(*f) ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::AccessibleTextRole:
+        // a screen reader names the cell by its column and record, then its value
+        return tr("%1, record %2: %3")
+            .arg(columns_[index.column()].title)
+            .arg(index.row() + 1)
+            .arg(QString::fromStdString(f->displayTextAt(index.row())));
     default:
         return {};
     }
@@ -196,9 +183,46 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const
 void DataGridModel::reset()
 {
     beginResetModel();
-    endResetModel();
     db::Query* query = dataSet();
+    rowCount_ = query && query->active() ? query->recordCount() : 0;
+    endResetModel();
     indicatorRow_ = query ? query->currentRow() : -1;
+    emit currentRowChanged();
+}
+
+void DataGridModel::onRowsChanged()
+{
+    // Row by row where the query says what happened: a reset would make a
+    // view forget its place and ask for every row's height again.
+    using Kind = db::Query::RowChange::Kind;
+    db::Query* query = dataSet();
+    const auto change = query->lastRowChange();
+    const int rows = query->recordCount();
+    const int last = columnCount() - 1;
+    if (change.kind == Kind::Inserted && rows == rowCount_ + 1) {
+        beginInsertRows({}, change.row, change.row);
+        rowCount_ = rows;
+        endInsertRows();
+    } else if (change.kind == Kind::Removed && rows == rowCount_ - 1) {
+        beginRemoveRows({}, change.row, change.row);
+        rowCount_ = rows;
+        endRemoveRows();
+    } else if (change.kind == Kind::Changed && rows == rowCount_) {
+        if (change.row >= 0 && last >= 0)
+            emit dataChanged(index(change.row, 0), index(change.row, last));
+    } else if (change.kind == Kind::Reread && rows == rowCount_) {
+        if (rows > 0 && last >= 0)
+            emit dataChanged(index(0, 0), index(rows - 1, last));
+    } else {
+        reset();
+        return;
+    }
+    const int old = indicatorRow_;
+    indicatorRow_ = query->currentRow();
+    if (old >= 0 && old < rowCount_)
+        emit headerDataChanged(Qt::Vertical, old, old);
+    if (indicatorRow_ >= 0 && indicatorRow_ < rowCount_)
+        emit headerDataChanged(Qt::Vertical, indicatorRow_, indicatorRow_);
     emit currentRowChanged();
 }
 
@@ -207,8 +231,12 @@ void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
     db::Query* query = dataSet();
     switch (event) {
     case db::DataEvent::ActiveChanged:
-    case db::DataEvent::DataSetChanged:
         reset();
+        if (query->active())
+            emit shownTextChanged(-1);
+        break;
+    case db::DataEvent::DataSetChanged:
+        onRowsChanged();
         break;
     case db::DataEvent::RecordChanged: {
         const int old = indicatorRow_;
@@ -232,63 +260,37 @@ void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
             emit dataChanged(index(query->currentRow(), c), index(query->currentRow(), c));
         break;
     case db::DataEvent::LayoutChanged:
-        if (const int c = columnOf(changed); c >= 0 && rowCount() > 0)
+        if (const int c = columnOf(changed); c >= 0 && rowCount() > 0) {
             emit dataChanged(index(0, c), index(rowCount() - 1, c));
+            emit shownTextChanged(c);
+        }
         break;
     }
 }
 
-// ---------------------------------------------------------------- GridProxyModel
+// ---------------------------------------------------------------- GridFilter
 
-GridProxyModel::GridProxyModel(QObject* parent) : QSortFilterProxyModel(parent)
-{
-    setDynamicSortFilter(false);
-}
-
-DataGridModel* GridProxyModel::grid() const
-{
-    return static_cast<DataGridModel*>(sourceModel());
-}
-
-void GridProxyModel::setConditions(const QVector<FilterCondition>& conditions)
-{
-    conditions_ = conditions;
-    invalidateFilter();
-}
-
-void GridProxyModel::setQuickFilter(int column, const QString& text)
+void GridFilter::setQuickFilter(int column, const QString& text)
 {
     if (text.isEmpty() || text == allValues())
         quick_.remove(column);
     else
         quick_[column] = text;
-    invalidateFilter();
 }
 
-void GridProxyModel::clearQuickFilter()
-{
-    quick_.clear();
-    invalidateFilter();
-}
-
-bool GridProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
-{
-    return compareFieldValues(grid()->value(left.row(), left.column()), grid()->value(right.row(), right.column())) < 0;
-}
-
-bool GridProxyModel::accepts(int row, const FilterCondition& condition) const
+bool GridFilter::accepts(const std::byte* row, const FilterCondition& condition) const
 {
     using Op = FilterCondition::Operator;
-    const db::Field* f = grid()->field(condition.column);
+    const db::Field* f = grid_->field(condition.column);
     if (!f || !f->bound())
         return true;
-    const db::FieldValue value = f->valueAt(row);
+    const db::FieldValue value = f->valueIn(row);
     const bool null = std::holds_alternative<std::monostate>(value);
     switch (condition.op) {
     case Op::Empty: return null;
     case Op::NotEmpty: return !null;
     case Op::Contains:
-        return QString::fromStdString(f->displayTextAt(row)).contains(condition.text, Qt::CaseInsensitive);
+        return QString::fromStdString(f->displayTextIn(row)).contains(condition.text, Qt::CaseInsensitive);
     default:
         break;
     }
@@ -309,19 +311,15 @@ bool GridProxyModel::accepts(int row, const FilterCondition& condition) const
     }
 }
 
-bool GridProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const
+bool GridFilter::accepts(const std::byte* row) const
 {
-    db::Query* query = grid()->dataSet();
-    // the row being inserted or edited stays in sight until it is posted
-    if (query && sourceRow == query->currentRow() && query->state() != db::DataSetState::Browse)
-        return true;
     for (const auto& condition : conditions_)
-        if (!accepts(sourceRow, condition))
+        if (!accepts(row, condition))
             return false;
     for (auto it = quick_.begin(); it != quick_.end(); ++it) {
         using Op = FilterCondition::Operator;
         const Op op = it.value() == emptyValue() ? Op::Empty : it.value() == notEmptyValue() ? Op::NotEmpty : Op::Contains;
-        if (!accepts(sourceRow, {it.key(), op, it.value()}))
+        if (!accepts(row, {it.key(), op, it.value()}))
             return false;
     }
     return true;

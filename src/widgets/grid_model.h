@@ -1,16 +1,18 @@
 #pragma once
-// The grid's view of a query: one model row per fetched row, cells formatted
-// only when the view asks for them, and a sorting and filtering layer that
-// compares the fields' exact values.
+// The grid's view of a query: one model row per row of the query, cells
+// read and formatted only when the view asks for them, and the filter the
+// grid's dialogs and quick-filter row hand to the query.
 
 #ifndef Q_MOC_RUN  // moc cannot read <concepts>
 #include "db/field.h"
+#include "db/field_order.h"
 #endif
 #include "widgets/data_source.h"
 
 #include <QAbstractTableModel>
+#include <QCoreApplication>
+#include <QMap>
 #include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QVector>
 
 #ifndef Q_MOC_RUN
@@ -32,9 +34,7 @@ struct FilterCondition {
     QString text;
 };
 
-// NULL before every value; values of one kind in their natural order
-// (decimals exactly, strings by their bytes).
-std::partial_ordering compareFieldValues(const db::FieldValue& a, const db::FieldValue& b);
+using db::compareFieldValues;
 // The typed text as a value of the same kind as `like`; nullopt if it does not read as one.
 std::optional<db::FieldValue> valueFromText(const QString& text, const db::FieldValue& like);
 
@@ -62,40 +62,48 @@ public:
 signals:
     // The query moved to another row (or its rows were read again).
     void currentRowChanged();
+    // The query opened (column -1: every column) or a column's format
+    // changed: the texts shown have other widths.
+    void shownTextChanged(int column);
 
 private:
     void onDataEvent(db::DataEvent event, const db::Field* field);
+    void onRowsChanged();
     void reset();
 
     QPointer<DataSource> source_;
     QVector<GridColumn> columns_;
+    int rowCount_ = 0;  // as last announced to the views
     int indicatorRow_ = -1;
 };
 
-class GridProxyModel : public QSortFilterProxyModel {
-    Q_OBJECT
+// The filter dialog's conditions and the quick-filter row's texts, judged
+// on a row buffer of the grid's query, so the query can ask it of every row
+// without the grid holding them.
+class GridFilter {
+    Q_DECLARE_TR_FUNCTIONS(GridFilter)
 public:
-    explicit GridProxyModel(QObject* parent = nullptr);
+    explicit GridFilter(const DataGridModel* grid) : grid_(grid) {}
 
-    void setConditions(const QVector<FilterCondition>& conditions);
+    void setConditions(const QVector<FilterCondition>& conditions) { conditions_ = conditions; }
     const QVector<FilterCondition>& conditions() const { return conditions_; }
     // Per column; empty or the all-values entry shows every row.
     void setQuickFilter(int column, const QString& text);
-    void clearQuickFilter();
+    void clearQuickFilter() { quick_.clear(); }
     QString quickFilter(int column) const { return quick_.value(column); }
+    bool hasQuickFilter() const { return !quick_.isEmpty(); }
+    bool empty() const { return conditions_.isEmpty() && quick_.isEmpty(); }
+
+    bool accepts(const std::byte* row) const;
 
     static QString allValues() { return tr("(All values)"); }
     static QString emptyValue() { return tr("(Empty)"); }
     static QString notEmptyValue() { return tr("(Not empty)"); }
 
-protected:
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-
 private:
-    DataGridModel* grid() const;
-    bool accepts(int row, const FilterCondition& condition) const;
+    bool accepts(const std::byte* row, const FilterCondition& condition) const;
 
+    const DataGridModel* grid_;
     QVector<FilterCondition> conditions_;
     QMap<int, QString> quick_;
 };

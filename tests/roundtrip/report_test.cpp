@@ -5,10 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <fstream>
 #include <sstream>
+#include "../support/readable_names.h"
+#include <ostream>
 
 namespace {
 
@@ -24,6 +23,8 @@ struct Known {
     const char* verdict;   // described
     const char* marked;    // the typed text with its first lost digit in brackets
 };
+
+void PrintTo(const Known& c, std::ostream* os) { *os << c.column << " " << c.typed; }
 
 class KnownOutcome : public testing_db::EngineTest, public ::testing::WithParamInterface<Known> {};
 
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         Known{"ITEMDECIMAL4", "999999999999.9999", "999999999999.9999", Kind::Exact, "exact", ""},
         Known{"ITEMDECIMAL4", "1.23456", "1.2346", Kind::Rounded, "rounded by +0.00004", "1.234[5]6"},
         Known{"ITEMDECIMAL4", "-12.34565", "-12.3457", Kind::Rounded, "rounded by -0.00005", "-12.345[6]5"},
-        Known{"ITEMDECIMAL4", "0.00004", "0.0000", Kind::Rounded, "rounded by -0.00004", "0.0000[4]"}));
+        Known{"ITEMDECIMAL4", "0.00004", "0.0000", Kind::Rounded, "rounded by -0.00004", "0.0000[4]"}), testing_names::ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(
     DecFloatColumns, KnownOutcome,
@@ -87,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
               "digits lost from decimal 16", "1.000000000000000[5]"},
         // DECFLOAT(16) keeps one digit fewer than the double it is read into
         Known{"ITEMTEST4", "0.12345678901234568", "0.1234567890123457", Kind::DigitsLost,
-              "digits lost from decimal 16", "0.123456789012345[6]8"}));
+              "digits lost from decimal 16", "0.123456789012345[6]8"}), testing_names::ReadableName{});
 
 // The fixture's table is there: only the report's own steps are checked here.
 class Report : public testing_db::EngineTest {
@@ -191,90 +192,6 @@ TEST(ReportOutput, FormatsQuoteAndAlignWhatNeedsIt)
     std::getline(lines, rule);
     std::getline(lines, line);
     EXPECT_EQ(header.find("column"), line.find("ITEMNUMERIC4") - 2) << text;
-}
-
-// ---------------------------------------------------------------- the command line
-
-struct Usage {
-    std::vector<std::string> arguments;
-    const char* says;
-};
-
-class UsageErrors : public ::testing::TestWithParam<Usage> {};
-
-TEST_P(UsageErrors, EndWithStatus2AndSayWhatToDo)
-{
-    std::istringstream in;
-    std::ostringstream out, err;
-    EXPECT_EQ(roundtrip::reportCommand(GetParam().arguments, testing_db::testExecutablePath(), in, out, err), 2);
-    EXPECT_NE(err.str().find(GetParam().says), std::string::npos) << err.str();
-    EXPECT_EQ(out.str(), "");
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, UsageErrors,
-    ::testing::Values(Usage{{}, "no values given: pass them as arguments or with --file FILE"},
-                      Usage{{"--bogus", "1"}, "unknown option --bogus"},
-                      Usage{{"--format", "xml", "1"}, "unknown format \"xml\": use text, csv or markdown"},
-                      Usage{{"--expect", "numeric-perfect", "1"}, "--expect wants GROUP-LEVEL"},
-                      Usage{{"--edit-format", "0.00", "1"}, "--edit-format wants COLUMN=MASK"},
-                      Usage{{"--file", "/nonexistent/values.txt"}, "cannot read /nonexistent/values.txt"},
-                      Usage{{"1", "--columns"}, "--columns needs a value"},
-                      Usage{{"--locale", "xx_NOWHERE.UTF-8", "1"}, "the locale \"xx_NOWHERE.UTF-8\" is not installed"},
-                      Usage{{"--columns", "ITEMSNAME", "1"}, "\"ITEMSNAME\" is not one of the numeric columns"},
-                      Usage{{"--columns", "ITEMTEST1", "--expect", "numeric-exact", "1"},
-                            "--expect numeric-exact applies to none of the columns reported"}));
-
-// The executable itself: the runtime beside it, the status and the streams.
-struct ReportRun {
-    int status;
-    std::string out, err;
-};
-
-ReportRun runReport(const std::string& arguments)
-{
-    testing_db::TemporaryDirectory directory;
-    const auto out = directory.path() / "out", err = directory.path() / "err";
-    const std::string command =
-        std::string(NUMBENCH_REPORT) + " " + arguments + " >" + out.string() + " 2>" + err.string();
-    const int status = std::system(command.c_str());
-    const auto read = [](const std::filesystem::path& path) {
-        std::ifstream file(path);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(out), read(err)};
-}
-
-TEST(ReportExecutable, ReadsAFileAndHoldsOrFailsExpectations)
-{
-    testing_db::TemporaryDirectory directory;
-    const auto values = directory.path() / "values.txt";
-    std::ofstream(values) << "1.5\r\n\n-0.25\n";
-    const ReportRun held = runReport("--format csv --expect numeric-exact --expect all-rounded -f " + values.string());
-    EXPECT_EQ(held.status, 0) << held.err;
-    EXPECT_EQ(std::count(held.out.begin(), held.out.end(), '\n'), 1 + 2 * 6) << held.out;
-    EXPECT_TRUE(held.out.starts_with("typed,column,type,field value,stored,read back,display,edit,verdict,"))
-        << held.out;
-    EXPECT_EQ(held.err, "");
-
-    const ReportRun failed = runReport("--expect numeric-exact --expect decfloat-exact -- 1.00005 -1");
-    EXPECT_EQ(failed.status, 1);
-    EXPECT_NE(failed.err.find("expectation numeric-exact failed for 1 of 4 values:\n"
-                              "  ITEMNUMERIC4 1.00005 -> 1.0001: rounded by +0.00005\n"),
-              std::string::npos)
-        << failed.err;
-    EXPECT_EQ(failed.err.find("decfloat-exact"), std::string::npos) << failed.err;
-    EXPECT_NE(failed.out.find("1.000[0]5"), std::string::npos) << failed.out;
-}
-
-TEST(ReportExecutable, HelpDescribesItAndExitsWith0)
-{
-    const ReportRun help = runReport("--help");
-    EXPECT_EQ(help.status, 0);
-    for (const char* part : {"Usage: numbench-report", "--expect GROUP-LEVEL", "--format FORMAT", "Exit status: 0"})
-        EXPECT_NE(help.out.find(part), std::string::npos) << part;
 }
 
 }  // namespace

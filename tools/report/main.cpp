@@ -1,6 +1,6 @@
 // numbench-report: hands its arguments to the report and returns its status.
 
-#include "roundtrip/report.h"
+#include "report_command.h"
 
 #include <filesystem>
 #include <iostream>
@@ -15,5 +15,5 @@ int main(int argc, char* argv[])
     std::string executable = std::filesystem::read_symlink("/proc/self/exe", error).string();
     if (error)
         executable = std::filesystem::absolute(argv[0]).string();
-    return roundtrip::reportCommand(arguments, executable, std::cin, std::cout, std::cerr);
+    return report_tool::reportCommand(arguments, executable, std::cin, std::cout, std::cerr);
 }

@@ -1,0 +1,271 @@
+// The query on INVITEMS of 10,000, 100,000 and 1,000,000 rows, in one run:
+// what the window's start-up, a format keystroke's refresh and the
+// navigator's Last/First cost in the query (a screenful of cells read and
+// formatted each time), and what still passes over every row (exact sort,
+// filter, find) against the raw client loop over the same rows. Beside
+// them, the two ways Firebird 4 offers to reach a far row: a scrollable
+// cursor and keyset paging on the primary key.
+
+#include "db/invitems_fields.h"
+#include "db/query.h"
+#include "db/statement.h"
+#include "engine_fixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int ScreenRows = 40;  // about what the window's grid shows
+
+struct Database {
+    testing_db::TemporaryDirectory directory;
+    db::Connection connection;
+
+    explicit Database(int rows)
+    {
+        testing_db::configure(connection, (directory.path() / "TESTOFNUMBERS.FDB").string());
+        testing_db::createEmptyDatabase(connection);
+        testing_db::runDefaultScripts(connection);
+        // values in no particular order, so that sorting has work to do
+        connection.executeImmediate(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE J BIGINT; BEGIN WHILE (I < " + std::to_string(rows)
+            + ") DO BEGIN J = MOD(I * 7919, 1000003) - 500000;"
+              "INSERT INTO INVITEMS (ITEMTEST1, ITEMTEST2, ITEMTEST3, ITEMTEST4, ITEMDECIMAL8, ITEMNUMERIC8,"
+              " ITEMDECIMAL4, ITEMNUMERIC4, ITEMSNAME, ITEMSCREATED) VALUES (:J / 7.0, -:I / 3.0, :J * 1.5, :I,"
+              " :J / 7.0, :I / 11.0, :I / 13.0, -:I / 17.0, 'row ' || MOD(:I, 1000), CURRENT_DATE);"
+              " I = I + 1; END END");
+    }
+};
+
+std::map<int, std::unique_ptr<Database>>& databases()
+{
+    static std::map<int, std::unique_ptr<Database>> made;
+    return made;
+}
+
+Database& database(int rows)
+{
+    auto& slot = databases()[rows];
+    if (!slot)
+        slot = std::make_unique<Database>(rows);
+    return *slot;
+}
+
+struct OpenQuery {
+    db::Query query{"ZQueryInvItems"};
+    db::InvItemsFields fields{};
+    explicit OpenQuery(db::Connection& connection)
+    {
+        query.setConnection(&connection);
+        query.setSql(db::InvItemsSql);
+        fields = db::addInvItemsFields(query);
+        query.open();
+        query.refresh();  // the window's start-up order
+    }
+};
+
+// What painting the grid asks of the query: every cell of a screenful.
+size_t showScreen(db::Query& query, int firstRow)
+{
+    size_t characters = 0;
+    const int end = std::min(query.recordCount(), firstRow + ScreenRows);
+    for (int row = std::max(0, firstRow); row < end; ++row)
+        for (int f = 0; f < query.fieldCount(); ++f)
+            characters += query.field(f).displayTextAt(row).size();
+    return characters;
+}
+
+void RawFetchLoop(benchmark::State& state)
+{
+    auto& connection = database(static_cast<int>(state.range(0))).connection;
+    for (auto _ : state) {
+        db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
+        db::Statement statement(connection, transaction, db::InvItemsSql);
+        std::vector<std::byte> row(statement.output().size());
+        long rows = 0;
+        statement.fetchAll(transaction, nullptr, row.data(), [&](std::byte* buffer) {
+            ++rows;
+            return buffer;
+        });
+        transaction.commit();
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+void OpenAndShow(benchmark::State& state)
+{
+    auto& connection = database(static_cast<int>(state.range(0))).connection;
+    size_t held = 0;
+    for (auto _ : state) {
+        OpenQuery open(connection);
+        benchmark::DoNotOptimize(showScreen(open.query, 0));
+        held = open.query.rowBytesHeld();
+    }
+    state.counters["bytes_held"] = static_cast<double>(held);
+}
+
+void RefreshAndShow(benchmark::State& state)
+{
+    OpenQuery open(database(static_cast<int>(state.range(0))).connection);
+    for (auto _ : state) {
+        open.query.refresh();
+        benchmark::DoNotOptimize(showScreen(open.query, open.query.currentRow()));
+    }
+}
+
+void LastThenFirst(benchmark::State& state)
+{
+    OpenQuery open(database(static_cast<int>(state.range(0))).connection);
+    for (auto _ : state) {
+        open.query.last();
+        benchmark::DoNotOptimize(showScreen(open.query, open.query.currentRow() - ScreenRows + 1));
+        open.query.first();
+        benchmark::DoNotOptimize(showScreen(open.query, 0));
+    }
+}
+
+void SortByDecimalAndShow(benchmark::State& state)
+{
+    OpenQuery open(database(static_cast<int>(state.range(0))).connection);
+    for (auto _ : state) {
+        open.query.setOrder(open.fields.ITEMDECIMAL8, false);
+        benchmark::DoNotOptimize(showScreen(open.query, 0));
+        state.PauseTiming();
+        open.query.setOrder(nullptr);
+        state.ResumeTiming();
+    }
+}
+
+void FilterAndShow(benchmark::State& state)
+{
+    OpenQuery open(database(static_cast<int>(state.range(0))).connection);
+    const db::Field* decimal = open.fields.ITEMDECIMAL8;
+    const numeric::Decimal limit = *numeric::Decimal::fromString("0");
+    for (auto _ : state) {
+        open.query.setFilter([&](const std::byte* row) {
+            const auto value = decimal->valueIn(row);
+            return std::holds_alternative<numeric::Decimal>(value) && std::get<numeric::Decimal>(value) > limit;
+        });
+        benchmark::DoNotOptimize(showScreen(open.query, 0));
+        state.PauseTiming();
+        open.query.setFilter(nullptr);
+        state.ResumeTiming();
+    }
+}
+
+void FindAbsentText(benchmark::State& state)
+{
+    OpenQuery open(database(static_cast<int>(state.range(0))).connection);
+    const db::Field* name = open.fields.ITEMSNAME;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(open.query.findRow(
+            [&](const std::byte* row) { return name->displayTextIn(row).find("absent") != std::string::npos; }, 0));
+}
+
+// --- the two ways to a far row, measured bare on the client API ---
+
+struct RawStatement {
+    db::Connection& connection;
+    db::Transaction transaction;
+    Firebird::IStatement* statement = nullptr;
+    RawStatement(db::Connection& c, const std::string& sql)
+        : connection(c), transaction(c, db::Transaction::Mode::ReadOnly)
+    {
+        db::ThrowingStatus status(c.client());
+        statement = c.attachment()->prepare(&status, transaction.handle(), 0, sql.c_str(), 3,
+                                            Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    }
+    ~RawStatement() { statement->release(); }
+};
+
+// Opens a scrollable cursor on every row and hands it to `move`, timed.
+template <typename Move>
+void onScrollableCursor(benchmark::State& state, Move&& move)
+{
+    auto& connection = database(static_cast<int>(state.range(0))).connection;
+    for (auto _ : state) {
+        RawStatement raw(connection, db::InvItemsSql);
+        db::ThrowingStatus status(connection.client());
+        Firebird::IMessageMetadata* out = raw.statement->getOutputMetadata(&status);
+        std::vector<std::byte> row(out->getMessageLength(&status));
+        Firebird::IResultSet* cursor = raw.statement->openCursor(&status, raw.transaction.handle(), nullptr, nullptr,
+                                                                 out, Firebird::IStatement::CURSOR_TYPE_SCROLLABLE);
+        move(*cursor, status, row.data());
+        cursor->close(&status);
+        out->release();
+    }
+}
+
+void ScrollableCursorLast(benchmark::State& state)
+{
+    onScrollableCursor(state, [](Firebird::IResultSet& cursor, db::ThrowingStatus& status, std::byte* row) {
+        benchmark::DoNotOptimize(cursor.fetchLast(&status, row));
+        benchmark::DoNotOptimize(cursor.fetchAbsolute(&status, 1, row));
+    });
+}
+
+void ScrollableCursorMiddle(benchmark::State& state)
+{
+    const int middle = static_cast<int>(state.range(0) / 2);
+    onScrollableCursor(state, [middle](Firebird::IResultSet& cursor, db::ThrowingStatus& status, std::byte* row) {
+        benchmark::DoNotOptimize(cursor.fetchAbsolute(&status, middle, row));
+    });
+}
+
+void KeysetLastPage(benchmark::State& state)
+{
+    auto& connection = database(static_cast<int>(state.range(0))).connection;
+    for (auto _ : state) {
+        db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
+        db::Statement statement(connection, transaction, "SELECT * FROM INVITEMS ORDER BY INVITEMSID DESC ROWS 64");
+        std::vector<std::byte> row(statement.output().size());
+        statement.fetchAll(transaction, nullptr, row.data(), [](std::byte* buffer) { return buffer; });
+        transaction.commit();
+    }
+}
+
+void KeysOnly(benchmark::State& state)
+{
+    auto& connection = database(static_cast<int>(state.range(0))).connection;
+    for (auto _ : state) {
+        db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
+        db::Statement statement(connection, transaction, "SELECT INVITEMSID FROM INVITEMS ORDER BY INVITEMSID");
+        std::vector<std::byte> row(statement.output().size());
+        long rows = 0;
+        statement.fetchAll(transaction, nullptr, row.data(), [&](std::byte* buffer) {
+            ++rows;
+            return buffer;
+        });
+        transaction.commit();
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK(RawFetchLoop)->Apply(Sizes);
+BENCHMARK(OpenAndShow)->Apply(Sizes);
+BENCHMARK(RefreshAndShow)->Apply(Sizes);
+BENCHMARK(LastThenFirst)->Apply(Sizes);
+BENCHMARK(SortByDecimalAndShow)->Apply(Sizes);
+BENCHMARK(FilterAndShow)->Apply(Sizes);
+BENCHMARK(FindAbsentText)->Apply(Sizes);
+BENCHMARK(KeysOnly)->Apply(Sizes);
+BENCHMARK(KeysetLastPage)->Apply(Sizes);
+BENCHMARK(ScrollableCursorLast)->Apply(Sizes);
+BENCHMARK(ScrollableCursorMiddle)->Apply(Sizes);
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    databases().clear();  // detached while the client library is still there
+    return 0;
+}

@@ -1,0 +1,176 @@
+// Ordering, filtering and finding over every row, and rows read a page at a
+// time: the same outcomes whether the query reads its rows on demand (the
+// table's key is selected) or whole (it is not).
+
+#include "db/field_order.h"
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_db::EngineTest;
+
+// Key order differs from every value order; the DECFLOAT values differ only
+// beyond a double's 17 digits, the DECIMAL(22,12) ones in the last place.
+const char* const Rows[] = {
+    "(1, 'one', 1.00000000000000000000000002, 1234567890.000000000002)",
+    "(2, 'two', 1.00000000000000000000000001, 1234567890.000000000001)",
+    "(3, 'three', 1.0, NULL)",
+    "(4, 'four', NULL, -1)",
+};
+
+struct Shape {
+    const char* name;
+    const char* sql;
+    bool onDemand;
+};
+
+class RowOrderTest : public EngineTest, public ::testing::WithParamInterface<Shape> {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        for (const char* row : Rows)
+            exec(std::string("INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME, ITEMTEST3, ITEMDECIMAL8) VALUES ") + row);
+        shown.setConnection(&connection);
+        shown.setSql(GetParam().sql);
+        shown.open();
+        ASSERT_EQ(shown.readsOnDemand(), GetParam().onDemand);
+    }
+    std::vector<std::string> names()
+    {
+        std::vector<std::string> list;
+        const db::Field& name = shown.fieldByName("ITEMSNAME");
+        for (int row = 0; row < shown.recordCount(); ++row)
+            list.push_back(name.displayTextAt(row));
+        return list;
+    }
+    db::Query shown{"Shown"};
+};
+
+TEST_P(RowOrderTest, OrdersByTheExactValueWithNullFirstAndKeepsTheCurrentRow)
+{
+    shown.next();  // "two"
+    struct Case {
+        const char* field;
+        bool descending;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"ITEMTEST3", false, {"four", "three", "two", "one"}},
+        {"ITEMTEST3", true, {"one", "two", "three", "four"}},
+        {"ITEMDECIMAL8", false, {"three", "four", "two", "one"}},
+        {"ITEMDECIMAL8", true, {"one", "two", "four", "three"}},
+        {"ITEMSNAME", false, {"four", "one", "three", "two"}},
+    };
+    for (const auto& c : cases) {
+        // a DECFLOAT is a double on the client: only the engine orders it exactly
+        if (!GetParam().onDemand && std::string(c.field) == "ITEMTEST3")
+            continue;
+        shown.setOrder(&shown.fieldByName(c.field), c.descending);
+        EXPECT_EQ(names(), c.expected) << c.field << (c.descending ? " descending" : "");
+        EXPECT_EQ(shown.fieldByName("ITEMSNAME").displayText(), "two") << "the current row stays the same row";
+    }
+    shown.setOrder(nullptr);
+    EXPECT_EQ(names(), (std::vector<std::string>{"one", "two", "three", "four"}));
+}
+
+TEST_P(RowOrderTest, FilterKeepsOnlyAcceptedRowsAndHoldsAcrossRefresh)
+{
+    const db::Field& decimal = shown.fieldByName("ITEMDECIMAL8");
+    const auto zero = db::FieldValue(*numeric::Decimal::fromString("0"));
+    shown.setFilter([&](const std::byte* row) { return db::compareFieldValues(decimal.valueIn(row), zero) > 0; });
+    EXPECT_EQ(names(), (std::vector<std::string>{"one", "two"}));
+    exec("UPDATE INVITEMS SET ITEMDECIMAL8 = 5 WHERE INVITEMSID = 3");
+    shown.refresh();
+    EXPECT_EQ(names(), (std::vector<std::string>{"one", "two", "three"}));
+    shown.setFilter(nullptr);
+    EXPECT_EQ(shown.recordCount(), 4);
+}
+
+TEST_P(RowOrderTest, FindStartsAfterTheGivenRowAndWrapsRound)
+{
+    const db::Field& name = shown.fieldByName("ITEMSNAME");
+    const auto containing = [&](std::string text) {
+        return [&name, text](const std::byte* row) { return name.displayTextIn(row).find(text) != std::string::npos; };
+    };
+    EXPECT_EQ(shown.findRow(containing("o"), -1), 0);  // one
+    EXPECT_EQ(shown.findRow(containing("o"), 0), 1);   // two
+    EXPECT_EQ(shown.findRow(containing("o"), 1), 3);   // four
+    EXPECT_EQ(shown.findRow(containing("o"), 3), 0);   // round to one
+    EXPECT_EQ(shown.findRow(containing("zulu"), 0), -1);
+    shown.setOrder(&shown.fieldByName("ITEMSNAME"));  // four, one, three, two
+    EXPECT_EQ(shown.findRow(containing("t"), 0), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RowOrderTest,
+                         ::testing::Values(Shape{"OnDemand", "SELECT * FROM INVITEMS", true},
+                                           Shape{"Whole", "SELECT ITEMSNAME, ITEMTEST3, ITEMDECIMAL8 FROM INVITEMS", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// More rows than the query keeps in memory at once.
+class ManyRowsTest : public EngineTest {
+protected:
+    static constexpr int Count = 5000;
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(Count)
+             + ") DO BEGIN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:I, 'r' || :I); I = I + 1; END END");
+        openQuery();
+        ASSERT_TRUE(query.readsOnDemand());
+    }
+    std::string nameAt(int row) { return fields.ITEMSNAME->displayTextAt(row); }
+};
+
+TEST_F(ManyRowsTest, AnyRowIsReadWhenAskedForAndEditsLandWhereTheyBelong)
+{
+    EXPECT_EQ(query.recordCount(), Count);
+    EXPECT_EQ(nameAt(Count - 1), "r5000");
+    for (int row = 0; row < Count; row += 97)  // through more pages than are kept
+        ASSERT_EQ(nameAt(row), "r" + std::to_string(row + 1));
+    EXPECT_EQ(nameAt(0), "r1");
+    EXPECT_LT(query.rowBytesHeld(), size_t(Count) * query.rowLayout().size() / 2) << "not every row is held";
+
+    query.last();
+    EXPECT_TRUE(query.eof());
+    query.edit();
+    fields.ITEMSNAME->setText("last");
+    query.post();
+    EXPECT_EQ(nameAt(0), "r1");
+    EXPECT_EQ(nameAt(Count - 1), "last");
+    EXPECT_EQ(scalar("SELECT ITEMSNAME FROM INVITEMS WHERE INVITEMSID = 5000"), "last");
+
+    query.setRecNo(2501);
+    query.insert();  // before r2501
+    fields.ITEMSNAME->setText("new");
+    query.post();
+    EXPECT_EQ(query.recordCount(), Count + 1);
+    EXPECT_EQ(nameAt(2499), "r2500");
+    EXPECT_EQ(nameAt(2500), "new");
+    EXPECT_EQ(nameAt(2501), "r2501");
+    EXPECT_EQ(nameAt(Count), "last");
+
+    query.setRecNo(2502);
+    query.deleteRecord();
+    EXPECT_EQ(nameAt(2501), "r2502");
+    EXPECT_EQ(fields.ITEMSNAME->asString(), "r2502");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM INVITEMS WHERE INVITEMSID = 2501"), "0");
+
+    query.refresh();  // the table's own order again, every row read anew
+    EXPECT_EQ(query.recordCount(), Count);
+    EXPECT_EQ(fields.ITEMSNAME->asString(), "r2502");
+    EXPECT_EQ(nameAt(Count - 1), "new") << "the new row has the next key";
+}
+
+TEST_F(ManyRowsTest, RowsGoneElsewhereShowEmptyUntilTheNextRefresh)
+{
+    exec("DELETE FROM INVITEMS WHERE INVITEMSID = 4000");
+    EXPECT_EQ(nameAt(3999), "");
+    EXPECT_EQ(nameAt(4000), "r4001");
+    query.refresh();
+    EXPECT_EQ(nameAt(3999), "r4001");
+}
+
+}  // namespace
