@@ -40,7 +40,7 @@ TEST_F(WindowTest, NextStartRestoresGeometryAndPaneSizes)
     first.resize(700, 500);
     first.move(40, 5);
     first.show();
-    const int height = first.height();
+    const QSize size = first.size();
     first.Splitter1->setSizes({300, 200});
     first.Splitter2->setSizes({500, 300});
     const int panelHeight = first.PanelSQL->height();
@@ -48,8 +48,7 @@ TEST_F(WindowTest, NextStartRestoresGeometryAndPaneSizes)
     stop();
 
     TForm1& second = start();
-    EXPECT_EQ(second.width(), 700);
-    EXPECT_EQ(second.height(), height);
+    EXPECT_EQ(second.size(), size);
     EXPECT_EQ(second.x(), 40);
     EXPECT_EQ(second.y(), 5);
     second.show();
