@@ -1,9 +1,12 @@
 #include "form1.h"
 
 #include "dialogs.h"
+#include "script_run.h"
+#include "signal_closer.h"
 #include "sql_editor.h"
 
 #include "db/connection_settings.h"
+#include "db/database_file.h"
 #include "db/field_formats.h"
 #include "numeric/decimal_count.h"
 #include "numeric/format_settings.h"
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QBoxLayout>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QPixmap>
 #include <QPushButton>
@@ -75,6 +79,10 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// The user has been told why the start went no further (answered No to a
+// question): the window opens with the dataset closed and no further box.
+struct StartDeclined {};
+
 constexpr const char* GridColumns[][2] = {
     {"ITEMTEST1", "ITEMTEST1"},       {"ITEMTEST2", "ITEMTEST2"},       {"ITEMDECIMAL8", "ITEMDECIMAL8"},
     {"ITEMDECIMAL4", "ITEMDECIMAL4"}, {"ITEMNUMERIC8", "ITEMNUMERIC8"}, {"ITEMNUMERIC4", "ITEMNUMERIC4"},
@@ -102,6 +110,12 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
         environment_.applicationTitle = QFileInfo(environment_.executablePath).completeBaseName();
 
     setupUi(this);  // the layout: components, properties, handler bindings
+    if (environment_.closeOnSignals) {
+        // before the first attach: a signal during a start-up question
+        // must close the window too
+        signalCloser_ = new SignalCloser([this](int) { closeOnSignal(); }, this);
+        ZConnectionMain.setAfterAttach(&SignalCloser::reclaim);
+    }
     createNonVisualComponents();
     addPrecisionMapButton();
     bindDataAwareControls();
@@ -112,11 +126,15 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     try {
         FormCreate(this);
         created = true;
+    } catch (const StartDeclined&) {
     } catch (const std::exception& error) {
-        showException(error);
+        if (!closeRequested_)
+            showException(error);
     }
-    if (created)
+    if (created) {
         IniPropStorFormMain.restore();
+        applyRestoredGeometry();
+    }
 }
 
 TForm1::~TForm1()
@@ -213,24 +231,21 @@ void TForm1::setUpSessionStorage()
 {
     IniPropStorFormMain.setIniSection(QStringLiteral("FormMain"));
     // Height;Left;PanelSQL.Height;Top;Width;SynEditCreate.Width
+    // The values are gathered and applied once all are read
+    // (applyRestoredGeometry): the window placed on a screen first, then the
+    // panes inside it; a pane size the splitter cannot hold keeps the layout's.
     IniPropStorFormMain.addProperty({"Form1_Height", [this] { return height(); },
-                                     [this](int v) { resize(width(), v); }});
-    IniPropStorFormMain.addProperty({"Form1_Left", [this] { return x(); }, [this](int v) { move(v, y()); }});
+                                     [this](int v) { restoredGeometry_.height = v; }});
+    IniPropStorFormMain.addProperty({"Form1_Left", [this] { return x(); },
+                                     [this](int v) { restoredGeometry_.left = v; }});
     IniPropStorFormMain.addProperty({"PanelSQL_Height", [this] { return PanelSQL->height(); },
-                                     [this](int v) {
-                                         const auto sizes = Splitter1->sizes();
-                                         const int total = sizes.value(0) + sizes.value(1);
-                                         Splitter1->setSizes({std::max(0, total - v), v});
-                                     }});
-    IniPropStorFormMain.addProperty({"Form1_Top", [this] { return y(); }, [this](int v) { move(x(), v); }});
+                                     [this](int v) { restoredPanelHeight_ = v; }});
+    IniPropStorFormMain.addProperty({"Form1_Top", [this] { return y(); },
+                                     [this](int v) { restoredGeometry_.top = v; }});
     IniPropStorFormMain.addProperty({"Form1_Width", [this] { return width(); },
-                                     [this](int v) { resize(v, height()); }});
+                                     [this](int v) { restoredGeometry_.width = v; }});
     IniPropStorFormMain.addProperty({"SynEditCreate_Width", [this] { return SynEditCreate->width(); },
-                                     [this](int v) {
-                                         const auto sizes = Splitter2->sizes();
-                                         const int total = sizes.value(0) + sizes.value(1);
-                                         Splitter2->setSizes({v, std::max(0, total - v)});
-                                     }});
+                                     [this](int v) { restoredPaneWidth_ = v; }});
 }
 
 void TForm1::scaleToScreen()
@@ -283,8 +298,26 @@ void TForm1::scaleToScreen()
     RxDBGrid1->setColumns(RxDBGrid1->columns(), f);
     LabelA->adjustSize();
     const QSize design(1695, 864);
-    resize(scaled(design.width()), scaled(design.height()));
-    move(0, scaled(9));
+    designGeometry_ = QRect(0, scaled(9), scaled(design.width()), scaled(design.height()));
+    resize(designGeometry_.size());
+    move(designGeometry_.topLeft());
+    restoredGeometry_ = {designGeometry_.x(), designGeometry_.y(), designGeometry_.width(),
+                         designGeometry_.height()};
+}
+
+void TForm1::applyRestoredGeometry()
+{
+    QList<QRect> screens;
+    if (const QScreen* primary = QGuiApplication::primaryScreen())
+        screens << primary->availableGeometry();
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen != QGuiApplication::primaryScreen())
+            screens << screen->availableGeometry();
+    const QSize minimum = minimumSizeHint().expandedTo(QSize(200, 150));
+    const QRect placed = placeOnScreens(restoredGeometry_, designGeometry_, minimum, screens);
+    resize(placed.size());
+    move(placed.topLeft());
+    // the panes once the window is laid out at that size (showEvent)
 }
 
 void TForm1::showException(const std::exception& error)
@@ -345,20 +378,16 @@ void TForm1::FormCreate(QObject*)
     numeric::defaultFormatSettings().currencyString.clear();
     numeric::defaultFormatSettings().currencyFormat = 0;
 
-    bool opened = false;
+    // one window per database: a second start must not touch the file
+    // the first one works on
+    if (!db::serverLocation())
+        databaseLock_.acquire(databaseText());
     try {
         ZConnectionMainInit();
         ZQueryInvItems.open();
         ZQueryInvItems.refresh();
-        opened = true;
-    } catch (const std::exception&) {
-        // a missing or unusable database: build one, as the button would
-    }
-    if (!opened) {
-        BitBtnCreateDBClick();
-        ZConnectionMainInit();
-        ZQueryInvItems.open();
-        ZQueryInvItems.refresh();
+    } catch (const db::DatabaseError& error) {
+        openAfterFailure(error);
     }
 
     for (widgets::DBCurrEdit* edit : {RxDBCurrEditItemTest1, RxDBCurrEditItemTest2, RxDBCurrEditItemDecimal8,
@@ -369,6 +398,25 @@ void TForm1::FormCreate(QObject*)
 void TForm1::FormClose(QObject*)
 {
     MyIniFile.reset();
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (restoredPanelHeight_) {
+        const auto sizes = Splitter1->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (*restoredPanelHeight_ >= 0 && *restoredPanelHeight_ <= total)
+            Splitter1->setSizes({total - *restoredPanelHeight_, *restoredPanelHeight_});
+    }
+    if (restoredPaneWidth_) {
+        const auto sizes = Splitter2->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (*restoredPaneWidth_ >= 0 && *restoredPaneWidth_ <= total)
+            Splitter2->setSizes({*restoredPaneWidth_, total - *restoredPaneWidth_});
+    }
+    restoredPanelHeight_.reset();
+    restoredPaneWidth_.reset();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -384,6 +432,19 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::BitBtnCloseClick()
 {
     close();
+}
+
+void TForm1::closeOnSignal()
+{
+    if (closeRequested_)
+        return;
+    closeRequested_ = true;
+    if (scriptRunning_)
+        ZSQLProcessor1.cancel();
+    close();
+    // ends every event loop, the one of an open box included; the handler
+    // that opened it sees closeRequested() and changes nothing
+    QCoreApplication::exit(0);
 }
 
 // ---------------------------------------------------------------- the database
@@ -424,17 +485,62 @@ void TForm1::DataBaseCreate()
     ZConnectionMain.properties().clear();
 }
 
+QString TForm1::databaseText() const
+{
+    const std::optional<db::ServerLocation> server = db::serverLocation();
+    return QString::fromStdString(server ? server->text() : db::databasePath(text(environment_.executablePath)));
+}
+
+void TForm1::openAfterFailure(const db::DatabaseError& error)
+{
+    // On a server, whether the database is there is only known by
+    // attaching; creating there never replaces an existing file.
+    const std::optional<db::ServerLocation> server = db::serverLocation();
+    const QString path = databaseText();
+    const db::OpenFailure failure =
+        server ? db::OpenFailure::Missing : db::classifyOpenFailure(error, text(path));
+    switch (failure) {
+    case db::OpenFailure::Missing:
+        BitBtnCreateDBClick();
+        break;
+    case db::OpenFailure::NotADatabase: {
+        const QString question = QStringLiteral("The file\r") + path
+                                 + QStringLiteral("\ris not a database this program can read:\r")
+                                 + QString::fromUtf8(error.what())
+                                 + QStringLiteral("\rMove it aside (renamed with the time) and create a new database?\r");
+        if (environment_.dialogs->askYesNo(this, question, path) != Dialogs::Answer::Yes || closeRequested_) {
+            if (!closeRequested_)
+                environment_.dialogs->showMessage(this, QStringLiteral("Database create aborted!"));
+            throw StartDeclined();
+        }
+        const QString keptAs = QString::fromStdString(db::moveAside(text(path)));
+        createDatabaseFromPanes(path, keptAs);
+        break;
+    }
+    case db::OpenFailure::Other:
+        throw db::DatabaseError("The database " + text(path) + " could not be opened:\n" + error.what()
+                                    + "\n\nThe file was left as it is. Mend the cause (the Firebird runtime in "
+                                      "fb464 beside the program, the file's rights, another program using it, "
+                                      "the login) and start the program again.",
+                                error.engineCodes());
+    }
+    ZConnectionMainInit();
+    ZQueryInvItems.open();
+    ZQueryInvItems.refresh();
+}
+
 void TForm1::BitBtnCreateDBClick()
 {
     // On a server the path is the server's, not this machine's: whether the
     // database is there is whether it can be attached, and it is deleted by
     // dropping it through the connection. No file call may touch that path.
     const std::optional<db::ServerLocation> server = db::serverLocation();
-    const QString path = QString::fromStdString(server ? server->text()
-                                                       : db::databasePath(text(environment_.executablePath)));
+    const QString path = databaseText();
+    if (!server)
+        databaseLock_.acquire(path);  // raises while another window has it
     const auto databaseExists = [&] {
         if (!server)
-            return QFileInfo::exists(path);
+            return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
         if (ZConnectionMain.connected())
             return true;
         ZConnectionMainInit();
@@ -448,41 +554,114 @@ void TForm1::BitBtnCreateDBClick()
     if (databaseExists()) {
         const QString question = QStringLiteral("Do you wish overwrite existing Database:\r") + path
                                  + QStringLiteral("?\r");
-        if (environment_.dialogs->askYesNo(this, question, path) == Dialogs::Answer::No) {
+        const Dialogs::Answer answer = environment_.dialogs->askYesNo(this, question, path);
+        if (closeRequested_)
+            return;  // the box was ended by a signal, not by the user
+        if (answer == Dialogs::Answer::No) {
             environment_.dialogs->showMessage(this, QStringLiteral("Database create aborted!"));
             return;
         }
     }
     WaitCursor wait;
+    QString keptAs;
     if (!server) {
-        ZConnectionMain.disconnect();
-        QFile::remove(path);
+        keptAs = clearLocalDatabase(path);
     } else if (ZConnectionMain.connected()) {
         ZConnectionMain.dropDatabase();
     }
-    DataBaseCreate();
-    ZConnectionMainInit();
-    ZConnectionMain.connect();
-    // every run starts from the default splitting, whatever an earlier failed run left
-    ZSQLProcessor1.setDelimiterType(db::DelimiterType::Default);
-    ZSQLProcessor1.setScript(scriptLines(*SynEditCreate));
-    if (!ZSQLProcessor1.script().empty())
-        ZSQLProcessor1.execute();
-    ZConnectionMain.disconnect();
-    ZSQLProcessor1.setDelimiterType(db::DelimiterType::EmptyLine);
-    ZConnectionMain.connect();
-    ZSQLProcessor1.setScript(scriptLines(*SynEditCreateTerm));
-    if (!ZSQLProcessor1.script().empty())
-        ZSQLProcessor1.execute();
-    ZConnectionMain.disconnect();
-    ZSQLProcessor1.setDelimiterType(db::DelimiterType::Default);
-    ZSQLProcessor1.clearScript();
-    // on a server, getting here means the scripts ran in the new database
-    if (server || QFileInfo::exists(path))
-        environment_.dialogs->showMessage(this, QStringLiteral("Database\r") + path + QStringLiteral("\ris created!"));
+    createDatabaseFromPanes(path, keptAs);
     ZConnectionMainInit();
     ZConnectionMain.connect();
     ZQueryInvItems.open();
+}
+
+QString TForm1::clearLocalDatabase(const QString& path)
+{
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        return {};
+    ZConnectionMain.disconnect();
+    ZConnectionMainInit();
+    try {
+        ZConnectionMain.connect();
+    } catch (const db::DatabaseError& error) {
+        switch (db::classifyOpenFailure(error, text(path))) {
+        case db::OpenFailure::Missing:
+            return {};
+        case db::OpenFailure::NotADatabase:
+            return QString::fromStdString(db::moveAside(text(path)));
+        case db::OpenFailure::Other:
+            break;
+        }
+        const std::string why = db::isInUseElsewhere(error) ? " is in use by another program" : " could not be opened";
+        throw db::DatabaseError("The database " + text(path) + why + ", so it was not replaced:\n" + error.what()
+                                    + "\n\nNothing was changed.",
+                                error.engineCodes());
+    }
+    try {
+        ZConnectionMain.dropDatabase();
+    } catch (const db::DatabaseError& error) {
+        // still attached: the window goes on with the database as it was
+        ZQueryInvItems.open();
+        throw db::DatabaseError("The database " + text(path) + " is in use by another program, so it was not replaced:\n"
+                                    + error.what() + "\n\nNothing was changed.",
+                                error.engineCodes());
+    }
+    return {};
+}
+
+void TForm1::runPane(const SqlEditor& pane, db::DelimiterType splitting, const char* name)
+{
+    ZSQLProcessor1.setDelimiterType(splitting);
+    ZSQLProcessor1.setScriptName(name);
+    ZSQLProcessor1.setScript(scriptLines(pane));
+    if (ZSQLProcessor1.script().empty())
+        return;
+    scriptRunning_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{scriptRunning_};
+    runScriptWithProgress(this, ZSQLProcessor1, QString::fromLatin1(name));
+}
+
+void TForm1::createDatabaseFromPanes(const QString& path, const QString& keptAs)
+{
+    const QString kept = keptAs.isEmpty() ? QString()
+                                          : QStringLiteral("\rThe unreadable old file was kept as\r") + keptAs;
+    DataBaseCreate();
+    try {
+        ZConnectionMainInit();
+        ZConnectionMain.connect();
+        // every run starts from the default splitting, whatever an earlier failed run left
+        runPane(*SynEditCreate, db::DelimiterType::Default, "the table script pane");
+        ZConnectionMain.disconnect();
+        ZConnectionMainInit();
+        ZConnectionMain.connect();
+        runPane(*SynEditCreateTerm, db::DelimiterType::EmptyLine, "the trigger script pane");
+        ZConnectionMain.disconnect();
+    } catch (const std::exception& error) {
+        ZSQLProcessor1.setDelimiterType(db::DelimiterType::Default);
+        ZSQLProcessor1.clearScript();
+        // a half-made database would open silently at the next start and
+        // fail at the first post: it goes, through the engine that made it
+        std::string cleanup;
+        try {
+            ZConnectionMainInit();
+            ZConnectionMain.dropDatabase();
+        } catch (const db::DatabaseError& dropError) {
+            cleanup = std::string("\nThe half-made file could not be removed: ") + dropError.what();
+        }
+        const auto* engine = dynamic_cast<const db::DatabaseError*>(&error);
+        throw db::DatabaseError(std::string(error.what()) + "\n\nThe database " + text(path) + " was not created."
+                                    + cleanup + text(withLineBreaks(kept)),
+                                engine ? engine->engineCodes() : std::vector<long>{});
+    }
+    ZSQLProcessor1.setDelimiterType(db::DelimiterType::Default);
+    ZSQLProcessor1.clearScript();
+    // on a server, getting here means the scripts ran in the new database
+    if (db::serverLocation() || QFileInfo::exists(path))
+        environment_.dialogs->showMessage(this, QStringLiteral("Database\r") + path + QStringLiteral("\ris created!")
+                                                    + kept);
 }
 
 // ---------------------------------------------------------------- format editors

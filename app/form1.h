@@ -5,6 +5,7 @@
 
 #include "ui_form1.h"
 
+#include "database_lock.h"
 #include "db/connection.h"
 #include "db/invitems_fields.h"
 #include "db/query.h"
@@ -13,14 +14,17 @@
 #include "ini_file.h"
 #include "ini_prop_storage.h"
 #include "widgets/data_source.h"
+#include "window_placement.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class Dialogs;
 class QPushButton;
 class QsciLexerSQL;
+class SignalCloser;
 
 namespace widgets {
 class PrecisionMapDialog;
@@ -33,6 +37,9 @@ struct FormEnvironment {
     QString executablePath;
     QString applicationTitle;
     Dialogs* dialogs = nullptr;
+    // SIGTERM, SIGINT and SIGHUP close the window (the program's own
+    // window; a test's windows leave the process's signals alone).
+    bool closeOnSignals = false;
 };
 
 class TForm1 : public QWidget, public Ui::TForm1 {
@@ -68,6 +75,10 @@ public:
     // The design resolution the layout's pixels are given at.
     static constexpr int DesignTimePPI = 144;
     double designScale() const { return designScale_; }
+    // A termination signal arrived: the window closes as its Close button
+    // closes it, and whatever box or script run is open ends.
+    void closeOnSignal();
+    bool closeRequested() const { return closeRequested_; }
 
 public slots:
     void FormCreate(QObject* Sender);
@@ -101,6 +112,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void createNonVisualComponents();
@@ -109,6 +121,21 @@ private:
     void setUpSessionStorage();
     void scaleToScreen();
     void showException(const std::exception& error);
+    // The database path (or the server's location) as the user reads it.
+    QString databaseText() const;
+    // The first open failed: create only where there is no file, offer to
+    // move a file the engine cannot read aside, and report anything else.
+    void openAfterFailure(const db::DatabaseError& error);
+    // Makes room for a new database at the local `path`: drops the one there
+    // through the engine, or moves a file the engine cannot read aside
+    // (returning its new name). Changes nothing and raises when the engine
+    // cannot open the database for another reason or another program holds it.
+    QString clearLocalDatabase(const QString& path);
+    // Creates the database and runs both panes; a failed or cancelled run
+    // drops what it created. `keptAs`: where an unreadable old file went.
+    void createDatabaseFromPanes(const QString& path, const QString& keptAs);
+    void runPane(const SqlEditor& pane, db::DelimiterType splitting, const char* name);
+    void applyRestoredGeometry();
     // The field of the grid's current column (its first column before the
     // grid has a current cell), or nullptr while the query is closed.
     db::Field* currentColumnField() const;
@@ -129,6 +156,13 @@ private:
     std::unique_ptr<IniFile> MyIniFile;
     double designScale_ = 1.0;
     bool closed_ = false;
+    bool closeRequested_ = false;
+    bool scriptRunning_ = false;
+    DatabaseLock databaseLock_;
+    SignalCloser* signalCloser_ = nullptr;
+    WantedGeometry restoredGeometry_;
+    std::optional<int> restoredPanelHeight_, restoredPaneWidth_;
+    QRect designGeometry_;
 };
 
 extern TForm1* Form1;

@@ -13,8 +13,12 @@ int main(int argc, char* argv[])
     numeric::reloadDefaultFormatSettingsFromLocale();
     FormEnvironment environment;
     environment.executablePath = QCoreApplication::applicationFilePath();
+    environment.closeOnSignals = true;
     TForm1 window(environment);
     Form1 = &window;
+    // a signal during start-up has closed the window already
+    if (window.closeRequested())
+        return 0;
     window.show();
     return application.exec();
 }

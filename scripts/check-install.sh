@@ -36,7 +36,29 @@ fail() {
   failures=$((failures + 1))
 }
 
+# The runtime beside the built program as a user's build tree may hold it:
+# a log the engine wrote while the program ran there and a file whose mode
+# came from a careless cache. Neither may reach the installation.
+staged_runtime="$build/app/fb464"
+planted_log=''
+msg_mode=''
+if [ -d "$staged_runtime" ]; then
+  if [ ! -e "$staged_runtime/firebird.log" ]; then
+    echo "a log written while running from the build tree" >"$staged_runtime/firebird.log"
+    planted_log="$staged_runtime/firebird.log"
+  fi
+  msg_mode=$(stat -c %a "$staged_runtime/firebird.msg")
+  chmod 0666 "$staged_runtime/firebird.msg"
+fi
+restore_build() {
+  [ -z "$planted_log" ] || rm -f "$planted_log"
+  [ -z "$msg_mode" ] || chmod "$msg_mode" "$staged_runtime/firebird.msg"
+  planted_log='' msg_mode=''
+}
+trap 'restore_build; cleanup' EXIT
+
 DESTDIR="$work/dest" cmake --install "$build" --prefix "$prefix" >"$work/install.log"
+restore_build
 staged="$work/dest$prefix"
 program="$staged/$libdir/numbench"
 launcher="$staged/$bindir/numbench"
@@ -61,6 +83,25 @@ if [ "$with_report" = 1 ]; then
   [ -x "$staged/$bindir/numbench-report" ] || fail "no numbench-report launcher in $bindir"
 else
   [ ! -e "$program/numbench-report" ] || fail "numbench-report installed although not built"
+fi
+
+# --- ordinary modes: programs 0755, everything else 0644, directories
+# 0755; no logs of any run
+while IFS= read -r -d '' path; do
+  mode=$(stat -c %a "$path")
+  name=${path#"$staged"/}
+  if [ -d "$path" ]; then
+    expected=755
+  elif [ "$path" = "$program/numbench" ] || [ "$path" = "$program/numbench-report" ] \
+       || [ "$path" = "$launcher" ] || [ "$path" = "$staged/$bindir/numbench-report" ]; then
+    expected=755
+  else
+    expected=644
+  fi
+  [ "$mode" = "$expected" ] || fail "$name has mode $mode, expected $expected"
+done < <(find "$staged" -mindepth 1 ! -type l -print0)
+if find "$staged" -name '*.log' | grep -q .; then
+  fail "logs were installed: $(find "$staged" -name '*.log' | sed "s|^$staged/||" | tr '\n' ' ')"
 fi
 
 # --- the launcher on the PATH

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Builds the numeric fuzz targets in build-fuzz and runs each for a bounded
+# Builds the fuzz targets in build-fuzz and runs each for a bounded
 # time. Usage: scripts/fuzz.sh [seconds per target, default 60]
 # New inputs go to fuzz-corpus-out/<target>; fuzz/corpus/* is only read.
 # A crash leaves its input as fuzz-corpus-out/<target>-crash-* and fails the script.
@@ -16,10 +16,11 @@ out="$root/fuzz-corpus-out"
 
 cmake -S "$root" -B "$build" -DNUMBENCH_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j2 --target numeric_fuzz_format numeric_fuzz_parse
+cmake --build "$build" -j2 --target numeric_fuzz_format numeric_fuzz_parse db_fuzz_split
 
 fail=0
-for job in "numeric_fuzz_format:$root/fuzz/corpus/masks" "numeric_fuzz_parse:$root/fuzz/corpus/texts"; do
+for job in "numeric_fuzz_format:$root/fuzz/corpus/masks" "numeric_fuzz_parse:$root/fuzz/corpus/texts" \
+           "db_fuzz_split:$root/fuzz/corpus/scripts"; do
   target=${job%%:*} seeds=${job#*:}
   mkdir -p "$out/$target"
   echo "== $target: ${seconds}s"

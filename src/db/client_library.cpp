@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace db {
 
@@ -67,11 +68,16 @@ void ThrowingStatus::checkException(ThrowingStatus* wrapper)
 {
     if (!wrapper->dirty || !(wrapper->getState() & Firebird::IStatus::STATE_ERRORS))
         return;
-    const ISC_STATUS* vector = wrapper->getErrors();
-    const long code = vector[0] == isc_arg_gds ? static_cast<long>(vector[1]) : 0;
+    std::vector<long> codes;
+    for (const ISC_STATUS* item = wrapper->getErrors(); *item != isc_arg_end;) {
+        const ISC_STATUS kind = *item++;
+        if (kind == isc_arg_gds)
+            codes.push_back(static_cast<long>(*item));
+        item += kind == isc_arg_cstring ? 2 : 1;  // a counted string is a length and a pointer
+    }
     std::string message = formatStatus(wrapper->util_, wrapper->status);
     wrapper->clearException();
-    throw DatabaseError(message, code);
+    throw DatabaseError(message, std::move(codes));
 }
 
 }  // namespace db

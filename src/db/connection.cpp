@@ -79,6 +79,11 @@ std::vector<unsigned char> Connection::parameterBlock(ThrowingStatus& status, bo
             dpb->insertString(&status, isc_dpb_set_db_charset, charset->c_str());
         if (forcedWrites_)
             dpb->insertInt(&status, isc_dpb_force_write, *forcedWrites_ ? 1 : 0);
+        // The client would otherwise try its providers in turn: a file path
+        // whose engine fails to load would go out to a server on this
+        // machine's network port, with the user's name and password.
+        dpb->insertString(&status, isc_dpb_config,
+                          hostName_.empty() ? "Providers = Engine13" : "Providers = Remote");
         const unsigned char* buffer = dpb->getBuffer(&status);
         block.assign(buffer, buffer + dpb->getBufferLength(&status));
     } catch (...) {
@@ -109,6 +114,8 @@ void Connection::connect()
     attachment_ = createStatement
                       ? provider->createDatabase(&status, path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data())
                       : provider->attachDatabase(&status, path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+    if (afterAttach_)
+        afterAttach_();
 }
 
 void Connection::disconnect()

@@ -70,6 +70,11 @@ public:
     // stays attached and the database stays.
     void dropDatabase();
 
+    // Runs after every successful attach or create. The embedded engine
+    // sets process-wide state (its signal handlers) when it loads; a
+    // program that wants its own back takes them here.
+    void setAfterAttach(std::function<void()> hook) { afterAttach_ = std::move(hook); }
+
     // --- for the layer's own datasets, sequences and script processor ---
     void addUser(ConnectionUser* user);
     void removeUser(ConnectionUser* user);
@@ -97,6 +102,7 @@ private:
     const ClientLibrary* client_ = nullptr;
     Firebird::IAttachment* attachment_ = nullptr;
     std::vector<ConnectionUser*> users_;
+    std::function<void()> afterAttach_;
 };
 
 // A read-committed transaction that rolls back unless committed.

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace db {
 
@@ -10,12 +12,25 @@ namespace db {
 class DatabaseError : public std::runtime_error {
 public:
     explicit DatabaseError(const std::string& message, long engineCode = 0)
-        : std::runtime_error(message), engineCode_(engineCode) {}
+        : std::runtime_error(message), engineCodes_(engineCode ? std::vector<long>{engineCode} : std::vector<long>{})
+    {
+    }
+    DatabaseError(const std::string& message, std::vector<long> engineCodes)
+        : std::runtime_error(message), engineCodes_(std::move(engineCodes))
+    {
+    }
     // The first GDS code of the engine's status vector, 0 for the layer's own errors.
-    long engineCode() const { return engineCode_; }
+    long engineCode() const { return engineCodes_.empty() ? 0 : engineCodes_.front(); }
+    // Every GDS code of the status vector, in order: the first says what
+    // failed, the later ones often say why (an I/O error, then its cause).
+    const std::vector<long>& engineCodes() const { return engineCodes_; }
+    bool hasEngineCode(long code) const
+    {
+        return std::find(engineCodes_.begin(), engineCodes_.end(), code) != engineCodes_.end();
+    }
 
 private:
-    long engineCode_;
+    std::vector<long> engineCodes_;
 };
 
 }  // namespace db

@@ -1,5 +1,7 @@
 #include "db/script_splitter.h"
 
+#include <algorithm>
+
 namespace db {
 
 namespace {
@@ -64,36 +66,37 @@ bool hasCode(std::string_view text)
     return false;
 }
 
-void addStatement(std::vector<std::string>& statements, std::string_view piece)
+// Pieces are views into the script, so each one knows where it stands.
+void addStatement(std::vector<ScriptPiece>& statements, std::string_view script, std::string_view piece)
 {
     piece = trimmed(piece);
     if (hasCode(piece))
-        statements.emplace_back(piece);
+        statements.push_back({static_cast<size_t>(piece.data() - script.data()), piece.size()});
 }
 
-std::vector<std::string> splitAtDelimiter(std::string_view script, std::string_view delimiter)
+std::vector<ScriptPiece> splitAtDelimiter(std::string_view script, std::string_view delimiter)
 {
-    std::vector<std::string> statements;
+    std::vector<ScriptPiece> statements;
     size_t start = 0;
     size_t i = 0;
     while (i < script.size()) {
         if (const size_t skip = skippableLength(script, i)) {
             i += skip;
         } else if (!delimiter.empty() && script.substr(i, delimiter.size()) == delimiter) {
-            addStatement(statements, script.substr(start, i - start));
+            addStatement(statements, script, script.substr(start, i - start));
             i += delimiter.size();
             start = i;
         } else {
             ++i;
         }
     }
-    addStatement(statements, script.substr(start));
+    addStatement(statements, script, script.substr(start));
     return statements;
 }
 
-std::vector<std::string> splitAtEmptyLines(std::string_view script, std::string_view delimiter)
+std::vector<ScriptPiece> splitAtEmptyLines(std::string_view script, std::string_view delimiter)
 {
-    std::vector<std::string> statements;
+    std::vector<ScriptPiece> statements;
     size_t start = 0;
     size_t i = 0;
     while (i < script.size()) {
@@ -109,22 +112,37 @@ std::vector<std::string> splitAtEmptyLines(std::string_view script, std::string_
             std::string_view piece = trimmed(script.substr(start, i - start));
             if (!delimiter.empty() && piece.ends_with(delimiter))
                 piece.remove_suffix(delimiter.size());
-            addStatement(statements, piece);
+            addStatement(statements, script, piece);
             start = runEnd;
         }
         i = runEnd;
     }
-    addStatement(statements, script.substr(start));
+    addStatement(statements, script, script.substr(start));
     return statements;
 }
 
 }  // namespace
 
-std::vector<std::string> splitScript(std::string_view script, DelimiterType type,
-                                     std::string_view delimiter)
+std::vector<ScriptPiece> splitScriptPieces(std::string_view script, DelimiterType type,
+                                           std::string_view delimiter)
 {
     return type == DelimiterType::Default ? splitAtDelimiter(script, delimiter)
                                           : splitAtEmptyLines(script, delimiter);
+}
+
+std::vector<std::string> splitScript(std::string_view script, DelimiterType type,
+                                     std::string_view delimiter)
+{
+    std::vector<std::string> statements;
+    for (const ScriptPiece& piece : splitScriptPieces(script, type, delimiter))
+        statements.emplace_back(script.substr(piece.offset, piece.length));
+    return statements;
+}
+
+int lineAt(std::string_view script, size_t offset)
+{
+    const std::string_view before = script.substr(0, std::min(offset, script.size()));
+    return 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n'));
 }
 
 std::vector<std::string> linesOfText(std::string_view text)

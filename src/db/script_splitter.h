@@ -17,10 +17,24 @@ enum class DelimiterType {
     EmptyLine,
 };
 
+// Where one statement stands in its script: script.substr(offset, length).
+struct ScriptPiece {
+    size_t offset = 0;
+    size_t length = 0;
+    friend bool operator==(const ScriptPiece&, const ScriptPiece&) = default;
+};
+
 // Comments stay in the statement text (the engine ignores them); pieces
 // that hold nothing but white space and comments are not statements.
+// Every piece is non-empty, trimmed, and follows the one before it.
+std::vector<ScriptPiece> splitScriptPieces(std::string_view script, DelimiterType type,
+                                           std::string_view delimiter = ";");
+// The same pieces as text.
 std::vector<std::string> splitScript(std::string_view script, DelimiterType type,
                                      std::string_view delimiter = ";");
+
+// The 1-based line of the script on which `offset` stands.
+int lineAt(std::string_view script, size_t offset);
 
 // The lines of a text whose every line ends in a line feed (the form the
 // default pane scripts are kept in); a last line without one counts too.

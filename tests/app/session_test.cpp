@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSplitter>
 
 namespace {
@@ -34,9 +36,11 @@ TEST_F(WindowTest, CloseWritesTheSixKeysInOrderAndNeverTouchesTestMax)
 TEST_F(WindowTest, NextStartRestoresGeometryAndPaneSizes)
 {
     TForm1& first = start();
-    first.resize(900, 700);
-    first.move(40, 50);
+    // within the offscreen screen's 800x600 (the layout may make it taller)
+    first.resize(700, 500);
+    first.move(40, 5);
     first.show();
+    const QSize size = first.size();
     first.Splitter1->setSizes({300, 200});
     first.Splitter2->setSizes({500, 300});
     const int panelHeight = first.PanelSQL->height();
@@ -44,10 +48,9 @@ TEST_F(WindowTest, NextStartRestoresGeometryAndPaneSizes)
     stop();
 
     TForm1& second = start();
-    EXPECT_EQ(second.width(), 900);
-    EXPECT_EQ(second.height(), 700);
+    EXPECT_EQ(second.size(), size);
     EXPECT_EQ(second.x(), 40);
-    EXPECT_EQ(second.y(), 50);
+    EXPECT_EQ(second.y(), 5);
     second.show();
     EXPECT_EQ(second.PanelSQL->height(), panelHeight);
     EXPECT_EQ(second.SynEditCreate->width(), paneWidth);
@@ -55,12 +58,12 @@ TEST_F(WindowTest, NextStartRestoresGeometryAndPaneSizes)
 
 TEST_F(WindowTest, AnotherWorkingDirectoryHasItsOwnSessionFile)
 {
-    start().resize(800, 600);
+    start().resize(700, 500);
     stop();
     testing_db::TemporaryDirectory elsewhere;
     QDir::setCurrent(QString::fromStdString(elsewhere.path().string()));
     TForm1& form = start();
-    EXPECT_NE(form.width(), 800) << "the first directory's file is not read";
+    EXPECT_NE(form.width(), 700) << "the first directory's file is not read";
     EXPECT_TRUE(dialogs.errors.isEmpty());
     stop();
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral("numbench.max")));
@@ -80,5 +83,52 @@ TEST_F(WindowTest, UnreadableSessionValuesLeaveTheLayoutsOnes)
     stop();
     EXPECT_TRUE(linesOf(QStringLiteral("numbench.max")).contains("Keep=me")) << "other sections are kept";
 }
+
+}  // namespace
+
+namespace {
+
+// Values no screen can hold fall back to the layout's and are not written
+// back; the window always lands inside the screen's free area.
+struct AbsurdSession {
+    const char* name;
+    const char* lines;
+};
+
+class AbsurdSessionValues : public WindowTest, public ::testing::WithParamInterface<AbsurdSession> {};
+
+TEST_P(AbsurdSessionValues, KeepTheWindowOnTheScreen)
+{
+    TForm1& layout = start();
+    const QRect design = layout.geometry();
+    stop();
+    QFile session(QStringLiteral("numbench.max"));
+    session.open(QIODevice::WriteOnly);
+    session.write(QByteArray("[FormMain]\n") + GetParam().lines);
+    session.close();
+
+    TForm1& form = start();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(form.geometry())) << form.geometry().x() << "," << form.geometry().y() << " "
+                                                  << form.width() << "x" << form.height();
+    EXPECT_GE(form.width(), std::min(design.width(), screen.width()) / 2);
+    stop();
+    const QString saved = QString::fromUtf8([] {
+        QFile file(QStringLiteral("numbench.max"));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }());
+    for (const char* absurd : {"999999999", "50000", "-3000", "-5"})
+        EXPECT_FALSE(saved.contains(QString::fromLatin1("=") + absurd)) << saved.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AbsurdSessionValues,
+    ::testing::Values(AbsurdSession{"HugeWidth", "Form1_Width=999999999\nForm1_Height=999999999\n"},
+                      AbsurdSession{"FarRight", "Form1_Left=50000\nForm1_Top=40\n"},
+                      AbsurdSession{"FarLeft", "Form1_Left=-3000\n"},
+                      AbsurdSession{"NegativeSize", "Form1_Width=-5\nForm1_Height=-5\nPanelSQL_Height=-5\n"},
+                      AbsurdSession{"HugePanes", "PanelSQL_Height=999999999\nSynEditCreate_Width=999999999\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

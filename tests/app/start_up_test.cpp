@@ -3,7 +3,9 @@
 #include "widgets/db_curr_edit.h"
 #include "widgets/db_grid.h"
 
+#include <QDir>
 #include <QFileInfo>
+
 
 namespace {
 
@@ -59,13 +61,31 @@ TEST_F(WindowTest, StartWithRowsShowsThemAndFitsTheCurrencyEdits)
     }
 }
 
-TEST_F(WindowTest, UnusableFileAndNoKeepsTheFileAndOpensTheWindowAsLaidOut)
-{
+// Files the engine cannot read as a database: the offer is to move them
+// aside, never to delete them.
+struct UnreadableFile {
+    const char* name;
+    QByteArray content;
+};
+
+class UnreadableDatabaseFile : public WindowTest, public ::testing::WithParamInterface<UnreadableFile> {
+protected:
+    void SetUp() override
     {
+        WindowTest::SetUp();
         QFile file(databasePath());
         file.open(QIODevice::WriteOnly);
-        file.write("no database at all");
+        file.write(GetParam().content);
     }
+    QStringList movedAside() const
+    {
+        return QDir(QString::fromStdString(executableDirectory.path().string()))
+            .entryList({QStringLiteral("TESTOFNUMBERS.FDB.2*")}, QDir::Files);
+    }
+};
+
+TEST_P(UnreadableDatabaseFile, NoLeavesTheFileAndOpensTheWindowAsLaidOut)
+{
     // a session file that must not be applied after a failed start
     {
         QFile session(QStringLiteral("numbench.max"));
@@ -75,15 +95,59 @@ TEST_F(WindowTest, UnusableFileAndNoKeepsTheFileAndOpensTheWindowAsLaidOut)
     dialogs.answers = {Dialogs::Answer::No};
     TForm1& form = start();
     ASSERT_EQ(dialogs.questions.size(), 1);
-    EXPECT_TRUE(dialogs.questions[0].startsWith("Do you wish overwrite existing Database:\r" + databasePath() + "?"));
+    EXPECT_TRUE(dialogs.questions[0].startsWith("The file\r" + databasePath() + "\ris not a database"))
+        << dialogs.questions[0].toStdString();
+    EXPECT_TRUE(dialogs.questions[0].contains("Move it aside"));
     EXPECT_EQ(dialogs.messages, QStringList{"Database create aborted!"});
-    ASSERT_EQ(dialogs.errors.size(), 1) << "the second open's error";
-    EXPECT_FALSE(dialogs.errors[0].isEmpty());
-    EXPECT_EQ(QFileInfo(databasePath()).size(), 18) << "the file is left alone";
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << "the reason stood in the question";
+    QFile file(databasePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), GetParam().content) << "the file is left alone";
+    EXPECT_TRUE(movedAside().isEmpty());
     EXPECT_EQ(form.LabelA->text(), "LabelA");
     EXPECT_NE(form.height(), 333);
     EXPECT_FALSE(form.RxDBCurrEditItemTest1->isEnabled());
     EXPECT_FALSE(form.ZQueryInvItems.active());
+}
+
+TEST_P(UnreadableDatabaseFile, YesMovesItAsideAndCreatesANewDatabase)
+{
+    TForm1& form = start();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    const QStringList moved = movedAside();
+    ASSERT_EQ(moved.size(), 1);
+    const QString keptAs = QString::fromStdString(executableDirectory.path().string()) + "/" + moved[0];
+    QFile kept(keptAs);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), GetParam().content);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Database\r" + databasePath() + "\ris created!"));
+    EXPECT_TRUE(dialogs.messages[0].contains(keptAs)) << "the new name is shown";
+    EXPECT_TRUE(form.ZQueryInvItems.active());
+    EXPECT_TRUE(form.ZQueryInvItems.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableDatabaseFile,
+                         ::testing::Values(UnreadableFile{"Text", "no database at all"},
+                                           UnreadableFile{"ZeroLength", ""},
+                                           UnreadableFile{"RandomPages", QByteArray(16384, '\x5a')}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every other cause of a failed open: the reason first, no question, what
+// is there untouched, the window open with the dataset closed. (A broken
+// runtime and a database held by another program are tried on the built
+// program, in other processes.)
+TEST_F(WindowTest, SomethingElseAtTheDatabasePathIsReportedAndKept)
+{
+    QDir().mkpath(databasePath() + "/inside");
+    TForm1& form = start();
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].startsWith("The database " + databasePath() + " could not be opened"))
+        << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.errors[0].contains("left as it is"));
+    EXPECT_FALSE(form.ZQueryInvItems.active());
+    EXPECT_TRUE(QFileInfo(databasePath() + "/inside").isDir());
 }
 
 TEST_F(WindowTest, MissingClientLibraryIsReportedAndTheWindowStaysUsable)

@@ -1,4 +1,5 @@
 #include "db/script_splitter.h"
+#include "db/script_processor.h"
 
 #include "engine_fixture.h"
 
@@ -96,5 +97,47 @@ TEST(DefaultPanes, EmptyLineInTriggerBodySplitsIt)
     trigger.insert(trigger.begin() + 8, "");
     EXPECT_EQ(db::splitScript(joined(trigger), DelimiterType::EmptyLine).size(), 2u);
 }
+
+}  // namespace
+
+namespace {
+
+TEST(SplitScriptPieces, TellWhereEachStatementStands)
+{
+    const std::string script = "  A 1 ;\n\n/* c */ B;\n  C 'x\ny'";
+    const auto pieces = db::splitScriptPieces(script, DelimiterType::Default);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(script.substr(pieces[0].offset, pieces[0].length), "A 1");
+    EXPECT_EQ(script.substr(pieces[2].offset, pieces[2].length), "C 'x\ny'");
+    EXPECT_EQ(db::lineAt(script, pieces[0].offset), 1);
+    EXPECT_EQ(db::lineAt(script, pieces[1].offset), 3);
+    EXPECT_EQ(db::lineAt(script, pieces[2].offset), 4);
+}
+
+struct PositionCase {
+    const char* name;
+    std::string message;
+    std::string expected;
+};
+
+class ScriptPositions : public ::testing::TestWithParam<PositionCase> {};
+
+// A statement of two lines that starts in column 3 of line 14.
+TEST_P(ScriptPositions, NameTheLineOfTheScript)
+{
+    EXPECT_EQ(db::withScriptPositions(GetParam().message, "SELECT 'a\nFROM", 14, 3), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptPositions,
+    ::testing::Values(
+        PositionCase{"FirstLineShiftsTheColumn", "Token unknown - line 1, column 8", "Token unknown - line 14, column 10"},
+        PositionCase{"LaterLineKeepsTheColumn", "Token unknown - line 2, column 1", "Token unknown - line 15, column 1"},
+        PositionCase{"NonsenseBecomesTheFirstLine", "Unexpected end of command - line 239155408, column 32764",
+                     "Unexpected end of command - in the statement that begins on line 14"},
+        PositionCase{"TooLongToRead", "x - line 99999999999999999999999, column 1",
+                     "x - in the statement that begins on line 14"},
+        PositionCase{"NoPosition", "table unknown", "table unknown"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
