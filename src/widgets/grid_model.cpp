@@ -230,6 +230,13 @@ void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
     case db::DataEvent::DataSetChanged:
         onRowsChanged();
         break;
+    case db::DataEvent::RowsAppended:
+        if (const int rows = query->recordCount(); rows > rowCount_) {
+            beginInsertRows({}, rowCount_, rows - 1);
+            rowCount_ = rows;
+            endInsertRows();
+        }
+        break;
     case db::DataEvent::RecordChanged: {
         const int old = indicatorRow_;
         indicatorRow_ = query->currentRow();
