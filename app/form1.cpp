@@ -8,6 +8,7 @@
 #include "numeric/decimal_count.h"
 #include "numeric/format_settings.h"
 #include "numeric/input_limits.h"
+#include "widgets/cut_mark.h"
 #include "widgets/db_calc_edit.h"
 #include "widgets/db_curr_edit.h"
 #include "widgets/db_grid.h"
@@ -173,6 +174,12 @@ void TForm1::bindDataAwareControls()
     DBNavigator1->setDataSource(&DataSource1);
     for (auto* edit : findChildren<widgets::DBCurrEdit*>())
         edit->setDataSource(&DataSource1);
+    // a long format shows its start and a cut mark, as the numbers do
+    for (auto* box : Panel1->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
+        if (box->objectName().endsWith(QLatin1String("Format")))
+            widgets::CutMark::install(box);
+    // the line edit inside takes the focus: a screen reader describes it
+    RxDBCalcEditAll->lineEdit()->setAccessibleDescription(RxDBCalcEditAll->accessibleDescription());
     for (auto* edit : findChildren<widgets::DBCalcEdit*>()) {
         edit->setDataSource(&DataSource1);
         edit->setCalculatorLayout(edit->property("calculatorLayout").toString() == QLatin1String("Simple")
@@ -277,6 +284,13 @@ void TForm1::fitCurrentColumnLimit()
 {
     if (db::Field* field = currentColumnField())
         field->setTag(numeric::allowedDecimals(db::numericFormatsOf(*field).editFormat));
+}
+
+void TForm1::keepStripClearOfLabelA()
+{
+    // the round-trip line begins where the label's caption ends
+    const int labelEnd = LabelA->geometry().right() + LabelA->height();
+    PanelButtonsLeft->setMinimumWidth(std::max(PanelButtonsLeft->minimumWidth(), labelEnd));
 }
 
 template <typename T>
@@ -543,6 +557,7 @@ int TForm1::DecPointsCurrEdit(QObject* Sender)
     edit->setDisplayFormat(QString::fromStdString(formats.displayFormat));
     LabelA->setText(QString::fromStdString(formats.displayFormat));
     LabelA->adjustSize();
+    keepStripClearOfLabelA();
     return decimals;
 }
 

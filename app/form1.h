@@ -108,6 +108,8 @@ private:
     void applyEditFormat(QLineEdit* box, db::NumericField* field, widgets::DBCurrEdit* edit);
     // Display-format box: field and currency-edit DisplayFormat, refresh.
     void applyDisplayFormat(QLineEdit* box, db::NumericField* field, widgets::DBCurrEdit* edit);
+    // The round-trip line shares the button bar with LabelA.
+    void keepStripClearOfLabelA();
     // The data-aware edit that raised the current handler.
     template <typename T>
     T* senderAs();

@@ -2,6 +2,8 @@
 # Screenshots of the window under Xvfb, as a user sees it: after a first
 # start (the database created beside the executable) and with a few rows.
 # Usage: scripts/screenshot.sh [output-dir]   (default: docs/)
+# NUMBENCH_DPI=144 takes them at 144 pixels per inch (names end in -144);
+# NUMBENCH_XVFB_DISPLAY picks the X display number instead of a free one.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=${1:-$root/docs}
@@ -15,14 +17,21 @@ cp -a "$(dirname "$exe")/fb464" "$work/"
 cp "$exe" "$work/numbench"
 cd "$work"
 
+dpi=${NUMBENCH_DPI:-96}
+suffix=$([ "$dpi" = 96 ] || echo "-$dpi")
+screen=$([ "$dpi" -le 96 ] && echo 1280x720 || echo 1920x1080)
+display=${NUMBENCH_XVFB_DISPLAY:+-n $NUMBENCH_XVFB_DISPLAY}
+display=${display:--a}
+at() { echo $(( $1 * dpi / 96 )); }  # a point of the 96 dpi picture at this resolution
+
 shoot() {  # $1 = file name, $2 = what to do before the picture
-  xvfb-run -a -s "-screen 0 1280x720x24 -dpi 96" bash -c "
-    ./numbench & pid=\$!
+  xvfb-run $display -s "-screen 0 ${screen}x24 -dpi $dpi" bash -c "
+    QT_FONT_DPI=$dpi ./numbench & pid=\$!  # as a desktop's Xft.dpi setting would
     sleep 5
     xdotool key Return 2>/dev/null || true  # the first start's message box, if any
     sleep 2
     $2
-    import -window root '$out/$1'
+    import -window root '$out/${1%.png}$suffix.png'
     kill \$pid"
 }
 
@@ -42,5 +51,5 @@ FIREBIRD="$work/fb464" "${NUMBENCH_FIREBIRD_ROOT:-/var/cache/numbench/firebird-4
 shoot with-rows.png ""
 # the ITEMNUMERIC8 column before and after its display format becomes
 # fifteen decimals, typed into its box as a user would (96 dpi layout)
-shoot format-after.png "xdotool mousemove 707 131 click 1 key ctrl+a type --delay 20 '0.000000000000000'; sleep 2"
+shoot format-after.png "xdotool mousemove $(at 707) $(at 131) click 1 key ctrl+a type --delay 20 '0.000000000000000'; sleep 2"
 echo "screenshots in $out"

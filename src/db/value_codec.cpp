@@ -40,6 +40,21 @@ __int128 integerLimit(unsigned type)
     }
 }
 
+// "123456.7890000000" is "123456.789", "1.000E+20" is "1E+20": the zeros
+// after the point that a rounding to a fixed number of digits leaves.
+std::string withoutTrailingZeros(std::string_view text)
+{
+    const size_t exponent = std::min(text.find_first_of("Ee"), text.size());
+    std::string_view mantissa = text.substr(0, exponent);
+    if (mantissa.find('.') != std::string_view::npos) {
+        while (mantissa.ends_with('0'))
+            mantissa.remove_suffix(1);
+        if (mantissa.ends_with('.'))
+            mantissa.remove_suffix(1);
+    }
+    return std::string(mantissa) + std::string(text.substr(exponent));
+}
+
 }  // namespace
 
 bool ValueCodec::isNull(const ColumnInfo& column, const std::byte* buffer)
@@ -96,17 +111,10 @@ double ValueCodec::readDouble(const ColumnInfo& column, const std::byte* buffer)
     case SQL_DEC34:
     case SQL_DEC16: {
         const std::string text = engineText(column, buffer);
-        std::string_view digits = text;
-        const bool negative = digits.starts_with('-');
-        if (negative || digits.starts_with('+'))
-            digits.remove_prefix(1);
-        double result = 0;
-        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), result);
-        // from_chars rounds correctly and saturates to infinity or zero on range errors
-        if (ec == std::errc::invalid_argument)
+        const auto result = numeric::nearestDouble(text);
+        if (!result)
             throw DatabaseError("Column " + column.name + " holds \"" + text + "\", which is no number");
-        (void)end;
-        return negative ? -result : result;
+        return *result;
     }
     default:
         if (isScaledInteger(column.type)) {
@@ -129,13 +137,23 @@ void ValueCodec::writeDouble(const ColumnInfo& column, std::byte* buffer, double
     case SQL_DEC34:
     case SQL_DEC16: {
         ThrowingStatus status(*client_);
-        const std::string text = numeric::shortestRoundTrip(value);
-        if (column.type == SQL_DEC34)
+        // DECFLOAT(34) holds every shortest text; DECFLOAT(16) rounds the
+        // double's own value once, as the engine rounds any exact number
+        const std::string text = column.type == SQL_DEC34 ? numeric::shortestRoundTrip(value)
+                                                          : numeric::textForRounding(value, 16);
+        if (column.type == SQL_DEC34) {
             client_->util()->getDecFloat34(&status)->fromString(&status, text.c_str(),
                                                                 reinterpret_cast<FB_DEC34*>(target));
-        else
-            client_->util()->getDecFloat16(&status)->fromString(&status, text.c_str(),
-                                                                reinterpret_cast<FB_DEC16*>(target));
+            return;
+        }
+        auto* dec16 = client_->util()->getDecFloat16(&status);
+        auto* value16 = reinterpret_cast<FB_DEC16*>(target);
+        dec16->fromString(&status, text.c_str(), value16);
+        // the rounding keeps 16 digits, zeros included: 123456.789 would be
+        // stored as 123456.7890000000; the same number without them
+        char rounded[64] = {};
+        dec16->toString(&status, value16, sizeof rounded, rounded);
+        dec16->fromString(&status, withoutTrailingZeros(rounded).c_str(), value16);
         return;
     }
     default:

@@ -24,8 +24,10 @@ public:
     static void setNull(const ColumnInfo& column, std::byte* buffer, bool null);
 
     // DECFLOAT(34), DECFLOAT(16), DOUBLE PRECISION, FLOAT. A DECFLOAT becomes
-    // the double nearest to its exact value; a double goes back as the
-    // shortest text that reads back to it.
+    // the double nearest to its exact value (±Infinity beyond the double's
+    // range, ±0 below it); a double goes back to DECFLOAT(34) as the shortest
+    // text that reads back to it, to DECFLOAT(16) rounded once from its exact
+    // value.
     double readDouble(const ColumnInfo& column, const std::byte* buffer) const;
     void writeDouble(const ColumnInfo& column, std::byte* buffer, double value) const;
     // The engine's own text of a DECFLOAT or scaled value, digit for digit.

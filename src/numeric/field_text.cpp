@@ -49,6 +49,16 @@ std::string quoted(std::string_view text) {
     throw ParseError("Invalid value " + quoted(text) + " for field " + std::string(field));
 }
 
+// Says why a text is no number where the reason is not plain to see.
+[[noreturn]] void notANumber(std::string_view field, std::string_view text, ScanProblem problem,
+                             const FormatSettings& fs) {
+    if (problem == ScanProblem::LeadingZeroGroup)
+        throw ParseError("Invalid value " + quoted(text) + " for field " + std::string(field) + ": " +
+                         quoted(fs.thousandSeparator) + " groups thousands here and a number cannot start with" +
+                         " a group of 0; the decimal separator is " + quoted(fs.decimalSeparator));
+    invalid(field, text);
+}
+
 [[noreturn]] void outOfRange(std::string_view field, std::string_view text, std::string_view detail) {
     throw ParseError("Value " + quoted(text) + " is out of range for field " + std::string(field) +
                      std::string(detail));
@@ -119,6 +129,7 @@ std::string displayText(const NumericFieldFormat& f, const Decimal& value, const
 }
 
 std::string editText(const NumericFieldFormat& f, double value, const FormatSettings& fs) {
+    if (value == 0) value = 0.0; // -0 is zero: shown as "0" here as in the display text
     if (const std::string& mask = editMask(f); !mask.empty()) return formatFloat(value, mask, fs);
     DoubleDigits v(value);
     if (v.special() != Special::None) return specialText(v.special());
@@ -138,8 +149,9 @@ std::optional<double> parseFloatText(std::string_view fieldName, std::string_vie
     if (t.empty()) return std::nullopt;
     // The words a float field shows for DECFLOAT's specials read back as them.
     if (auto special = specialValue(t)) return *special;
-    auto n = scanNumber(t, fs, true);
-    if (!n) invalid(fieldName, t);
+    ScanProblem problem;
+    auto n = scanNumber(t, fs, true, &problem);
+    if (!n) notANumber(fieldName, t, problem, fs);
 
     std::string plain;
     plain.reserve(n->integer.size() + n->fraction.size() + n->exponent.size() + 4);
@@ -155,9 +167,13 @@ std::optional<double> parseFloatText(std::string_view fieldName, std::string_vie
     }
     double value = 0;
     auto r = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    // A float field holds a double: storing infinity or zero for a number
+    // typed would change it without a word.
     if (r.ec == std::errc::result_out_of_range) {
-        if (magnitudeOf(*n) > 0) outOfRange(fieldName, t, "");
-        return n->negative ? -0.0 : 0.0; // below the smallest double: rounds to zero
+        if (magnitudeOf(*n) > 0)
+            outOfRange(fieldName, t, " (beyond the double's range: at most about 1.8E308 in magnitude)");
+        outOfRange(fieldName, t,
+                   " (below the double's range: it would be stored as 0; the smallest is about 4.9E-324)");
     }
     if (r.ec != std::errc() || r.ptr != plain.data() + plain.size()) invalid(fieldName, t);
     return value;
@@ -167,8 +183,9 @@ std::optional<Decimal> parseDecimalText(std::string_view fieldName, std::string_
                                         int scale, const FormatSettings& fs) {
     const std::string_view t = trimBlanks(text);
     if (t.empty()) return std::nullopt;
-    auto n = scanNumber(t, fs, false);
-    if (!n) invalid(fieldName, t);
+    ScanProblem problem;
+    auto n = scanNumber(t, fs, false, &problem);
+    if (!n) notANumber(fieldName, t, problem, fs);
 
     if (precision <= 0 || precision > Decimal::kMaxDigits) precision = Decimal::kMaxDigits;
     scale = std::clamp(scale, 0, Decimal::kMaxScale);
@@ -189,10 +206,94 @@ std::optional<Decimal> parseDecimalText(std::string_view fieldName, std::string_
     }
     // Half away from zero, as the engine assigns to a scaled column.
     if (int(n->fraction.size()) > scale && n->fraction[std::size_t(scale)] >= '5') ++coefficient;
-    if (coefficient >= pow10u128(maxInteger + scale)) tooLarge();
+    // only the rounding can carry into one more integer digit
+    if (coefficient >= pow10u128(maxInteger + scale))
+        outOfRange(fieldName, t,
+                   " (it rounds to " + std::to_string(maxInteger + 1) + " digits before the decimal separator at " +
+                       std::to_string(scale) + " decimals; at most " + std::to_string(maxInteger) + " fit)");
 
     auto value = __int128(coefficient);
     return Decimal{n->negative ? -value : value, scale};
+}
+
+namespace {
+// The digits of an engine text; nullopt for a special or no number.
+std::optional<ScannedNumber> scanPlain(std::string_view text) {
+    static const FormatSettings plain{".", ""};
+    return scanNumber(trimBlanks(text), plain, true);
+}
+
+// from_chars leaves its result untouched on a range error: which side was left?
+double saturated(const ScannedNumber& n) {
+    const double magnitude = magnitudeOf(n) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return n.negative ? -magnitude : magnitude;
+}
+} // namespace
+
+std::optional<double> nearestDouble(std::string_view text) {
+    text = trimBlanks(text);
+    if (auto special = specialValue(text)) return *special;
+    if (equalsIgnoringCase(text, "sNaN") || equalsIgnoringCase(text, "-sNaN") || equalsIgnoringCase(text, "-NaN"))
+        return std::numeric_limits<double>::quiet_NaN();
+    auto n = scanPlain(text);
+    if (!n) return std::nullopt;
+    std::string_view digits = text;
+    if (digits.starts_with('-') || digits.starts_with('+')) digits.remove_prefix(1);
+    double value = 0;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (r.ec == std::errc::result_out_of_range) return saturated(*n);
+    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return std::nullopt;
+    return n->negative ? -value : value;
+}
+
+DoubleRange doubleRangeOf(std::string_view text) {
+    auto n = scanPlain(text);
+    if (!n) return DoubleRange::Inside; // specials are doubles too
+    std::string_view digits = trimBlanks(text);
+    if (digits.starts_with('-') || digits.starts_with('+')) digits.remove_prefix(1);
+    double value = 0;
+    const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (r.ec != std::errc::result_out_of_range) return DoubleRange::Inside;
+    return magnitudeOf(*n) > 0 ? DoubleRange::Beyond : DoubleRange::Below;
+}
+
+std::string textForRounding(double value, int digits) {
+    DoubleDigits v(value);
+    if (v.special() != Special::None || value == 0) return shortestRoundTrip(value);
+    // every digit of a double: at most 767 significant ones
+    char exact[800];
+    const auto r = std::to_chars(exact, exact + sizeof exact, value, std::chars_format::scientific, 780);
+    const std::string_view text(exact, std::size_t(r.ptr - exact));
+    const std::size_t e = text.find('e');
+    std::string significant;
+    for (char c : text.substr(0, e))
+        if (c >= '0' && c <= '9') significant += c;
+    significant.erase(std::max<std::size_t>(significant.find_last_not_of('0') + 1, 1));
+    // a double whose value is its shortest text (0.5, -3E9) goes as that
+    // text, written as the DECFLOAT(34) columns get it
+    const std::string shortest = shortestRoundTrip(value);
+    std::string shortestDigits;
+    for (char c : shortest.substr(0, shortest.find('E')))
+        if (c >= '0' && c <= '9') shortestDigits += c;
+    shortestDigits.erase(0, shortestDigits.find_first_not_of('0'));
+    shortestDigits.erase(shortestDigits.find_last_not_of('0') + 1);
+    if (shortestDigits == significant) return shortest;
+    const std::size_t kept = std::size_t(std::max(digits, 1)) + 3;
+    if (significant.size() > kept) {
+        const bool more = significant.find_first_not_of('0', kept) != std::string::npos;
+        significant.resize(kept);
+        significant += more ? '1' : '0';
+    }
+    significant.erase(std::max<std::size_t>(significant.find_last_not_of('0') + 1, 1));
+    std::string out = value < 0 ? "-" : "";
+    out += significant[0];
+    if (significant.size() > 1) {
+        out += '.';
+        out.append(significant, 1);
+    }
+    out += 'E';
+    out.append(text.substr(e + 1));
+    return out;
 }
 
 std::string shortestRoundTrip(double value) {

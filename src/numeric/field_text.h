@@ -64,6 +64,24 @@ std::optional<Decimal> parseDecimalText(std::string_view fieldName, std::string_
                                         int precision, int scale,
                                         const FormatSettings& fs = defaultFormatSettings());
 
+// The double nearest to a number as the engine writes it ('.', optional
+// exponent): correctly rounded; beyond the double's range it is ±Infinity,
+// below its smallest subnormal ±0 (the sign kept). NaN, sNaN and Infinity
+// with an optional sign read as those. nullopt for a text that is no number.
+std::optional<double> nearestDouble(std::string_view text);
+
+// Where a number lies against the doubles: inside their range, beyond the
+// largest (it reads as ±Infinity) or below the smallest subnormal (±0).
+enum class DoubleRange { Inside, Beyond, Below };
+DoubleRange doubleRangeOf(std::string_view text);
+
+// A text of the double with enough of its exact digits that rounding it to
+// `digits` significant digits (16 for DECFLOAT(16)) gives what rounding the
+// double's exact binary value would: its first digits + 3 digits exactly,
+// then one digit that is 1 when anything non-zero follows. Its shortest
+// text would make the engine round a rounded value again.
+std::string textForRounding(double value, int digits);
+
 // The shortest text with '.' that reads back to the same double, for sending to the engine.
 std::string shortestRoundTrip(double value);
 

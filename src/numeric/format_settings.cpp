@@ -65,4 +65,22 @@ FormatSettings formatSettingsFromLocale(const char* localeName) {
     return fs;
 }
 
+std::size_t groupingSeparatorAt(std::string_view text, std::size_t pos, std::string_view separator) {
+    if (separator.empty() || pos >= text.size()) return 0;
+    const std::string_view rest = text.substr(pos);
+    if (rest.starts_with(separator)) return separator.size();
+    static constexpr std::string_view blanks[] = {" ", "\u00A0", "\u202F"};
+    static constexpr std::string_view apostrophes[] = {"'", "\u2019"};
+    const auto alternative = [&](const auto& family) -> std::size_t {
+        bool member = false;
+        for (std::string_view s : family) member = member || s == separator;
+        if (!member) return 0;
+        for (std::string_view s : family)
+            if (rest.starts_with(s)) return s.size();
+        return 0;
+    };
+    if (std::size_t n = alternative(blanks)) return n;
+    return alternative(apostrophes);
+}
+
 } // namespace numeric

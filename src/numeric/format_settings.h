@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace numeric {
 
@@ -25,5 +27,11 @@ void reloadDefaultFormatSettingsFromLocale();
 // The settings a named locale (e.g. "de_DE.UTF-8") gives; "" means the
 // environment's. Values the locale leaves unset keep FormatSettings' defaults.
 FormatSettings formatSettingsFromLocale(const char* localeName);
+
+// The length of the grouping separator that `text` holds at `pos`, 0 for
+// none. Typed text may use what the keyboard gives for the locale's
+// separator: any of the blanks U+0020, U+00A0 and U+202F where the locale
+// groups with one of them, and the ASCII ' for U+2019.
+std::size_t groupingSeparatorAt(std::string_view text, std::size_t pos, std::string_view separator);
 
 } // namespace numeric

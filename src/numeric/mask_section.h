@@ -22,7 +22,7 @@ enum class Token {
     IntPlace,  // '0' or '#' before the decimal point
     FracPlace, // '0' or '#' after it
     Point,     // the first '.'
-    Comma,     // ',' (grouping when before the point, else nothing)
+    Comma,     // ',' anywhere in the section: grouping on; prints nothing
     Ignored,   // a later '.'
     Exponent,  // E+00 and the like: text = the whole run
 };
@@ -60,7 +60,9 @@ void scanSection(std::string_view s, Visit&& visit) {
             ++i;
             continue;
         case ',':
-            visit(MaskToken{point ? Token::Ignored : Token::Comma, s.substr(i, 1)});
+            // FormatFloat groups when a ',' stands anywhere in the section,
+            // "0.00," included
+            visit(MaskToken{Token::Comma, s.substr(i, 1)});
             ++i;
             continue;
         case 'E':

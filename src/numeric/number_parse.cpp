@@ -25,7 +25,11 @@ std::string_view trimBlanks(std::string_view text) {
     return text;
 }
 
-std::optional<ScannedNumber> scanNumber(std::string_view s, const FormatSettings& fs, bool allowExponent) {
+std::optional<ScannedNumber> scanNumber(std::string_view s, const FormatSettings& fs, bool allowExponent,
+                                        ScanProblem* problem) {
+    ScanProblem ignored;
+    ScanProblem& why = problem ? *problem : ignored;
+    why = ScanProblem::NotANumber;
     ScannedNumber out;
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) out.negative = s[i++] == '-';
@@ -36,14 +40,18 @@ std::optional<ScannedNumber> scanNumber(std::string_view s, const FormatSettings
     // Settings whose two separators agree cannot tell grouping from decimals;
     // the decimal separator wins.
     const bool grouping = fs.thousandSeparator != fs.decimalSeparator;
-    if (run > 0 && grouping && startsWithAt(s, i, fs.thousandSeparator)) {
+    if (run > 0 && grouping && groupingSeparatorAt(s, i, fs.thousandSeparator) > 0) {
         // Grouped: a first group of 1..3 digits, then separator + exactly 3 digits.
         // Stricter than needed on purpose: with '.' grouping, "1.5" is a typing
         // mistake, not fifteen.
+        if (s[intStart] == '0') {
+            why = ScanProblem::LeadingZeroGroup;
+            return std::nullopt;
+        }
         if (run > 3) return std::nullopt;
         out.integer.assign(s.substr(intStart, run));
-        while (startsWithAt(s, i, fs.thousandSeparator)) {
-            std::size_t j = i + fs.thousandSeparator.size();
+        while (std::size_t sep = groupingSeparatorAt(s, i, fs.thousandSeparator)) {
+            std::size_t j = i + sep;
             if (digitRun(s, j) != 3) return std::nullopt;
             out.integer.append(s.substr(j, 3));
             i = j + 3;
@@ -69,6 +77,7 @@ std::optional<ScannedNumber> scanNumber(std::string_view s, const FormatSettings
         out.exponent = s.substr(start, i - start);
     }
     if (i != s.size()) return std::nullopt;
+    why = ScanProblem::None;
     return out;
 }
 

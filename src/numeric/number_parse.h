@@ -20,9 +20,19 @@ struct ScannedNumber {
 // Leading and trailing ASCII blanks removed.
 std::string_view trimBlanks(std::string_view text);
 
-// [sign] digits with optional grouping (groups of three after the first group
-// of one to three) [separator digits] [e/E [sign] digits when allowExponent].
-// At least one digit. nullopt when the text is anything else.
-std::optional<ScannedNumber> scanNumber(std::string_view text, const FormatSettings& fs, bool allowExponent);
+enum class ScanProblem {
+    None,
+    NotANumber,
+    // "0.123" under '.' grouping: a first group of 0 is a decimal fraction
+    // typed with the wrong separator, not 123
+    LeadingZeroGroup,
+};
+
+// [sign] digits with optional grouping (groups of three after a first group
+// of one to three that does not start with 0) [separator digits] [e/E [sign]
+// digits when allowExponent]. At least one digit. nullopt when the text is
+// anything else; `problem`, when given, says why.
+std::optional<ScannedNumber> scanNumber(std::string_view text, const FormatSettings& fs, bool allowExponent,
+                                        ScanProblem* problem = nullptr);
 
 } // namespace numeric::detail

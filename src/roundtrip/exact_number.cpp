@@ -66,9 +66,11 @@ std::optional<Scan> scan(std::string_view text, std::string_view point, std::str
         } else if (!seenPoint && startsWithAt(text, pos, point)) {
             seenPoint = true;
             pos += point.size();
-        } else if (!strict && !seenPoint && !result.digits.empty() && startsWithAt(text, pos, grouping)
-                   && pos + grouping.size() < n && isDigit(text[pos + grouping.size()])) {
-            pos += grouping.size();
+        } else if (const size_t group = strict || seenPoint || result.digits.empty()
+                                            ? 0
+                                            : numeric::groupingSeparatorAt(text, pos, grouping);
+                   group > 0 && pos + group < n && isDigit(text[pos + group])) {
+            pos += group;
         } else {
             break;
         }

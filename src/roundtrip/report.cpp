@@ -5,6 +5,7 @@
 #include "db/invitems_fields.h"
 #include "db/script_processor.h"
 #include "numeric/format_settings.h"
+#include "roundtrip/csv_field.h"
 
 #include <algorithm>
 #include <cctype>
@@ -269,19 +270,6 @@ size_t width(std::string_view text)
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     }));
-}
-
-std::string csvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\n\r") == std::string::npos && (text.empty() || (text.front() != ' ' && text.back() != ' ')))
-        return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"')
-            quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }
 
 std::string markdownField(const std::string& text)

@@ -1,6 +1,7 @@
 #include "roundtrip/verdict.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace roundtrip {
 
@@ -62,6 +63,20 @@ Verdict judge(const Reading& source, const Reading& result, Rounding rounding)
     if (from == to)
         return verdict;
     verdict.kind = Verdict::Kind::DigitsLost;
+    if (from.isFinite()) {
+        // a double cannot hold it: say so rather than count lost digits
+        static const ExactNumber largest = ExactNumber::ofDouble(std::numeric_limits<double>::max());
+        static const ExactNumber smallest = ExactNumber::ofDouble(std::numeric_limits<double>::denorm_min());
+        const auto infinity = from.negative() ? ExactNumber::Kind::MinusInfinity : ExactNumber::Kind::PlusInfinity;
+        if (to.kind() == infinity && (largest - from.magnitude()).negative()) {
+            verdict.kind = Verdict::Kind::BeyondDoubleRange;
+            return verdict;
+        }
+        if (to.isZero() && (from.magnitude() - smallest).negative()) {
+            verdict.kind = Verdict::Kind::BelowDoubleRange;
+            return verdict;
+        }
+    }
     if (!from.isFinite() || !to.isFinite())
         return verdict;
     verdict.delta = to - from;
@@ -95,12 +110,22 @@ std::string placeName(int place)
     return "10^" + std::to_string(place);
 }
 
-std::string describe(const Verdict& verdict)
+std::string withDecimalSeparator(std::string_view plainText, const numeric::FormatSettings& fs)
+{
+    std::string text(plainText);
+    if (const auto point = text.find('.'); point != std::string::npos && fs.decimalSeparator != ".")
+        text.replace(point, 1, fs.decimalSeparator);
+    return text;
+}
+
+std::string describe(const Verdict& verdict, const numeric::FormatSettings& fs)
 {
     switch (verdict.kind) {
     case Verdict::Kind::Exact: return "exact";
     case Verdict::Kind::Null: return "NULL";
-    case Verdict::Kind::Rounded: return "rounded by " + verdict.delta.signedText();
+    case Verdict::Kind::BeyondDoubleRange: return "beyond the double's range";
+    case Verdict::Kind::BelowDoubleRange: return "below the double's range";
+    case Verdict::Kind::Rounded: return "rounded by " + withDecimalSeparator(verdict.delta.signedText(), fs);
     case Verdict::Kind::DigitsLost:
         return verdict.firstDifference ? "digits lost from " + placeName(*verdict.firstDifference) : "digits lost";
     case Verdict::Kind::NoNumber: return "no number";

@@ -23,6 +23,8 @@ struct Verdict {
         NoNumber,    // the step's text shows no number
         Refused,     // the step raised an error; message holds it
         Null,        // no value on either side
+        BeyondDoubleRange,  // a finite number past the largest double became ±Infinity
+        BelowDoubleRange,   // a number nearer 0 than the smallest double became 0
     };
     Kind kind = Kind::Exact;
     ExactNumber delta;                    // result - source, for Rounded and DigitsLost
@@ -68,8 +70,13 @@ std::optional<int> firstDifferingPlace(const ExactNumber& a, const ExactNumber& 
 // "decimal 4", "units", "10^3".
 std::string placeName(int place);
 // "exact", "rounded by +0.00004", "digits lost from decimal 17",
-// "no number", "refused: <message>", "NULL".
-std::string describe(const Verdict& verdict);
+// "no number", "refused: <message>", "NULL", "beyond the double's range",
+// "below the double's range". The difference is written with the decimal
+// separator of `fs`.
+std::string describe(const Verdict& verdict, const numeric::FormatSettings& fs = {});
+// A plain number text ('.' notation: the engine's, a double's) with the
+// decimal separator of `fs`, for showing beside the texts the masks make.
+std::string withDecimalSeparator(std::string_view plainText, const numeric::FormatSettings& fs);
 // The text with the digit at `place` in brackets. A place below the text's
 // last digit is reached by writing the zeros out ("1.2" at decimal 3 is
 // "1.20[0]"); a place the text cannot show leaves it as it is with the

@@ -3,6 +3,7 @@
 #include "numeric/format_settings.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -11,26 +12,42 @@ namespace widgets {
 
 namespace {
 
+// Rows, columns and column spans of each layout; the display sits in row 0.
+// The memory keys stand in a column of their own, as on the desktop
+// calculators users know, so that every row reaches the right edge.
 struct Key {
     const char* name;
-    int row, column;
+    int row, column, span = 1;
 };
 
-// Rows and columns of each layout; the display sits in row 0.
+constexpr int NormalColumns = 6;
 constexpr Key NormalKeys[] = {
-    {"MC", 1, 0}, {"MR", 1, 1}, {"MS", 1, 2}, {"M+", 1, 3}, {"<-", 1, 4}, {"CE", 1, 5}, {"C", 1, 6},
-    {"7", 2, 0}, {"8", 2, 1}, {"9", 2, 2}, {"/", 2, 3}, {"sqrt", 2, 4},
-    {"4", 3, 0}, {"5", 3, 1}, {"6", 3, 2}, {"*", 3, 3}, {"%", 3, 4},
-    {"1", 4, 0}, {"2", 4, 1}, {"3", 4, 2}, {"-", 4, 3}, {"1/x", 4, 4},
-    {"0", 5, 0}, {"+/-", 5, 1}, {".", 5, 2}, {"+", 5, 3}, {"=", 5, 4},
+    {"<-", 1, 1, 2}, {"CE", 1, 3, 1}, {"C", 1, 4, 2},
+    {"MC", 2, 0}, {"7", 2, 1}, {"8", 2, 2}, {"9", 2, 3}, {"/", 2, 4}, {"sqrt", 2, 5},
+    {"MR", 3, 0}, {"4", 3, 1}, {"5", 3, 2}, {"6", 3, 3}, {"*", 3, 4}, {"%", 3, 5},
+    {"MS", 4, 0}, {"1", 4, 1}, {"2", 4, 2}, {"3", 4, 3}, {"-", 4, 4}, {"1/x", 4, 5},
+    {"M+", 5, 0}, {"0", 5, 1}, {"+/-", 5, 2}, {".", 5, 3}, {"+", 5, 4}, {"=", 5, 5},
 };
+constexpr int SimpleColumns = 4;
 constexpr Key SimpleKeys[] = {
     {"7", 1, 0}, {"8", 1, 1}, {"9", 1, 2}, {"/", 1, 3},
     {"4", 2, 0}, {"5", 2, 1}, {"6", 2, 2}, {"*", 2, 3},
     {"1", 3, 0}, {"2", 3, 1}, {"3", 3, 2}, {"-", 3, 3},
     {"0", 4, 0}, {".", 4, 1}, {"=", 4, 2}, {"+", 4, 3},
-    {"C", 5, 0},
+    {"C", 5, 0, SimpleColumns},
 };
+
+// What a screen reader says for each key.
+QString spokenName(const QString& key)
+{
+    static const QHash<QString, QString> names = {
+        {"<-", "Backspace"}, {"CE", "Clear entry"}, {"C", "Clear"}, {"MC", "Memory clear"},
+        {"MR", "Memory recall"}, {"MS", "Memory store"}, {"M+", "Memory add"}, {"/", "Divide"},
+        {"*", "Multiply"}, {"-", "Subtract"}, {"+", "Add"}, {"=", "Equals"}, {"sqrt", "Square root"},
+        {"%", "Percent"}, {"1/x", "Reciprocal"}, {"+/-", "Change sign"}, {".", "Decimal separator"},
+    };
+    return names.value(key, key);
+}
 
 QString shownSeparator()
 {
@@ -47,11 +64,12 @@ CalculatorDialog::CalculatorDialog(CalculatorLayout layout, QWidget* parent) : Q
     display_->setObjectName("display");
     display_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     display_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    display_->setAccessibleName(tr("Calculator display"));
     display_->setMinimumHeight(display_->fontMetrics().height() * 2);
     memoryMark_ = new QLabel(this);
     memoryMark_->setObjectName("memoryMark");
     const bool normal = layout == CalculatorLayout::Normal;
-    const int columns = normal ? 7 : 4;
+    const int columns = normal ? NormalColumns : SimpleColumns;
     grid->addWidget(memoryMark_, 0, 0);
     grid->addWidget(display_, 0, 1, 1, columns - 1);
 
@@ -61,9 +79,10 @@ CalculatorDialog::CalculatorDialog(CalculatorLayout layout, QWidget* parent) : Q
         b->setObjectName(name);
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoDefault(false);
+        b->setAccessibleName(spokenName(name));
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         connect(b, &QPushButton::clicked, this, [this, name] { press(name); });
-        const int span = (!normal && name == "C") ? columns : 1;
-        grid->addWidget(b, key.row, key.column, 1, span);
+        grid->addWidget(b, key.row, key.column, 1, key.span);
     };
     if (normal)
         for (const Key& key : NormalKeys)
@@ -171,7 +190,8 @@ void CalculatorDialog::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        pressIfPresent("=");
+        // evaluates and accepts, as the OK button does
+        pressIfPresent("OK");
         return;
     case Qt::Key_Backspace:
         pressIfPresent("<-");

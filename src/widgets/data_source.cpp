@@ -181,7 +181,7 @@ bool FieldDataLink::redisplays(db::DataEvent cause)
     return true;
 }
 
-bool FieldDataLink::writeAndPost(const QString& text, QWidget* control, const ErrorHook& hook)
+bool FieldDataLink::writeField(const QString& text, QWidget* control, const ErrorHook& hook)
 {
     db::Field* f = field();
     db::Query* query = dataSet();
@@ -190,7 +190,6 @@ bool FieldDataLink::writeAndPost(const QString& text, QWidget* control, const Er
     try {
         query->edit();
         f->setText(text.toStdString());
-        query->post();
         typing_ = false;
         return true;
     } catch (const std::exception& e) {

@@ -77,10 +77,18 @@ public:
     // come back as state, field and layout events, and must not wipe out
     // the typing. Any other event ends it.
     bool redisplays(db::DataEvent cause);
-    // Writes the typed text through the field's parser and posts the row,
-    // which ends the typing. A refusal is reported (naming the field) and
-    // false returned; the row stays in edit so nothing typed is lost.
-    bool writeAndPost(const QString& text, QWidget* control, const ErrorHook& hook);
+    // Writes the typed text through the field's parser, which ends the
+    // typing. The row stays in edit: the navigator, a move to another row
+    // or a refresh posts it, Cancel gives back the stored values. A refusal
+    // is reported (naming the field) and false returned; nothing typed is lost.
+    bool writeField(const QString& text, QWidget* control, const ErrorHook& hook);
+    // Whether losing the focus this way leaves the edit. Focus that goes to
+    // another window (an error box, a popup, another program) comes back:
+    // writing then would report the same refusal a second time.
+    static bool leavesEdit(Qt::FocusReason reason)
+    {
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    }
 
 signals:
     // Value, row, format or binding changed: the control shows the field

@@ -2,6 +2,7 @@
 
 #include "db/field.h"
 #include "db/query.h"
+#include "widgets/cut_mark.h"
 #include "widgets/value_text.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,16 @@ DBCalcEdit::DBCalcEdit(QWidget* parent) : QWidget(parent)
     connect(&link_, &FieldDataLink::dataChanged, this, &DBCalcEdit::onDataChanged);
     connect(edit_, &QLineEdit::textEdited, this, &DBCalcEdit::onTextEdited);
     connect(button_, &QToolButton::clicked, this, &DBCalcEdit::openCalculator);
+    CutMark::install(edit_);
+}
+
+void DBCalcEdit::setDataField(const QString& name)
+{
+    link_.setFieldName(name);
+    // the focus goes to the line edit: it is what a screen reader announces
+    edit_->setAccessibleName(tr("%1 calculator").arg(name));
+    button_->setAccessibleName(tr("Open the calculator for %1").arg(name));
+    setAccessibleName(edit_->accessibleName());
 }
 
 void DBCalcEdit::setButtonWidth(int pixels)
@@ -94,10 +105,10 @@ void DBCalcEdit::showValue()
 {
     const db::Field* f = link_.field();
     if (!f || !link_.active()) {
-        edit_->setText("0");
+        CutMark::showText(*edit_, "0");
         return;
     }
-    edit_->setText(plainText(*f));
+    CutMark::showText(*edit_, plainText(*f));
 }
 
 void DBCalcEdit::onDataChanged(db::DataEvent cause)
@@ -112,11 +123,11 @@ void DBCalcEdit::onTextEdited()
         showValue();
 }
 
-bool DBCalcEdit::commit()
+bool DBCalcEdit::writeToField()
 {
     if (!link_.typing())
         return true;
-    if (!link_.writeAndPost(edit_->text(), this, errorHook_))
+    if (!link_.writeField(edit_->text(), this, errorHook_))
         return false;
     showValue();
     return true;
@@ -138,7 +149,7 @@ void DBCalcEdit::openCalculator()
     if (!link_.startTyping(this, errorHook_))
         return;
     edit_->setText(text);
-    commit();
+    writeToField();
 }
 
 bool DBCalcEdit::eventFilter(QObject* watched, QEvent* event)
@@ -147,11 +158,16 @@ bool DBCalcEdit::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        emit entered();
+        if (FieldDataLink::leavesEdit(static_cast<QFocusEvent*>(event)->reason()))
+            emit entered();  // not when it comes back from an error box
         break;
     case QEvent::FocusOut:
-        if (link_.typing())
-            commit();
+        if (link_.typing() && FieldDataLink::leavesEdit(static_cast<QFocusEvent*>(event)->reason())
+            && !writeToField()) {
+            // a refused value keeps the user here, to mend it or press Escape
+            edit_->setFocus();
+            edit_->selectAll();
+        }
         break;
     case QEvent::KeyPress: {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
@@ -163,7 +179,7 @@ bool DBCalcEdit::eventFilter(QObject* watched, QEvent* event)
         if (key.isNull())
             return true;
         if (key == QChar(13)) {
-            commit();
+            writeToField();
             return true;
         }
         if (key == QChar(27)) {

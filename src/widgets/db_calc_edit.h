@@ -27,8 +27,9 @@ public:
 
     void setDataSource(DataSource* source) { link_.setDataSource(source); }
     DataSource* dataSource() const { return link_.dataSource(); }
-    // Writing it re-binds the edit to the named field.
-    void setDataField(const QString& name) { link_.setFieldName(name); }
+    // Writing it re-binds the edit to the named field, and names the edit
+    // for screen readers after it.
+    void setDataField(const QString& name);
     QString dataField() const { return link_.fieldName(); }
     db::Field* field() const { return link_.field(); }
 
@@ -47,10 +48,12 @@ public:
     QToolButton* button() const { return button_; }
 
     bool isModified() const { return link_.typing(); }
-    // Writes the text through the field's parser and posts the row; on
-    // failure shows the message, keeps the text and returns false.
-    bool commit();
-    // Opens the calculator on the current value; OK writes the result.
+    // Writes the text through the field's parser; the row stays in edit
+    // until it is posted or cancelled. On failure shows the message, keeps
+    // the text and returns false.
+    bool writeToField();
+    // Opens the calculator on the current value; OK writes the result to
+    // the field as typing would.
     void openCalculator();
 
     void setErrorHook(ErrorHook hook) { errorHook_ = std::move(hook); }

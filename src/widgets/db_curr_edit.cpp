@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "numeric/decimal_count.h"
 #include "numeric/format_settings.h"
+#include "widgets/cut_mark.h"
 #include "widgets/value_text.h"
 
 #include <QFocusEvent>
@@ -19,6 +20,13 @@ DBCurrEdit::DBCurrEdit(QWidget* parent) : QLineEdit(parent)
     connect(&link_, &FieldDataLink::editableChanged, this, &QWidget::setEnabled);
     connect(&link_, &FieldDataLink::dataChanged, this, &DBCurrEdit::onDataChanged);
     connect(this, &QLineEdit::textEdited, this, &DBCurrEdit::onTextEdited);
+    CutMark::install(this);
+}
+
+void DBCurrEdit::setDataField(const QString& name)
+{
+    link_.setFieldName(name);
+    setAccessibleName(tr("%1 currency edit").arg(name));
 }
 
 void DBCurrEdit::setDecimalPlaces(unsigned value)
@@ -43,13 +51,13 @@ void DBCurrEdit::showValue()
 {
     const db::Field* f = link_.field();
     if (!f || !link_.active()) {
-        setText(QString());
+        CutMark::showText(*this, QString());
         return;
     }
     if (editing_)
-        setText(plainText(*f));
+        CutMark::showText(*this, plainText(*f));
     else
-        setText(maskedText(*f, displayFormat_.isEmpty() ? fixedMask(decimalPlaces_) : displayFormat_));
+        CutMark::showText(*this, maskedText(*f, displayFormat_.isEmpty() ? fixedMask(decimalPlaces_) : displayFormat_));
 }
 
 void DBCurrEdit::onDataChanged(db::DataEvent cause)
@@ -64,11 +72,11 @@ void DBCurrEdit::onTextEdited()
         showValue();
 }
 
-bool DBCurrEdit::commit()
+bool DBCurrEdit::writeToField()
 {
     if (!link_.typing())
         return true;
-    if (!link_.writeAndPost(text(), this, errorHook_))
+    if (!link_.writeField(text(), this, errorHook_))
         return false;
     showValue();
     return true;
@@ -96,7 +104,7 @@ void DBCurrEdit::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        commit();
+        writeToField();
         return;
     case Qt::Key_Escape:
         if (link_.typing()) {
@@ -128,8 +136,9 @@ void DBCurrEdit::keyPressEvent(QKeyEvent* event)
 
 void DBCurrEdit::focusInEvent(QFocusEvent* event)
 {
+    const bool returning = editing_;  // from an error box or another window
     editing_ = true;
-    if (!link_.typing())
+    if (!link_.typing() && !returning)
         showValue();
     QLineEdit::focusInEvent(event);
 }
@@ -137,11 +146,16 @@ void DBCurrEdit::focusInEvent(QFocusEvent* event)
 void DBCurrEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
+    if (!FieldDataLink::leavesEdit(event->reason()))
+        return;
     editing_ = false;
-    if (link_.typing())
-        commit();
-    else
+    if (!link_.typing()) {
         showValue();
+    } else if (!writeToField()) {
+        // a refused value keeps the user here, to mend it or press Escape
+        setFocus();
+        selectAll();
+    }
 }
 
 void DBCurrEdit::mousePressEvent(QMouseEvent* event)

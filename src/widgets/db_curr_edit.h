@@ -19,7 +19,8 @@ public:
 
     void setDataSource(DataSource* source) { link_.setDataSource(source); }
     DataSource* dataSource() const { return link_.dataSource(); }
-    void setDataField(const QString& name) { link_.setFieldName(name); }
+    // Also names the edit for screen readers after its field.
+    void setDataField(const QString& name);
     QString dataField() const { return link_.fieldName(); }
     db::Field* field() const { return link_.field(); }
 
@@ -30,9 +31,10 @@ public:
 
     // True while the text holds the user's typing that has not reached the field.
     bool isModified() const { return link_.typing(); }
-    // Writes the typed text through the field's parser and posts the row.
-    // On failure the message is shown, the text stays and false is returned.
-    bool commit();
+    // Writes the typed text through the field's parser; the row stays in
+    // edit until it is posted or cancelled. On failure the message is
+    // shown, the text stays and false is returned.
+    bool writeToField();
 
     void setErrorHook(ErrorHook hook) { errorHook_ = std::move(hook); }
 

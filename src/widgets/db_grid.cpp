@@ -1,6 +1,7 @@
 #include "widgets/db_grid.h"
 
 #include "db/query.h"
+#include "widgets/column_fit.h"
 #include "widgets/db_calc_edit.h"
 #include "widgets/grid_dialogs.h"
 
@@ -15,6 +16,7 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace widgets {
 
@@ -60,6 +62,17 @@ public:
         const QWidget* widget = option.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    }
+
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        // a cell cut at the column's edge shows its whole text on hover
+        if (event->type() == QEvent::ToolTip && index.isValid() && cellTextCut(*grid_, index)) {
+            QToolTip::showText(event->globalPos(), index.data().toString(), view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
 
 protected:
@@ -126,6 +139,7 @@ DBGrid::DBGrid(QWidget* parent)
 
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::syncCurrentFromDataSet);
     connect(model_, &DataGridModel::currentRowChanged, this, &DBGrid::syncCurrentFromDataSet);
+    connect(model_, &DataGridModel::shownTextChanged, this, &DBGrid::fitColumns);
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
     // the quick filter boxes stay under their columns
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::updateGeometries);
@@ -143,6 +157,7 @@ void DBGrid::setDataSource(DataSource* source)
 {
     model_->setDataSource(source);
     rebuildQuickFilter();
+    fitColumns(-1);
 }
 
 DataSource* DBGrid::dataSource() const
@@ -159,8 +174,12 @@ void DBGrid::setColumns(const QVector<GridColumn>& columns, double scale)
 {
     lastColumn_ = -1;
     model_->setColumns(columns);
-    for (int c = 0; c < columns.size(); ++c)
-        setColumnWidth(c, qRound(columns[c].designWidth * scale));
+    designWidths_.clear();
+    for (int c = 0; c < columns.size(); ++c) {
+        designWidths_ << qRound(columns[c].designWidth * scale);
+        setColumnWidth(c, designWidths_.back());
+    }
+    fitColumns(-1);
     rebuildQuickFilter();
     syncCurrentFromDataSet();
 }
@@ -637,6 +656,13 @@ void DBGrid::invertSelection()
         return;
     const QItemSelection all(model_->index(0, 0), model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
     selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+}
+
+void DBGrid::fitColumns(int column)
+{
+    for (int c = 0; c < designWidths_.size(); ++c)
+        if (column < 0 || c == column)
+            fitNumberColumn(*this, c, designWidths_[c]);
 }
 
 void DBGrid::optimizeColumnWidths()

@@ -128,6 +128,8 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     void insertRecord();
     void rebuildQuickFilter();
+    // Number columns fit their widest shown text; -1 fits every column.
+    void fitColumns(int column);
     void showFindDialog();
     void showColumnsDialog();
     void showFilterDialog();
@@ -152,6 +154,7 @@ private:
     QWidget* quickFilterBar_ = nullptr;
     QVector<QComboBox*> quickFilterBoxes_;
     bool geometryGuard_ = false;
+    QVector<int> designWidths_;  // in pixels of the screen
 
     ErrorHook errorHook_;
     ConfirmHook confirmHook_;

@@ -37,6 +37,7 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
         b->setObjectName(Looks[i].name);
         b->setText(QString::fromUtf8(Looks[i].glyph));
         b->setToolTip(tr(Looks[i].hint));
+        b->setAccessibleName(tr(Looks[i].hint));  // the glyph says nothing to a screen reader
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         connect(b, &QToolButton::clicked, this, [this, i] { press(Button(i)); });

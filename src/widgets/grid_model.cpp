@@ -137,6 +137,12 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
         return QString::fromStdString(f->displayTextAt(index.row()));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (isNumber(*f) ? Qt::AlignRight : Qt::AlignLeft));
+    case Qt::AccessibleTextRole:
+        // a screen reader names the cell by its column and record, then its value
+        return tr("%1, record %2: %3")
+            .arg(columns_[index.column()].title)
+            .arg(index.row() + 1)
+            .arg(QString::fromStdString(f->displayTextAt(index.row())));
     default:
         return {};
     }
@@ -226,6 +232,8 @@ void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
     switch (event) {
     case db::DataEvent::ActiveChanged:
         reset();
+        if (query->active())
+            emit shownTextChanged(-1);
         break;
     case db::DataEvent::DataSetChanged:
         onRowsChanged();
@@ -259,8 +267,10 @@ void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
             emit dataChanged(index(query->currentRow(), c), index(query->currentRow(), c));
         break;
     case db::DataEvent::LayoutChanged:
-        if (const int c = columnOf(changed); c >= 0 && rowCount() > 0)
+        if (const int c = columnOf(changed); c >= 0 && rowCount() > 0) {
             emit dataChanged(index(0, c), index(rowCount() - 1, c));
+            emit shownTextChanged(c);
+        }
         break;
     }
 }

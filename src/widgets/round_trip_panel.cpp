@@ -6,12 +6,15 @@
 #include "widgets/prompts.h"
 
 #include <QFontDatabase>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>  // the grid keeps a QPointer to its editor
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace widgets {
 
@@ -23,13 +26,14 @@ struct StepLine {
     QString label, text, verdict, marked;
 };
 
+// Every number the strip shows is written with the locale's separators:
+// `text` and `source` come that way.
 StepLine stepLine(const QString& label, const std::string& text, const roundtrip::Verdict& verdict,
-                  const std::string& source)
+                  const std::string& source, const numeric::FormatSettings& fs)
 {
-    StepLine line{label, qs(text), qs(roundtrip::describe(verdict)), {}};
-    // the texts compared here are the engine's and a double's: '.' notation
+    StepLine line{label, qs(text), qs(roundtrip::describe(verdict, fs)), {}};
     if (verdict.firstDifference)
-        line.marked = qs(roundtrip::markPlace(source, *verdict.firstDifference, numeric::FormatSettings{}));
+        line.marked = qs(roundtrip::markPlace(source, *verdict.firstDifference, fs));
     return line;
 }
 
@@ -53,7 +57,8 @@ QString html(const QString& text)
 }  // namespace
 
 RoundTripPanel::RoundTripPanel(QWidget* parent)
-    : QFrame(parent), toggle_(new QToolButton(this)), summary_(new QLabel(this)), details_(new QLabel(this))
+    : QFrame(parent), toggle_(new QToolButton(this)), summary_(new QLabel(this)),
+      detailsPopup_(new QFrame(this, Qt::Popup)), details_(new QLabel(detailsPopup_))
 {
     setFrameShape(QFrame::StyledPanel);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
@@ -61,23 +66,26 @@ RoundTripPanel::RoundTripPanel(QWidget* parent)
     toggle_->setArrowType(Qt::RightArrow);
     toggle_->setAutoRaise(true);
     toggle_->setToolTip(tr("Show every step of the round trip"));
+    toggle_->setAccessibleName(tr("Round trip details"));
+    summary_->setAccessibleName(tr("Round trip of the current cell"));
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long line is cut, not widened
     details_->setTextFormat(Qt::RichText);
     details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     details_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    details_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    details_->hide();
+    details_->setAccessibleName(tr("Round trip steps"));
+    detailsPopup_->setFrameShape(QFrame::StyledPanel);
+    // the click that closes it must not reopen it through the toggle
+    detailsPopup_->setAttribute(Qt::WA_NoMouseReplay);
+    detailsPopup_->installEventFilter(this);
+    auto* popupLayout = new QVBoxLayout(detailsPopup_);
+    popupLayout->setContentsMargins(6, 4, 6, 4);
+    popupLayout->addWidget(details_);
 
-    auto* line = new QHBoxLayout;
-    line->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(4, 1, 4, 1);
     line->addWidget(toggle_);
     line->addWidget(summary_, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 1, 4, 1);
-    layout->setSpacing(2);
-    layout->addLayout(line);
-    layout->addWidget(details_);
     connect(toggle_, &QToolButton::toggled, this, &RoundTripPanel::setExpanded);
     showMessage(tr("Round trip: no open query"));
 }
@@ -126,8 +134,34 @@ bool RoundTripPanel::expanded() const
 void RoundTripPanel::setExpanded(bool expanded)
 {
     toggle_->setChecked(expanded);
-    toggle_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
-    details_->setVisible(expanded && !detailsText_.isEmpty());
+    toggle_->setArrowType(expanded ? Qt::UpArrow : Qt::RightArrow);
+    const bool show = expanded && !detailsText_.isEmpty() && isVisible();
+    if (show) {
+        placeDetails();
+        detailsPopup_->show();
+    } else {
+        detailsPopup_->hide();
+    }
+}
+
+void RoundTripPanel::placeDetails()
+{
+    detailsPopup_->adjustSize();
+    const QSize size(std::max(width(), detailsPopup_->width()), detailsPopup_->height());
+    QPoint at = mapToGlobal(QPoint(0, -size.height()));
+    if (at.y() < 0)
+        at = mapToGlobal(QPoint(0, height()));  // no room above: below the line
+    detailsPopup_->setGeometry(QRect(at, size));
+}
+
+bool RoundTripPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // a click outside closes the table: the toggle follows
+    if (watched == detailsPopup_ && event->type() == QEvent::Hide && toggle_->isChecked()) {
+        toggle_->setChecked(false);
+        toggle_->setArrowType(Qt::RightArrow);
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 QString RoundTripPanel::summary() const
@@ -217,26 +251,31 @@ void RoundTripPanel::showMessage(const QString& message)
     summary_->setToolTip(QString());
     detailsText_.clear();
     details_->clear();
-    details_->hide();
+    detailsPopup_->hide();
 }
 
 void RoundTripPanel::render()
 {
     const roundtrip::CellAnalysis& a = *analysis_;
-    const auto empty = [](const std::string& text) { return text.empty() ? QStringLiteral("NULL") : qs(text); };
+    const numeric::FormatSettings& fs = numeric::defaultFormatSettings();
+    // the engine's and the double's texts come with '.': shown with the
+    // locale's separator, as the masks' texts beside them
+    const auto local = [&](const std::string& text) { return roundtrip::withDecimalSeparator(text, fs); };
+    const auto empty = [&](const std::string& text) { return text.empty() ? QStringLiteral("NULL") : qs(local(text)); };
     // verdicts first: they answer the question; the texts are in the table
     summary_->setText(tr("%1 %2: field %3 \u00B7 display %4 \u00B7 edit %5 \u00B7 stored %6")
-                          .arg(qs(a.column), qs(a.typeName), qs(roundtrip::describe(a.field)),
-                               qs(roundtrip::describe(a.display)), qs(roundtrip::describe(a.edit)),
+                          .arg(qs(a.column), qs(a.typeName), qs(roundtrip::describe(a.field, fs)),
+                               qs(roundtrip::describe(a.display, fs)), qs(roundtrip::describe(a.edit, fs)),
                                empty(a.stored)));
 
+    const std::string stored = local(a.stored), fieldValue = local(a.fieldValue);
     std::vector<StepLine> lines;
     lines.push_back({tr("stored"), empty(a.stored), tr("the engine's own text"), {}});
-    lines.push_back(stepLine(tr("field"), a.fieldValue, a.field, a.stored));
+    lines.push_back(stepLine(tr("field"), fieldValue, a.field, stored, fs));
     if (!a.binaryValue.empty())
-        lines.push_back({tr("  binary"), qs(a.binaryValue), tr("every digit of the double"), {}});
-    lines.push_back(stepLine(tr("display") + maskNote(a.displayFormat), a.displayText, a.display, a.fieldValue));
-    lines.push_back(stepLine(tr("edit") + maskNote(a.editFormat), a.editText, a.edit, a.fieldValue));
+        lines.push_back({tr("  binary"), qs(local(a.binaryValue)), tr("every digit of the double"), {}});
+    lines.push_back(stepLine(tr("display") + maskNote(a.displayFormat), a.displayText, a.display, fieldValue, fs));
+    lines.push_back(stepLine(tr("edit") + maskNote(a.editFormat), a.editText, a.edit, fieldValue, fs));
 
     detailsText_.clear();
     QString table = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
@@ -249,7 +288,8 @@ void RoundTripPanel::render()
     }
     details_->setText(table + QStringLiteral("</table>"));
     summary_->setToolTip(detailsText_.trimmed());
-    details_->setVisible(expanded());
+    if (detailsPopup_->isVisible())
+        placeDetails();
 }
 
 }  // namespace widgets

@@ -2,6 +2,8 @@
 // The round-trip inspector: for the grid's current cell of a numeric
 // column, what the engine stores, what the field holds, what the masks show
 // and what each step did, in one line that expands into a table on demand.
+// The table opens over the window, above the line, so the line fits a
+// button bar and costs the grid no height.
 // It reads the stored value only when the current cell changes or the rows
 // are written or read again: scrolling costs nothing.
 
@@ -59,6 +61,12 @@ private:
     void reanalyse();
     void showMessage(const QString& message);
     void render();
+    void placeDetails();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
 
     QPointer<DataSource> source_;  // the window may let it go before its children
     QString fieldName_;
@@ -70,6 +78,7 @@ private:
 
     QToolButton* toggle_;
     QLabel* summary_;
+    QFrame* detailsPopup_;  // a window of its own: the line's height stays
     QLabel* details_;
     QString detailsText_;
 };

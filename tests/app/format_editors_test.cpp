@@ -3,6 +3,8 @@
 #include "db/database_error.h"
 #include "widgets/db_calc_edit.h"
 #include "widgets/db_curr_edit.h"
+#include "../support/readable_names.h"
+#include <ostream>
 
 namespace {
 
@@ -93,6 +95,8 @@ struct SpinCase {
     bool handlerRuns;
 };
 
+void PrintTo(const SpinCase& c, std::ostream* os) { *os << "[" << c.before << "] with " << c.zeros << " zeros"; }
+
 class SpinnerTest : public FormatEditorTest, public ::testing::WithParamInterface<SpinCase> {};
 
 TEST_P(SpinnerTest, RewritesTheFirstColumnsEditFormat)
@@ -119,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, SpinnerTest,
                                            SpinCase{"0.000", 0, "0.", true},
                                            SpinCase{"0.", 15, "0.000000000000000", true},
                                            SpinCase{"#,##0.00;-#,##0.00", 3, "#,##0.000", true},
-                                           SpinCase{"#,##0", 2, "#,##000", true}, SpinCase{"", 3, "000", true}),
-                         [](const auto& info) { return "Example" + std::to_string(info.index); });
+                                           SpinCase{"#,##0", 2, "#,##000", true}, SpinCase{"", 3, "000", true}), testing_names::ReadableName{});
 
 TEST_F(FormatEditorTest, SpinnerSignalRunsTheHandler)
 {

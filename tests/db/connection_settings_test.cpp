@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include "../support/readable_names.h"
+#include <ostream>
 
 namespace {
 
@@ -15,6 +17,8 @@ struct DirectoryCase {
     const char* executable;
     const char* directory;
 };
+
+void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << c.executable; }
 
 class ExecutableDirectory : public ::testing::TestWithParam<DirectoryCase> {};
 
@@ -39,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, ExecutableDirectory,
                                            DirectoryCase{"bench", "/"},
                                            DirectoryCase{"", "/"}
 #endif
-                                           ));
+                                           ), testing_names::ReadableName{});
 
 TEST(ConnectionSettings, FilesBesideTheExecutable)
 {
@@ -110,6 +114,8 @@ struct ServerCase {
     const char* path;
 };
 
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.value; }
+
 class ServerSetting : public ::testing::TestWithParam<ServerCase> {};
 
 TEST_P(ServerSetting, ReadsHostPortAndPathAndWritesThemBack)
@@ -131,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ServerCase{"winhost:C:\\Data\\T.FDB", "winhost", 0, "C:\\Data\\T.FDB"},
                       // an alias from the server's databases.conf
                       ServerCase{"dbhost:numbers", "dbhost", 0, "numbers"},
-                      ServerCase{"dbhost:/path with spaces/t.fdb", "dbhost", 0, "/path with spaces/t.fdb"}));
+                      ServerCase{"dbhost:/path with spaces/t.fdb", "dbhost", 0, "/path with spaces/t.fdb"}), testing_names::ReadableName{});
 
 std::string refusal(const char* value, std::string_view source = db::ServerVariable)
 {
@@ -147,6 +153,8 @@ struct BadServerCase {
     const char* value;
     const char* says;  // a part of the message that tells what is wrong
 };
+
+void PrintTo(const BadServerCase& c, std::ostream* os) { *os << c.value; }
 
 class BadServerSetting : public ::testing::TestWithParam<BadServerCase> {};
 
@@ -183,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadServerCase{"[::1:/x.fdb", "no closing ']'"},
                       BadServerCase{"[]:/x.fdb", "brackets is empty"},
                       BadServerCase{"[::g]:/x.fdb", "holds 'g'"},
-                      BadServerCase{"[::1]x:/x.fdb", "after the IPv6 address"}));
+                      BadServerCase{"[::1]x:/x.fdb", "after the IPv6 address"}), testing_names::ReadableName{});
 
 TEST(ServerSettingMessage, ShowsControlCharactersEscapedAndNamesItsVariable)
 {

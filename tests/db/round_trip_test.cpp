@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <ostream>
 
 namespace {
 
@@ -13,6 +15,8 @@ struct ExactCase {
     const char* typed;   // what the user types ('.' locale)
     const char* stored;  // the engine's text afterwards
 };
+
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.column << " " << c.typed; }
 
 class ExactRoundTrip : public EngineTest, public ::testing::WithParamInterface<ExactCase> {};
 
@@ -77,6 +81,31 @@ TEST_F(EngineTest, DoubleIsWrittenAsItsShortestText)
     query.refresh();
     EXPECT_EQ(fields.ITEMTEST1->asDouble(), 0.1);
     EXPECT_EQ(fields.ITEMTEST2->asDouble(), -1e300);
+}
+
+TEST_F(EngineTest, DecFloat16RoundsTheDoublesOwnValueOnce)
+{
+    openQuery();
+    query.append();
+    // the double is -4302.51570821690347656...: its 17-digit text ...9035
+    // would round up a second time to ...904
+    fields.ITEMTEST4->setText("-4302.5157082169032");
+    fields.ITEMTEST3->setText("-4302.5157082169032");
+    query.post();
+    EXPECT_EQ(scalar("SELECT ITEMTEST4 FROM INVITEMS"), "-4302.515708216903");
+    EXPECT_EQ(scalar("SELECT ITEMTEST3 FROM INVITEMS"), "-4302.5157082169035");
+}
+
+TEST_F(EngineTest, StoredDecFloatsADoubleCannotHoldReadAsInfinityOrZero)
+{
+    exec("INSERT INTO INVITEMS (INVITEMSID, ITEMTEST1, ITEMTEST2, ITEMTEST3, ITEMTEST4) VALUES "
+         "(1, 1.8E+308, -1E+309, 1E-400, -1E-390)");
+    openQuery();
+    EXPECT_EQ(fields.ITEMTEST1->asDouble(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(fields.ITEMTEST2->asDouble(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(fields.ITEMTEST3->asDouble(), 0.0);
+    EXPECT_TRUE(std::signbit(fields.ITEMTEST4->asDouble()));
+    EXPECT_EQ(fields.ITEMTEST4->asDouble(), 0.0);
 }
 
 TEST_F(EngineTest, NullAndZeroAreDifferentStates)

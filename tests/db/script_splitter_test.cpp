@@ -3,6 +3,7 @@
 #include "engine_fixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 namespace {
 
@@ -15,6 +16,8 @@ struct SplitCase {
     const char* script;
     Statements statements;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class SplitScript : public ::testing::TestWithParam<SplitCase> {};
 

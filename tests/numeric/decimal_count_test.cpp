@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "numeric/decimal_count.h"
+#include "../support/readable_names.h"
 
 using namespace numeric;
 
@@ -27,7 +28,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FormatDecimalsCase{"#,##0", 0}, FormatDecimalsCase{"0.", 0},
                     FormatDecimalsCase{"0.00;-0.00", 8}, FormatDecimalsCase{"", 0},
                     FormatDecimalsCase{"0.00 \xE2\x82\xAC", 6}, // the euro sign is three bytes
-                    FormatDecimalsCase{"0.0.0", 3}));
+                    FormatDecimalsCase{"0.0.0", 3}), testing_names::ReadableName{});
 
 struct TextDecimalsCase {
     const char* separator;
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextDecimalsCase{",", "12,50", 2}, TextDecimalsCase{".", "12,50", 0},
                     TextDecimalsCase{".", "12.50", 2}, TextDecimalsCase{".", "1,234.5", 1},
                     TextDecimalsCase{".", "1.5e3", 3}, TextDecimalsCase{".", "42", 0},
-                    TextDecimalsCase{".", "", 0}, TextDecimalsCase{",", "", 0}));
+                    TextDecimalsCase{".", "", 0}, TextDecimalsCase{",", "", 0}), testing_names::ReadableName{});
 
 TEST(TextDecimals, ReadsTheProcessWideSeparatorAtEveryCall) {
     FormatSettings saved = defaultFormatSettings();
@@ -84,6 +85,6 @@ INSTANTIATE_TEST_SUITE_P(TypeNames, NumericKind,
                                          KindCase{"Largeint", FieldKind::None},
                                          KindCase{"String", FieldKind::None}, KindCase{"", FieldKind::None},
                                          KindCase{"Float ", FieldKind::None},
-                                         KindCase{"BCDX", FieldKind::None}));
+                                         KindCase{"BCDX", FieldKind::None}), testing_names::ReadableName{});
 
 } // namespace

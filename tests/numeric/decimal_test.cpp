@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "numeric/decimal.h"
+#include "../support/readable_names.h"
 
 using numeric::Decimal;
 
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TextCase{"18446744073709551616", big("18446744073709551616"), 0, "18446744073709551616"},
                     TextCase{"-1000000000000000000.0", big("-10000000000000000000"), 1, "-1000000000000000000"},
                     TextCase{"0.00000000000000000000000000000000000001", 1, 38,
-                             "0.00000000000000000000000000000000000001"}));
+                             "0.00000000000000000000000000000000000001"}), testing_names::ReadableName{});
 
 TEST(DecimalFromString, RejectsEverythingElse) {
     for (const char* bad : {"", "-", ".", "+.", "1.2.3", "1,5", " 1", "1 ", "1e3", "--1", "0x10", "١",
@@ -92,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DecimalRescale,
                                          RescaleCase{"1.2499", 1, "1.2"}, RescaleCase{"0.5", 0, "1"},
                                          RescaleCase{"-0.4", 0, "0"}, RescaleCase{"9.995", 2, "10.00"},
                                          RescaleCase{"1.5", 4, "1.5000"},
-                                         RescaleCase{"0.99999999999999999999999999999999999999", 0, "1"}));
+                                         RescaleCase{"0.99999999999999999999999999999999999999", 0, "1"}), testing_names::ReadableName{});
 
 TEST(DecimalRescale, RefusesWhatDoesNotFit38Digits) {
     Decimal d{big("10000000000000000000000000000000000000"), 0}; // 38 digits

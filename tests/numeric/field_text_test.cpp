@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "numeric/field_text.h"
+#include "../support/readable_names.h"
 
 using namespace numeric;
 
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GeneralCase{100, "1E2"}, GeneralCase{99.9, "1E2"}, GeneralCase{95, "95"},
                     GeneralCase{12.5, "13"}, GeneralCase{0.00001, "0.00001"}, GeneralCase{0.0000123, "0.000012"},
                     GeneralCase{-0.000001, "-1E-6"}, GeneralCase{-1234.5, "-1.2E3"}, GeneralCase{0, "0"},
-                    GeneralCase{std::numeric_limits<double>::quiet_NaN(), "NaN"}));
+                    GeneralCase{std::numeric_limits<double>::quiet_NaN(), "NaN"}), testing_names::ReadableName{});
 
 TEST(FloatFieldText, CurrencyShowsGroupedCurrencyDecimalsAndEditsPlainFixed) {
     FormatSettings fs;
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MaskChoice,
                          testing::Values(MaskChoiceCase{"0.000", "#,##0.00", "1,234.50", "1234.500", "1,234.50", "1234.500"},
                                          MaskChoiceCase{"", "#,##0.00", "1,234.50", "1,234.50", "1,234.50", "1,234.50"},
                                          MaskChoiceCase{"0.0", "", "1,234.50", "1234.5", "1234.5", "1234.5"},
-                                         MaskChoiceCase{"", "", "1,234.50", "1234.50", "1234.5", "1234.5"}));
+                                         MaskChoiceCase{"", "", "1,234.50", "1234.50", "1234.5", "1234.5"}), testing_names::ReadableName{});
 
 TEST(FloatFieldText, PlainEditTextReadsBackToTheSameDouble) {
     NumericFieldFormat f = itemTest3();
@@ -165,11 +166,18 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FloatParseCase{".", ",", "1234.5", 1234.5}, FloatParseCase{".", ",", "  -1,234,567.25 ", -1234567.25},
                     FloatParseCase{".", ",", "+.5", 0.5}, FloatParseCase{".", ",", "5.", 5},
                     FloatParseCase{".", ",", "1.5e3", 1500}, FloatParseCase{".", ",", "1E-2", 0.01},
-                    FloatParseCase{".", ",", "0.1", 0.1}, FloatParseCase{".", ",", "1e-400", 0.0},
+                    FloatParseCase{".", ",", "0.1", 0.1}, FloatParseCase{".", ",", "4.9e-324", 5e-324},
+                    FloatParseCase{".", ",", "0.5", 0.5},
                     FloatParseCase{",", ".", "1.234,5", 1234.5}, FloatParseCase{",", ".", "12,50", 12.5},
                     FloatParseCase{",", "\xE2\x80\xAF", "1\xE2\x80\xAF" "234,5", 1234.5},
                     FloatParseCase{",", "", "1234,5", 1234.5},
-                    FloatParseCase{",", ",", "1,5", 1.5})); // separators that agree: no grouping
+                    // what a keyboard gives for the locale's blank or apostrophe grouping
+                    FloatParseCase{",", "\xE2\x80\xAF", "1 234,56", 1234.56},
+                    FloatParseCase{",", "\xE2\x80\xAF", "1\xC2\xA0" "234\xE2\x80\xAF" "567,5", 1234567.5},
+                    FloatParseCase{",", "\xC2\xA0", "1\xE2\x80\xAF" "234,5", 1234.5},
+                    FloatParseCase{".", "\xE2\x80\x99", "1'234.5", 1234.5},
+                    FloatParseCase{".", "'", "1\xE2\x80\x99" "234.5", 1234.5},
+                    FloatParseCase{",", ",", "1,5", 1.5}), testing_names::ReadableName{}); // separators that agree: no grouping
 
 struct BadTextCase {
     const char* decimalSeparator;
@@ -205,8 +213,13 @@ INSTANTIATE_TEST_SUITE_P(
                     BadTextCase{".", ",", "1234,567"}, BadTextCase{".", ",", ",123"},
                     BadTextCase{".", ",", "1.5,000"}, // grouping only in the integer part
                     BadTextCase{".", ",", "1e999"},   // beyond the largest double
+                    BadTextCase{".", ",", "1e-400"},  // below the smallest: it would be 0
+                    BadTextCase{",", ".", "0.123"},   // a leading 0 group is no grouping
+                    BadTextCase{".", ",", "0,500"}, BadTextCase{".", ",", "-0,500"}, BadTextCase{".", ",", "00,500"},
+                    BadTextCase{".", ",", "1'234"},   // an apostrophe only where the locale groups with one
+                    BadTextCase{",", ".", "1 234,5"}, // a blank only where the locale groups with one
                     BadTextCase{",", ".", "12.50"},   // '.' groups here: 12.50 is a typing mistake
-                    BadTextCase{",", ".", "1,5e3,0"}));
+                    BadTextCase{",", ".", "1,5e3,0"}), testing_names::ReadableName{});
 
 TEST(FloatParse, ReadsBackTheWordsShownForSpecials) {
     FormatSettings fs;
@@ -230,6 +243,83 @@ TEST(FloatParse, ErrorMessageReadsAsTheUserSeesIt) {
     } catch (const ParseError& e) {
         EXPECT_STREQ(e.what(), "Invalid value \"12x\" for field ITEMTEST1");
     }
+}
+
+TEST(FloatParse, MessagesSayWhyTheTextIsRefused) {
+    FormatSettings german;
+    german.decimalSeparator = ",";
+    german.thousandSeparator = ".";
+    const struct {
+        const char* text;
+        FormatSettings fs;
+        const char* message;
+    } cases[] = {
+        {"1E400", FormatSettings{},
+         "Value \"1E400\" is out of range for field ITEMTEST1 (beyond the double's range: at most about 1.8E308 in "
+         "magnitude)"},
+        {"-1E-400", FormatSettings{},
+         "Value \"-1E-400\" is out of range for field ITEMTEST1 (below the double's range: it would be stored as 0; "
+         "the smallest is about 4.9E-324)"},
+        {"0.123", german,
+         "Invalid value \"0.123\" for field ITEMTEST1: \".\" groups thousands here and a number cannot start with a "
+         "group of 0; the decimal separator is \",\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            parseFloatText("ITEMTEST1", c.text, c.fs);
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const ParseError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(FloatFieldText, NegativeZeroShowsAsZeroInEditAndDisplayText) {
+    for (NumericFieldFormat f : {itemTest3(), NumericFieldFormat{FieldKind::Float, false, 15, 0, "", ""}}) {
+        EXPECT_EQ(editText(f, -0.0, FormatSettings{}), "0");
+        EXPECT_EQ(displayText(f, -0.0, FormatSettings{}), "0");
+    }
+}
+
+TEST(NearestDouble, RoundsCorrectlyAndSaturatesOutsideTheDoublesRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* text;
+        double expected;
+        DoubleRange range;
+    } cases[] = {{"0.1234567890123456789012345678901234", 0.1234567890123456789012345678901234, DoubleRange::Inside},
+                 {"1.7E+308", 1.7e308, DoubleRange::Inside},
+                 {"1.797693134862315807E+308", 1.7976931348623157e308, DoubleRange::Inside},  // rounds down to the largest
+                 {"1.8E+308", inf, DoubleRange::Beyond},
+                 {"-1E+309", -inf, DoubleRange::Beyond},
+                 {"9.999999999999999999999999999999999E+6144", inf, DoubleRange::Beyond},
+                 {"5E-324", 5e-324, DoubleRange::Inside},
+                 {"1E-400", 0.0, DoubleRange::Below},
+                 {"-1E-6143", -0.0, DoubleRange::Below},
+                 {"-0", -0.0, DoubleRange::Inside},
+                 {"-Infinity", -inf, DoubleRange::Inside}};
+    for (const auto& c : cases) {
+        const auto v = nearestDouble(c.text);
+        ASSERT_TRUE(v.has_value()) << c.text;
+        EXPECT_EQ(*v, c.expected) << c.text;
+        EXPECT_EQ(std::signbit(*v), std::signbit(c.expected)) << c.text;
+        EXPECT_EQ(doubleRangeOf(c.text), c.range) << c.text;
+    }
+    for (const char* nan : {"NaN", "-NaN", "sNaN"}) EXPECT_TRUE(std::isnan(nearestDouble(nan).value_or(0))) << nan;
+    EXPECT_FALSE(nearestDouble("12x").has_value());
+}
+
+TEST(TextForRounding, KeepsWhatDecidesTheRoundingAndMarksTheRest) {
+    const struct {
+        double v;
+        const char* text;
+    } cases[] = {
+        // -4302.51570821690347656840... : 19 exact digits, then a 1 for the non-zero rest
+        {-4302.5157082169032, "-4.3025157082169034761E+03"},
+        {0.5, "0.5"}, {1e22, "1E+22"}, {-3e9, "-3E+09"},  // a value that is its shortest text goes as that
+        {0.1, "1.0000000000000000551E-01"},
+        {0, "0"}, {-std::numeric_limits<double>::infinity(), "-Infinity"}};
+    for (const auto& c : cases) EXPECT_EQ(textForRounding(c.v, 16), c.text) << c.v;
 }
 
 struct DecimalParseCase {
@@ -262,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DecimalParseCase{"-99999999999999999999999.999999999999999", 38, 15,
                                      "-99999999999999999999999.999999999999999"},
                     DecimalParseCase{"99999999999999999999999999999999999999", 0, 0, // precision 0: up to 38
-                                     "99999999999999999999999999999999999999"}));
+                                     "99999999999999999999999999999999999999"}), testing_names::ReadableName{});
 
 TEST(DecimalParse, TooManyIntegerDigitsNamesFieldAndText) {
     const struct {
@@ -284,13 +374,24 @@ TEST(DecimalParse, TooManyIntegerDigitsNamesFieldAndText) {
     }
 }
 
+TEST(DecimalParse, ACarryByRoundingIsNamedAsSuch) {
+    try {
+        parseDecimalText("ITEMNUMERIC8", "9999999999.9999999999999995", 25, 15, FormatSettings{});
+        FAIL();
+    } catch (const ParseError& e) {
+        EXPECT_STREQ(e.what(), "Value \"9999999999.9999999999999995\" is out of range for field ITEMNUMERIC8 (it "
+                               "rounds to 11 digits before the decimal separator at 15 decimals; at most 10 fit)");
+    }
+}
+
 TEST(DecimalParse, GarbageAndExponentsAreRefused) {
     FormatSettings german;
     german.decimalSeparator = ",";
     german.thousandSeparator = ".";
-    for (const char* bad : {"12x", "1e3", "1,5", "Infinity", "0x10", "1..2"})
+    for (const char* bad : {"12x", "1e3", "1,5", "Infinity", "0x10", "1..2", "0,500"})
         EXPECT_THROW(parseDecimalText("ITEMDECIMAL8", bad, 22, 12, FormatSettings{}), ParseError) << bad;
     EXPECT_THROW(parseDecimalText("ITEMDECIMAL8", "12.5", 22, 12, german), ParseError);
+    EXPECT_THROW(parseDecimalText("ITEMDECIMAL8", "0.123", 22, 12, german), ParseError);
     EXPECT_EQ(parseDecimalText("ITEMDECIMAL8", "1.234,5", 22, 12, german)->toPlainString(), "1234.5");
     EXPECT_FALSE(parseDecimalText("ITEMDECIMAL8", "   ", 22, 12, german).has_value());
 }

@@ -1,6 +1,8 @@
 #include "numeric/input_limits.h"
 
 #include <gtest/gtest.h>
+#include "../support/readable_names.h"
+#include <ostream>
 
 namespace {
 
@@ -23,6 +25,8 @@ struct KeyCase {
     int limit;
     bool refused;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyFilter : public ::testing::TestWithParam<KeyCase> {};
 
@@ -71,6 +75,8 @@ struct SpinCase {
     const char* after;
 };
 
+void PrintTo(const SpinCase& c, std::ostream* os) { *os << "[" << c.before << "] with " << c.zeros << " zeros"; }
+
 class ZeroDecimals : public ::testing::TestWithParam<SpinCase> {};
 
 TEST_P(ZeroDecimals, ReplaceEverythingAfterTheFirstPoint)
@@ -83,6 +89,6 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, ZeroDecimals,
                                            SpinCase{"0.000", 0, "0."}, SpinCase{"0.", 15, "0.000000000000000"},
                                            SpinCase{"#,##0.00;-#,##0.00", 3, "#,##0.000"},
                                            SpinCase{"#,##0", 2, "#,##000"}, SpinCase{"", 3, "000"},
-                                           SpinCase{"0.0", 99, "0.000000000000000"}));
+                                           SpinCase{"0.0", 99, "0.000000000000000"}), testing_names::ReadableName{});
 
 }  // namespace

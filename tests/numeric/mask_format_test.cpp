@@ -5,6 +5,7 @@
 #include <string>
 
 #include "numeric/mask_format.h"
+#include "../support/readable_names.h"
 
 using namespace numeric;
 
@@ -43,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{"#0#", 5, "05"}, FloatCase{"##", 0, ""}, FloatCase{"0", 123456, "123456"},
                     FloatCase{"####0.00##", 3.14159, "3.1416"}, FloatCase{"####0.00##", 3.1, "3.10"},
                     // later points are ignored, their places still count
-                    FloatCase{"0.00.0", 1.5, "1.500"}, FloatCase{".00", 12.5, "12.50"}));
+                    FloatCase{"0.00.0", 1.5, "1.500"}, FloatCase{".00", 12.5, "12.50"}), testing_names::ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Grouping, FloatMask,
@@ -51,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{"#,##0.00", 0.5, "0.50"}, FloatCase{",0", 1234, "1,234"},
                     FloatCase{"0,", 1234, "1,234"}, FloatCase{"#,##0", 999999.5, "1,000,000"},
                     FloatCase{"0,000", 5, "0,005"},
-                    FloatCase{"0.0,0", 1.5, "1.50"})); // a ',' after the point does nothing
+                    // a ',' anywhere in the section groups, after the point too
+                    FloatCase{"0.00,", 1234.5678, "1,234.57"}, FloatCase{"0.0,0", 1234.5678, "1,234.57"},
+                    FloatCase{"#.##,", 1234567.5678, "1,234,567.57"},
+                    FloatCase{"0.00E+00,", 1234.5678, "1.23E+03"}, // but not in scientific notation
+                    FloatCase{"0\",\".00", 1234.5, "1234,.50"}), testing_names::ReadableName{});  // nor when quoted
 
 INSTANTIATE_TEST_SUITE_P(
     Sections, FloatMask,
@@ -69,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{";(0.00)", -5, "(5.00)"}, FloatCase{";;", -2.5, "-2.5"},
                     FloatCase{"0;-0;zero;more", 0, "zero"}, FloatCase{"0;-0;zero;more", -1, "-1"},
                     FloatCase{"0.0;\"a;b\"0", -1, "a;b1"}, // ';' in quotes does not split
-                    FloatCase{"$0.00", -1, "-$1.00"}));
+                    FloatCase{"$0.00", -1, "-$1.00"}), testing_names::ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Scientific, FloatMask,
@@ -84,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{"0.0##E+00", 1000, "1.0E+03"},
                     // 'E' without a sign and zeros is an ordinary character
                     FloatCase{"0E+", 1234.5, "1235E+"}, FloatCase{"0.0E", 1234.5, "1234.5E"},
-                    FloatCase{"#,##0.00 E", 5, "5.00 E"}));
+                    FloatCase{"#,##0.00 E", 5, "5.00 E"}), testing_names::ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Literals, FloatMask,
@@ -93,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{"'abc", 5, "abc"}, FloatCase{"abc", 5, "abc"}, FloatCase{"abc", -5, "-abc"},
                     FloatCase{"0-0", 12345, "1234-5"}, FloatCase{"00-00-00", 5, "00-00-05"},
                     FloatCase{"#,##0-00", 5, "0-05"}, FloatCase{"0.0 %", 12.34, "12.3 %"},
-                    FloatCase{"\"\"0''", 7, "7"}, FloatCase{"\xC3\xA9#0", 42, "\xC3\xA9" "42"}));
+                    FloatCase{"\"\"0''", 7, "7"}, FloatCase{"\xC3\xA9#0", 42, "\xC3\xA9" "42"}), testing_names::ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Rounding, FloatMask,
@@ -104,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{"0.00", 2.675, "2.67"}, FloatCase{"0.000", 1.0005, "1.000"},
                     FloatCase{"#,##0.00", 0.005, "0.01"}, // 0.005000000000000000104...
                     FloatCase{"0.0000000000000000000000", 0.1, "0.1000000000000000055511"},
-                    FloatCase{"0.000", 5e-324, "0.000"}, FloatCase{"0.0E+00", 5e-324, "4.9E-324"}));
+                    FloatCase{"0.000", 5e-324, "0.000"}, FloatCase{"0.0E+00", 5e-324, "4.9E-324"}), testing_names::ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(
     LargeValues, FloatMask,
@@ -112,20 +117,20 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatCase{"0", 1e22, "10000000000000000000000"},
                     FloatCase{"0", 1e23, "99999999999999991611392"}, // the double's true digits
                     FloatCase{"#,##0.00", 1e17, "100,000,000,000,000,000.00"},
-                    FloatCase{"0.00", 9007199254740993.0, "9007199254740992.00"}));
+                    FloatCase{"0.00", 9007199254740993.0, "9007199254740992.00"}), testing_names::ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(
     DefaultText, FloatMask,
     testing::Values(FloatCase{"", 0.1, "0.1"}, FloatCase{"", 1.0 / 3, "0.333333333333333"},
                     FloatCase{"", 1e20, "1E20"}, FloatCase{"", -1.5e-10, "-1.5E-10"}, FloatCase{"", 0, "0"},
-                    FloatCase{"", 123456789012345678.0, "1.23456789012346E17"}, FloatCase{"", 0.00001, "0.00001"}));
+                    FloatCase{"", 123456789012345678.0, "1.23456789012346E17"}, FloatCase{"", 0.00001, "0.00001"}), testing_names::ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(
     NotNumbers, FloatMask,
     testing::Values(FloatCase{"0.00", std::numeric_limits<double>::quiet_NaN(), "NaN"},
                     FloatCase{"#,##0.00", std::numeric_limits<double>::infinity(), "Infinity"},
                     FloatCase{"0.00;(0.00)", -std::numeric_limits<double>::infinity(), "-Infinity"},
-                    FloatCase{"", std::numeric_limits<double>::quiet_NaN(), "NaN"}));
+                    FloatCase{"", std::numeric_limits<double>::quiet_NaN(), "NaN"}), testing_names::ReadableName{});
 
 TEST(FloatMask, HugeDoubleUnderGroupingShowsAllDigits) {
     std::string s = formatFloat(1e300, "#,##0.00", english());
@@ -147,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FloatCase{"#,##0.00", 1234567.891, "1.234.567,89"}, FloatCase{"0.00", 0.5, "0,50"},
                     FloatCase{"0.00E+00", 1234.5, "1,23E+03"}, FloatCase{"#,##0.00;(#,##0.00)", -1234.5, "(1.234,50)"},
                     FloatCase{"'.,'0.0", 1.25, ".,1,3"}, FloatCase{"", 1234.5, "1234,5"},
-                    FloatCase{"", 1.5e-10, "1,5E-10"}));
+                    FloatCase{"", 1.5e-10, "1,5E-10"}), testing_names::ReadableName{});
 
 TEST(FloatMask, ThousandsSeparatorMayBeMultiByteOrEmpty) {
     FormatSettings fs;
@@ -196,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalCase{"", "-0.0010", "-0.001"},
         DecimalCase{"#,##0.00;(#,##0.00);\"zero\"", "-0.001", "zero"},
         DecimalCase{"#,##0.00;(#,##0.00);\"zero\"", "-1234.565", "(1,234.57)"},
-        DecimalCase{"#,##0.00;(#,##0.00);\"zero\"", "0.000", "zero"}));
+        DecimalCase{"#,##0.00;(#,##0.00);\"zero\"", "0.000", "zero"}), testing_names::ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(
     ThirtyEightDigits, DecimalMask,
@@ -210,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalCase{"0.0000000000000000000000000000000000000000", "0.00000000000000000000000000000000000001",
                     "0.0000000000000000000000000000000000000100"},
         DecimalCase{"0.00E+00", "99999999999999999999999999999999999999", "1.00E+38"},
-        DecimalCase{"0.000E-00", "0.00000000000000000000000000000000012345", "1.235E-34"}));
+        DecimalCase{"0.000E-00", "0.00000000000000000000000000000000012345", "1.235E-34"}), testing_names::ReadableName{});
 
 TEST(DecimalMask, CommaLocale) {
     EXPECT_EQ(formatDecimal(*Decimal::fromString("-1234567.125"), "#,##0.00", german()), "-1.234.567,13");

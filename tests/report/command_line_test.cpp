@@ -10,7 +10,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <sstream>
+
+#include "../support/readable_names.h"
 
 namespace {
 
@@ -18,6 +21,14 @@ struct Usage {
     std::vector<std::string> arguments;
     const char* says;
 };
+
+void PrintTo(const Usage& c, std::ostream* os)
+{
+    for (const auto& argument : c.arguments)
+        *os << argument << " ";
+    if (c.arguments.empty())
+        *os << "no arguments";
+}
 
 class UsageErrors : public ::testing::TestWithParam<Usage> {};
 
@@ -42,7 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Usage{{"--locale", "xx_NOWHERE.UTF-8", "1"}, "the locale \"xx_NOWHERE.UTF-8\" is not installed"},
                       Usage{{"--columns", "ITEMSNAME", "1"}, "\"ITEMSNAME\" is not one of the numeric columns"},
                       Usage{{"--columns", "ITEMTEST1", "--expect", "numeric-exact", "1"},
-                            "--expect numeric-exact applies to none of the columns reported"}));
+                            "--expect numeric-exact applies to none of the columns reported"},
+                      Usage{{"--corpus", "c.csv", "1.5"}, "--corpus writes values of its own: give it no values"},
+                      Usage{{"--corpus", "c.csv", "--corpus-values", "0"},
+                            "--corpus-values wants a whole number from 1 to 1000000, not \"0\""},
+                      Usage{{"--corpus", "c.csv", "--seed", "x"}, "--seed wants a whole number"},
+                      Usage{{"--corpus", "/nonexistent/c.csv"}, "cannot write the corpus to /nonexistent/c.csv"}), testing_names::ReadableName{});
 
 // The executable itself: the runtime beside it, the status and the streams.
 struct ReportRun {
@@ -94,6 +110,33 @@ TEST(ReportExecutable, HelpDescribesItAndExitsWith0)
     EXPECT_EQ(help.status, 0);
     for (const char* part : {"Usage: numbench-report", "--expect GROUP-LEVEL", "--format FORMAT", "Exit status: 0"})
         EXPECT_NE(help.out.find(part), std::string::npos) << part;
+}
+
+TEST(ReportExecutable, WritesTheSameCorpusForTheSameSeedAsCsvOrJsonLines)
+{
+    testing_db::TemporaryDirectory directory;
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    const auto csv = directory.path() / "corpus.csv", again = directory.path() / "again.csv",
+               json = directory.path() / "corpus.jsonl";
+    for (const auto& file : {csv, again, json})
+        ASSERT_EQ(runReport("--corpus " + file.string() + " --corpus-values 40 --seed 5").status, 0);
+    const std::string text = read(csv);
+    EXPECT_EQ(text, read(again));
+    EXPECT_TRUE(text.starts_with("column_type,literal,edge,engine_text,double,double_hex,coefficient,exponent,"
+                                 "engine_error\r\n"));
+    // records end in CRLF; an engine's message may hold a plain line break
+    size_t records = 0;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        ++records;
+    EXPECT_EQ(records, 1u + 6 * 40);
+    const std::string lines = read(json);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 6 * 40);
+    EXPECT_TRUE(lines.starts_with("{\"column_type\":\"DECFLOAT(34)\",\"literal\":")) << lines.substr(0, 80);
 }
 
 }  // namespace

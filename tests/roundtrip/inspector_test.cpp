@@ -3,6 +3,7 @@
 
 #include "window_fixture.h"
 
+#include "numeric/format_settings.h"
 #include "roundtrip/verdict.h"
 #include "widgets/db_grid.h"
 #include "widgets/round_trip_panel.h"
@@ -102,6 +103,45 @@ TEST_F(InspectorTest, FollowsTheCurrentCellAndUpdatesAfterPostAndRefresh)
     window->ZQueryInvItems.append();
     EXPECT_FALSE(panel().analysis());
     EXPECT_EQ(panel().summary(), "Round trip: ITEMNUMERIC4, a new row, not stored until it is posted");
+}
+
+TEST_F(InspectorTest, SaysWhenAStoredValueIsBeyondOrBelowTheDoublesRangeAndAnEditLeavesItAlone)
+{
+    execOnDatabase("INSERT INTO INVITEMS (INVITEMSID, ITEMTEST1, ITEMTEST2) VALUES (1, 1.8E+308, -1E-400)");
+    window->ZQueryInvItems.refresh();
+
+    enterCell(0, 0);
+    EXPECT_EQ(analysis().stored, "1.8E+308");
+    EXPECT_EQ(analysis().fieldValue, "Infinity");
+    EXPECT_EQ(analysis().field.kind, Kind::BeyondDoubleRange);
+    EXPECT_TRUE(panel().summary().contains("field beyond the double's range")) << panel().summary().toStdString();
+    enterCell(0, 1);
+    EXPECT_EQ(analysis().fieldValue, "-0");
+    EXPECT_TRUE(panel().summary().contains("field below the double's range")) << panel().summary().toStdString();
+
+    window->ZQueryInvItems.edit();
+    window->ZQueryInvItemsITEMSNAME->setText("edited");
+    window->ZQueryInvItems.post();
+    EXPECT_EQ(scalarOnDatabase("SELECT ITEMTEST1 FROM INVITEMS"), "1.8E+308");
+    EXPECT_EQ(scalarOnDatabase("SELECT ITEMTEST2 FROM INVITEMS"), "-1E-400");
+}
+
+TEST_F(InspectorTest, WritesEveryNumberWithTheLocalesSeparators)
+{
+    const numeric::FormatSettings saved = numeric::defaultFormatSettings();
+    numeric::defaultFormatSettings().decimalSeparator = ",";
+    numeric::defaultFormatSettings().thousandSeparator = ".";
+    execOnDatabase("INSERT INTO INVITEMS (INVITEMSID, ITEMTEST1) VALUES (1, 1234.5678)");
+    window->ZQueryInvItems.refresh();
+    enterCell(0, 0);
+    const std::string summary = panel().summary().toStdString(), details = panel().details().toStdString();
+    numeric::defaultFormatSettings() = saved;
+
+    EXPECT_NE(summary.find("display rounded by +0,0022"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("stored 1234,5678"), std::string::npos) << summary;
+    EXPECT_NE(details.find("1.234,57"), std::string::npos) << details;
+    EXPECT_EQ(details.find("1234.5678"), std::string::npos) << details;
+    EXPECT_EQ(details.find("0.0022"), std::string::npos) << details;
 }
 
 TEST_F(InspectorTest, ReadsOnceWhenTheCellChangesAndNeverForScrolling)

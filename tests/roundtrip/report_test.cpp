@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include "../support/readable_names.h"
+#include <ostream>
 
 namespace {
 
@@ -21,6 +23,8 @@ struct Known {
     const char* verdict;   // described
     const char* marked;    // the typed text with its first lost digit in brackets
 };
+
+void PrintTo(const Known& c, std::ostream* os) { *os << c.column << " " << c.typed; }
 
 class KnownOutcome : public testing_db::EngineTest, public ::testing::WithParamInterface<Known> {};
 
@@ -63,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         Known{"ITEMDECIMAL4", "999999999999.9999", "999999999999.9999", Kind::Exact, "exact", ""},
         Known{"ITEMDECIMAL4", "1.23456", "1.2346", Kind::Rounded, "rounded by +0.00004", "1.234[5]6"},
         Known{"ITEMDECIMAL4", "-12.34565", "-12.3457", Kind::Rounded, "rounded by -0.00005", "-12.345[6]5"},
-        Known{"ITEMDECIMAL4", "0.00004", "0.0000", Kind::Rounded, "rounded by -0.00004", "0.0000[4]"}));
+        Known{"ITEMDECIMAL4", "0.00004", "0.0000", Kind::Rounded, "rounded by -0.00004", "0.0000[4]"}), testing_names::ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(
     DecFloatColumns, KnownOutcome,
@@ -84,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
               "digits lost from decimal 16", "1.000000000000000[5]"},
         // DECFLOAT(16) keeps one digit fewer than the double it is read into
         Known{"ITEMTEST4", "0.12345678901234568", "0.1234567890123457", Kind::DigitsLost,
-              "digits lost from decimal 16", "0.123456789012345[6]8"}));
+              "digits lost from decimal 16", "0.123456789012345[6]8"}), testing_names::ReadableName{});
 
 // The fixture's table is there: only the report's own steps are checked here.
 class Report : public testing_db::EngineTest {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "../support/readable_names.h"
+#include <ostream>
 
 namespace {
 
@@ -27,6 +29,8 @@ struct PlainCase {
     const char* plain;  // nullptr: not a number
 };
 
+void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.text; }
+
 class PlainNumbers : public ::testing::TestWithParam<PlainCase> {};
 
 TEST_P(PlainNumbers, ReadAsTheEngineAndDoublesWriteThem)
@@ -48,13 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "12345678901234567890123456789012340000000"},
                       PlainCase{"NaN", "NaN"}, PlainCase{"-Infinity", "-Infinity"}, PlainCase{"1.2.3", nullptr},
                       PlainCase{"1,5", nullptr}, PlainCase{"1e", nullptr}, PlainCase{"abc", nullptr},
-                      PlainCase{"1e999999999", nullptr}));
+                      PlainCase{"1e999999999", nullptr}), testing_names::ReadableName{});
 
 struct ShownCase {
     const char* text;
     bool german;
     const char* plain;  // nullptr: shows no number
 };
+
+void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.text << (c.german ? " German" : ""); }
 
 class ShownNumbers : public ::testing::TestWithParam<ShownCase> {};
 
@@ -75,7 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ShownCase{"1,234,567.50", false, "1234567.5"}, ShownCase{"1.234.567,50", true, "1234567.5"},
                       ShownCase{"(1,234.50)", false, "-1234.5"}, ShownCase{"-0.10", false, "-0.1"},
                       ShownCase{"EUR 12.30 net", false, "12.3"}, ShownCase{"1.23E+04", false, "12300"},
-                      ShownCase{",5", true, "0.5"}, ShownCase{"zero", false, nullptr}));
+                      ShownCase{",5", true, "0.5"}, ShownCase{"zero", false, nullptr},
+                      // a blank or apostrophe as typed for the locale's own
+                      ShownCase{"1 234,5", true, "1"}, ShownCase{"1'234.5", false, "1"}), testing_names::ReadableName{});
+
+TEST(ExactNumber, ShownGroupingTakesTheKeyboardsBlanksAndApostrophe)
+{
+    numeric::FormatSettings french{",", "\u202F"}, swiss{".", "\u2019"};
+    EXPECT_EQ(ExactNumber::parseShown("1 234,5", french)->plainText(), "1234.5");
+    EXPECT_EQ(ExactNumber::parseShown("1\u00A0234\u202F567,5", french)->plainText(), "1234567.5");
+    EXPECT_EQ(ExactNumber::parseShown("1'234.5", swiss)->plainText(), "1234.5");
+}
 
 TEST(ExactNumber, DoubleGivesEveryDigitOfItsBinaryValue)
 {
@@ -96,6 +112,8 @@ struct JudgeCase {
     const char* delta;         // result - source, for Rounded and DigitsLost
     std::optional<int> place;  // first differing digit
 };
+
+void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.source << " as " << c.result; }
 
 class Judging : public ::testing::TestWithParam<JudgeCase> {};
 
@@ -140,7 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"", "1", Rounding::none(), Kind::DigitsLost, "0", {}},
         JudgeCase{"1", "n/a", Rounding::toShown(), Kind::NoNumber, "", {}},
         JudgeCase{"NaN", "NaN", Rounding::none(), Kind::Exact, "", {}},
-        JudgeCase{"Infinity", "1", Rounding::none(), Kind::DigitsLost, "0", {}}));
+        JudgeCase{"Infinity", "1", Rounding::none(), Kind::DigitsLost, "0", {}},
+        // a double cannot hold it: the words say so, not a count of lost digits
+        JudgeCase{"1.8E+308", "Infinity", Rounding::none(), Kind::BeyondDoubleRange, "", {}},
+        JudgeCase{"-1E+309", "-Infinity", Rounding::none(), Kind::BeyondDoubleRange, "", {}},
+        JudgeCase{"1E-400", "0", Rounding::none(), Kind::BelowDoubleRange, "", {}},
+        JudgeCase{"-1E-6143", "-0", Rounding::none(), Kind::BelowDoubleRange, "", {}},
+        JudgeCase{"1.7E+308", "Infinity", Rounding::none(), Kind::DigitsLost, "0", {}}), testing_names::ReadableName{});  // a double holds it
 
 TEST(Describing, WordsEveryKind)
 {
@@ -157,6 +181,11 @@ TEST(Describing, WordsEveryKind)
     EXPECT_EQ(describe(verdictOf("", "", Rounding::none())), "NULL");
     EXPECT_EQ(describe(verdictOf("1", "x", Rounding::none())), "no number");
     EXPECT_EQ(describe(roundtrip::refused("Invalid value \"x\"")), "refused: Invalid value \"x\"");
+    EXPECT_EQ(describe(verdictOf("1.8E+308", "Infinity", Rounding::none())), "beyond the double's range");
+    EXPECT_EQ(describe(verdictOf("-1E-400", "-0", Rounding::none())), "below the double's range");
+    // in the locale's notation, as the strip shows it beside the masks' texts
+    EXPECT_EQ(describe(verdictOf("1234.5678", "1234.57", Rounding::toShown()), german()), "rounded by +0,0022");
+    EXPECT_EQ(roundtrip::withDecimalSeparator("-1234.5678E+3", german()), "-1234,5678E+3");
 }
 
 struct MarkCase {
@@ -165,6 +194,8 @@ struct MarkCase {
     bool german;
     const char* marked;
 };
+
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.text << " at " << c.place << (c.german ? " German" : ""); }
 
 class Marking : public ::testing::TestWithParam<MarkCase> {};
 
@@ -182,6 +213,6 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"1.2", -3, false, "1.20[0]"}, MarkCase{"12", -1, false, "12.[0]"},
                       MarkCase{"12", -2, true, "12,0[0]"},
                       // a place the text cannot show is named instead
-                      MarkCase{"0.5", 1, false, "0.5 (10^1)"}, MarkCase{"NaN", 0, false, "NaN (units)"}));
+                      MarkCase{"0.5", 1, false, "0.5 (10^1)"}, MarkCase{"NaN", 0, false, "NaN (units)"}), testing_names::ReadableName{});
 
 }  // namespace

@@ -113,27 +113,49 @@ TEST_F(CalcEditTest, CalculatorResultGoesToTheFieldInBothLayouts)
         edit.button()->click();
         EXPECT_EQ(started, before);
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-        EXPECT_EQ(query.state(), db::DataSetState::Browse);
+        // OK writes the field as typing would; the navigator posts
+        EXPECT_EQ(query.state(), c.ok ? db::DataSetState::Edit : db::DataSetState::Browse);
+        if (c.ok)
+            query.post();
         EXPECT_EQ(scalar("SELECT ITEMNUMERIC8 FROM INVITEMS WHERE INVITEMSID = 1"), c.stored);
     }
 }
 
-TEST_F(CalcEditTest, UnparsableTextNamesTheFieldAndStays)
+TEST_F(CalcEditTest, UnparsableTextNamesTheFieldOnceAndStays)
 {
     openWithRows();
     edit.setDataSource(&source);
     edit.setDataField("ITEMTEST1");
+    edit.setErrorHook(errorBoxTakingFocus(window));
     edit.setFocus();
     edit.lineEdit()->selectAll();
     QTest::keyClicks(edit.lineEdit(), "12x");
     QTest::keyClick(edit.lineEdit(), Qt::Key_Return);
-    ASSERT_EQ(errors.size(), 1);
+    ASSERT_EQ(errors.size(), 1) << "the box takes the focus and gives it back";
     EXPECT_TRUE(errors[0].contains("ITEMTEST1")) << errors[0].toStdString();
     EXPECT_EQ(edit.text(), "12x");
     EXPECT_DOUBLE_EQ(fields.ITEMTEST1->asDouble(), 1.5);
 
     QTest::keyClick(edit.lineEdit(), Qt::Key_Escape);
     EXPECT_EQ(edit.text(), "1.5");
+}
+
+TEST_F(CalcEditTest, LeavingWritesTheFieldAndCancelGivesItBack)
+{
+    openWithRows();
+    edit.setDataSource(&source);
+    edit.setDataField("ITEMDECIMAL4");  // 10.25
+    edit.setFocus();
+    edit.lineEdit()->selectAll();
+    QTest::keyClicks(edit.lineEdit(), "3.5");
+    other.setFocus();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(query.state(), db::DataSetState::Edit);
+    EXPECT_EQ(fields.ITEMDECIMAL4->asDecimal(), *numeric::Decimal::fromString("3.5"));
+    EXPECT_EQ(scalar("SELECT ITEMDECIMAL4 FROM INVITEMS WHERE INVITEMSID = 1"), "10.2500");
+    query.cancel();
+    EXPECT_EQ(edit.text(), "10.25");
+    EXPECT_EQ(scalar("SELECT ITEMDECIMAL4 FROM INVITEMS WHERE INVITEMSID = 1"), "10.2500");
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 #include "widgets/calculator.h"
 #include "widgets/calculator_dialog.h"
 
+#include <QGridLayout>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "../support/readable_names.h"
+#include <ostream>
 
 namespace {
 
@@ -29,6 +32,8 @@ struct Sum {
     const char* b;
     const char* result;
 };
+
+void PrintTo(const Sum& c, std::ostream* os) { *os << c.a << " " << c.op << " " << c.b; }
 
 class ExactArithmetic : public ::testing::TestWithParam<Sum> {};
 
@@ -54,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Sum{"2", "/", "3", "0.66666666666666666666666666666666666667"},
                       Sum{"12345678901234567890.123456789", "*", "1000", "12345678901234567890123.456789"},
                       Sum{"1", "/", "0", "Error"},
-                      Sum{"99999999999999999999999999999999999999", "+", "1", "Error"}));
+                      Sum{"99999999999999999999999999999999999999", "+", "1", "Error"}), testing_names::ReadableName{});
 
 TEST(Calculator, FunctionsOfTheFullLayout)
 {
@@ -101,10 +106,25 @@ TEST(Calculator, KeyboardAndResult)
 {
     CalculatorDialog dialog(CalculatorLayout::Simple);
     QTest::keyClicks(&dialog, "1.5*3");
-    QTest::keyClick(&dialog, Qt::Key_Return);
+    QTest::keyClick(&dialog, Qt::Key_Return);  // evaluates and accepts, as OK does
     EXPECT_EQ(dialog.displayText(), "4.5");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_TRUE(dialog.value());
     EXPECT_EQ(dialog.value()->toString(), "4.5");
+}
+
+TEST(Calculator, EveryRowOfKeysReachesTheRightEdge)
+{
+    for (const CalculatorLayout layout : {CalculatorLayout::Normal, CalculatorLayout::Simple}) {
+        CalculatorDialog dialog(layout);
+        auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+        ASSERT_NE(grid, nullptr);
+        for (int row = 1; row < grid->rowCount(); ++row) {
+            QLayoutItem* last = grid->itemAtPosition(row, grid->columnCount() - 1);
+            ASSERT_NE(last, nullptr) << "row " << row;
+            EXPECT_TRUE(qobject_cast<QPushButton*>(last->widget())) << "row " << row;
+        }
+    }
 }
 
 TEST(Calculator, OkFinishesAPendingOperation)

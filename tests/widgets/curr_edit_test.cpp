@@ -1,4 +1,5 @@
 #include "widget_fixture.h"
+#include "widgets/cut_mark.h"
 #include "widgets/db_curr_edit.h"
 
 #include <QTest>
@@ -126,7 +127,7 @@ TEST_F(CurrEditTest, RefusesAKeyThatWouldGiveMoreDecimalsThanAllowed)
     EXPECT_EQ(edit.text(), "12");
 }
 
-TEST_F(CurrEditTest, TypingEditsTheRowAndEnterPostsItExactly)
+TEST_F(CurrEditTest, EnterWritesTheFieldExactlyAndThePostStoresIt)
 {
     openWithRows();
     edit.setDataField("ITEMDECIMAL8");  // DECIMAL(22,12): 10 integer digits, 12 decimals
@@ -137,11 +138,27 @@ TEST_F(CurrEditTest, TypingEditsTheRowAndEnterPostsItExactly)
     EXPECT_EQ(query.state(), db::DataSetState::Edit);
     QTest::keyClick(&edit, Qt::Key_Return);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(query.state(), db::DataSetState::Browse);
+    EXPECT_FALSE(edit.isModified());
+    EXPECT_EQ(query.state(), db::DataSetState::Edit) << "writing the field leaves posting to the navigator";
+    EXPECT_EQ(scalar("SELECT ITEMDECIMAL8 FROM INVITEMS WHERE INVITEMSID = 1"), "100.000000000000");
+    query.post();
     EXPECT_EQ(scalar("SELECT ITEMDECIMAL8 FROM INVITEMS WHERE INVITEMSID = 1"), "9876543210.987654321098");
     query.close();
     query.open();
     EXPECT_EQ(fields.ITEMDECIMAL8->asDecimal(), *numeric::Decimal::fromString("9876543210.987654321098"));
+}
+
+TEST_F(CurrEditTest, AWideNumberKeepsShowingItsStartWhenTheRowsAreReadAgain)
+{
+    openWithRows();
+    edit.setDataField("ITEMDECIMAL8");  // 100
+    edit.setDisplayFormat("0.000000000000");
+    edit.setFixedWidth(edit.fontMetrics().horizontalAdvance("100.0000"));
+    ASSERT_TRUE(widgets::CutMark::isCut(edit));
+    EXPECT_EQ(edit.cursorPosition(), 0);
+    query.refresh();  // the same text again
+    EXPECT_EQ(edit.cursorPosition(), 0);
+    EXPECT_EQ(widgets::CutMark::toolTip(edit), "100.000000000000");
 }
 
 TEST_F(CurrEditTest, AFloatColumnReadsBackTheSameDouble)
@@ -152,9 +169,10 @@ TEST_F(CurrEditTest, AFloatColumnReadsBackTheSameDouble)
     type("");
     edit.selectAll();
     QTest::keyClicks(&edit, "0.1");
-    other.setFocus();  // leaving posts too
+    other.setFocus();  // leaving writes the field
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(query.state(), db::DataSetState::Browse);
+    EXPECT_EQ(query.state(), db::DataSetState::Edit);
+    query.post();
     EXPECT_EQ(scalar("SELECT ITEMTEST2 FROM INVITEMS WHERE INVITEMSID = 1"), "0.1");
     query.close();
     query.open();
@@ -162,17 +180,19 @@ TEST_F(CurrEditTest, AFloatColumnReadsBackTheSameDouble)
     EXPECT_EQ(edit.text(), "0.100000000000000");
 }
 
-TEST_F(CurrEditTest, BadInputNamesTheFieldAndKeepsTheUsersText)
+TEST_F(CurrEditTest, BadInputNamesTheFieldOnceAndKeepsTheUsersText)
 {
-    exec("ALTER TABLE INVITEMS ADD CONSTRAINT SMALL_NUMERIC4 CHECK (ITEMNUMERIC4 < 1000)");
     openWithRows();
+    edit.setErrorHook(errorBoxTakingFocus(window));
     struct Case {
         const char* field;
         const char* typed;
+        Qt::Key leaving;
     };
     const Case cases[] = {
-        {"ITEMDECIMAL4", "12345678901234"},  // 14 integer digits in NUMERIC(16,4)
-        {"ITEMNUMERIC4", "5000"},            // the engine refuses the row
+        {"ITEMDECIMAL4", "12345678901234", Qt::Key_Return},  // 14 integer digits in NUMERIC(16,4)
+        {"ITEMNUMERIC4", "1-2", Qt::Key_Return},
+        {"ITEMDECIMAL4", "12345678901234", Qt::Key_Tab},
     };
     for (const Case& c : cases) {
         errors.clear();
@@ -180,15 +200,35 @@ TEST_F(CurrEditTest, BadInputNamesTheFieldAndKeepsTheUsersText)
         type("");
         edit.selectAll();
         QTest::keyClicks(&edit, c.typed);
-        QTest::keyClick(&edit, Qt::Key_Return);
-        ASSERT_EQ(errors.size(), 1) << c.field;
+        QTest::keyClick(&edit, c.leaving);
+        ASSERT_EQ(errors.size(), 1) << c.field << " " << c.typed << ": the box takes the focus and gives it back";
         EXPECT_TRUE(errors[0].contains(c.field)) << errors[0].toStdString();
         EXPECT_EQ(edit.text().toStdString(), c.typed);
         EXPECT_TRUE(edit.isModified());
+        EXPECT_TRUE(edit.hasFocus()) << "a refused value keeps the user in the edit";
         EXPECT_NE(query.state(), db::DataSetState::Browse);
         query.cancel();
     }
     EXPECT_EQ(scalar("SELECT ITEMNUMERIC4 FROM INVITEMS WHERE INVITEMSID = 1"), "1.0000");
+}
+
+TEST_F(CurrEditTest, CancelGivesBackWhatLeavingWroteAndNothingReachesTheTable)
+{
+    openWithRows();
+    edit.setDataField("ITEMDECIMAL4");  // 10.25
+    edit.setDecimalPlaces(4);
+    type("");
+    edit.selectAll();
+    QTest::keyClicks(&edit, "77.5");
+    other.setFocus();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(query.state(), db::DataSetState::Edit);
+    EXPECT_EQ(fields.ITEMDECIMAL4->asDecimal(), *numeric::Decimal::fromString("77.5"));
+    EXPECT_EQ(scalar("SELECT ITEMDECIMAL4 FROM INVITEMS WHERE INVITEMSID = 1"), "10.2500");
+    query.cancel();
+    EXPECT_EQ(query.state(), db::DataSetState::Browse);
+    EXPECT_EQ(edit.text(), "10.2500");
+    EXPECT_EQ(scalar("SELECT ITEMDECIMAL4 FROM INVITEMS WHERE INVITEMSID = 1"), "10.2500");
 }
 
 TEST_F(CurrEditTest, EscapeGivesBackTheStoredValue)

@@ -1,4 +1,5 @@
 #include "widget_fixture.h"
+#include "widgets/column_fit.h"
 #include "widgets/db_grid.h"
 
 #include <QApplication>
@@ -90,6 +91,47 @@ TEST_F(GridTest, ColumnsShowTitlesCentredAndScaledWidths)
     EXPECT_EQ(grid.columnWidth(Test1), 113);
     EXPECT_EQ(grid.columnWidth(Id), 50);
     EXPECT_EQ(m->rowCount(), 3);
+}
+
+TEST_F(GridTest, NumberColumnsFitTheirWidestShownTextWithinAMaximum)
+{
+    openAndBind();
+    const int nameWidth = grid.columnWidth(Name);
+    const auto nothingCut = [this](int column) {
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            if (widgets::cellTextCut(grid, grid.model()->index(row, column)))
+                return false;
+        return true;
+    };
+    // ITEMNUMERIC8 holds 0.000000000000001: fifteen decimals need room
+    fields.ITEMNUMERIC8->setDisplayFormat("0.000000000000000");
+    EXPECT_TRUE(nothingCut(Numeric8));
+    EXPECT_GT(grid.columnWidth(Numeric8), 113);
+    EXPECT_EQ(grid.columnWidth(Name), nameWidth) << "text columns keep their width";
+
+    // a shorter format gives the width back, down to the designed one
+    fields.ITEMNUMERIC8->setDisplayFormat("0.00");
+    EXPECT_EQ(grid.columnWidth(Numeric8), 113);
+
+    // beyond the maximum the cell is cut, and says so
+    fields.ITEMNUMERIC8->setDisplayFormat("0.000000000000000'" + std::string(60, 'x') + "'");
+    EXPECT_EQ(grid.columnWidth(Numeric8), widgets::maximumColumnWidth(grid));
+    EXPECT_FALSE(nothingCut(Numeric8));
+}
+
+TEST_F(GridTest, ColumnsFitWhenTheQueryOpens)
+{
+    grid.setDataSource(&source);
+    fields.ITEMDECIMAL8->setDisplayFormat("#,##0.000000000000");
+    openWithRows();
+    EXPECT_EQ(grid.columnWidth(Decimal8), widgets::neededColumnWidth(grid, Decimal8));
+    EXPECT_GT(grid.columnWidth(Decimal8), 113);
+}
+
+TEST_F(GridTest, ScreenReadersHearTheCellsColumnAndRecord)
+{
+    openAndBind();
+    EXPECT_EQ(grid.model()->index(2, Name).data(Qt::AccessibleTextRole).toString(), "NAME, record 3: charlie");
 }
 
 TEST_F(GridTest, CellsShowDisplayTextAndTheEditorStartsFromEditText)

@@ -7,7 +7,9 @@
 #include "widgets/data_source.h"
 #include "widgets/prompts.h"
 
+#include <QApplication>
 #include <QStringList>
+#include <QWidget>
 
 #include <ostream>
 
@@ -51,6 +53,18 @@ protected:
     widgets::DataSource source;
     QStringList errors;
     widgets::ErrorHook recordError = [this](const QString& message) { errors << message; };
+    // As a real error box does: records the message, takes the focus into a
+    // window of its own and gives it back to `window` when closed.
+    widgets::ErrorHook errorBoxTakingFocus(QWidget& window)
+    {
+        return [this, &window](const QString& message) {
+            errors << message;
+            QWidget box;
+            box.show();
+            QApplication::setActiveWindow(&box);
+            QApplication::setActiveWindow(&window);
+        };
+    }
 };
 
 }  // namespace widgets_testing

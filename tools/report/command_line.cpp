@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -60,6 +62,11 @@ Options:
                              a column name; LEVEL is exact or rounded (nothing
                              lost beyond rounding to the column's scale).
                              May be given more than once.
+      --corpus FILE          instead of a report, write an engine-checked corpus
+                             of every numeric column type to FILE: CSV, or JSON
+                             Lines when FILE ends in .jsonl (see README)
+      --corpus-values N      values of each column type (default 500)
+      --seed N               which values the corpus draws (default 1)
   -h, --help                 this text
 
 A value may start with '-'; '--' ends the options.
@@ -113,6 +120,17 @@ std::pair<std::string, std::string> columnAndMask(const std::string& option, con
     if (equals == std::string::npos || equals == 0)
         throw UsageError{option + " wants COLUMN=MASK, not \"" + value + "\""};
     return {upper(value.substr(0, equals)), value.substr(equals + 1)};
+}
+
+// A whole number in [least, most] given to an option.
+std::uint64_t number(const std::string& option, const std::string& text, std::uint64_t least, std::uint64_t most)
+{
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < least || value > most)
+        throw UsageError{option + " wants a whole number from " + std::to_string(least) + " to "
+                         + std::to_string(most) + ", not \"" + text + "\""};
+    return value;
 }
 
 }  // namespace
@@ -198,6 +216,14 @@ Command parseCommand(const std::vector<std::string>& arguments, std::istream& in
             fs.currencyString.clear();
             fs.currencyFormat = 0;
             command.settings.formatSettings = fs;
+        } else if (option == "--corpus") {
+            command.corpusFile = next();
+            if (command.corpusFile->empty())
+                throw UsageError{"--corpus needs a file name"};
+        } else if (option == "--corpus-values") {
+            command.corpusValues = static_cast<int>(number(option, next(), 1, 1000000));
+        } else if (option == "--seed") {
+            command.corpusSeed = number(option, next(), 0, UINT64_MAX);
         } else if (option == "--expect") {
             const std::string text = next();
             const auto expectation = Expectation::parse(text);

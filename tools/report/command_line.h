@@ -4,6 +4,7 @@
 
 #include "roundtrip/report.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ struct Command {
     roundtrip::OutputFormat format = roundtrip::OutputFormat::Text;
     std::vector<roundtrip::Expectation> expectations;
     std::optional<std::string> tableScript, triggerScript;  // paths given with --script, --trigger-script
+    // --corpus FILE: the conformance corpus instead of a report
+    std::optional<std::string> corpusFile;
+    int corpusValues = 500;      // values of each column type
+    std::uint64_t corpusSeed = 1;  // the same corpus every time unless asked otherwise
 };
 
 // Reads the arguments (without the program name); "--file -" reads `in`.

@@ -2,15 +2,41 @@
 
 #include "command_line.h"
 #include "db/connection_settings.h"
+#include "roundtrip/corpus.h"
 #include "roundtrip/report.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
 namespace report_tool {
 
 using namespace roundtrip;
+
+namespace {
+
+int writeCorpus(db::Connection& connection, const Command& command, std::ostream& err)
+{
+    std::ofstream file(*command.corpusFile, std::ios::binary | std::ios::trunc);
+    if (!file)
+        throw UsageError{"cannot write the corpus to " + *command.corpusFile + ": " + std::strerror(errno)};
+    CorpusWriter writer(corpusFormatOf(*command.corpusFile), file);
+    buildCorpus(connection, command.corpusValues, command.corpusSeed, [&](const CorpusEntry& entry) {
+        writer.add(entry);
+        return static_cast<bool>(file);
+    });
+    file.close();
+    if (!file) {
+        err << "numbench-report: the corpus could not be written completely to " << *command.corpusFile << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int reportCommand(const std::vector<std::string>& arguments, const std::string& executablePath, std::istream& in,
                   std::ostream& out, std::ostream& err)
@@ -22,8 +48,10 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
             out << HelpText;
             return 0;
         }
-        if (command.settings.values.empty())
+        if (command.settings.values.empty() && !command.corpusFile)
             throw UsageError{"no values given: pass them as arguments or with --file FILE"};
+        if (!command.settings.values.empty() && command.corpusFile)
+            throw UsageError{"--corpus writes values of its own: give it no values"};
     } catch (const UsageError& error) {
         err << "numbench-report: " << error.message << "\nTry 'numbench-report --help' for the options.\n";
         return 2;
@@ -42,6 +70,8 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
                    " out there), and a given --script must run on Firebird 4.\n";
             return 2;
         }
+        if (command.corpusFile)
+            return writeCorpus(database->connection(), command, err);
         RoundTrips trips(database->connection(), command.settings);
         // an expectation that checks nothing is a mistake in the command, not a pass
         for (const Expectation& expectation : command.expectations)

@@ -1,0 +1,99 @@
+#include "widgets/cut_mark.h"
+
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QToolTip>
+
+namespace widgets {
+
+namespace {
+
+const QString Ellipsis = QStringLiteral("\u2026");
+
+// The line edit keeps this much space on each side of its text.
+constexpr int InnerMargin = 2;
+
+QRect textArea(const QLineEdit& edit)
+{
+    const int frame = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit) : 0;
+    const QMargins margins = edit.textMargins();
+    return edit.contentsRect().adjusted(frame + margins.left() + InnerMargin, frame + margins.top(),
+                                        -(frame + margins.right() + InnerMargin), -(frame + margins.bottom()));
+}
+
+}  // namespace
+
+CutMark::CutMark(QLineEdit* edit) : QObject(edit) {}
+
+void CutMark::install(QLineEdit* edit)
+{
+    auto* mark = new CutMark(edit);
+    edit->installEventFilter(mark);
+    // a new text puts the caret at its end, and the edit scrolls to the
+    // caret: away from the integer part
+    connect(edit, &QLineEdit::textChanged, mark, [edit] {
+        if (!edit->hasFocus())
+            edit->setCursorPosition(0);
+    });
+    edit->setCursorPosition(0);
+}
+
+void CutMark::showText(QLineEdit& edit, const QString& text)
+{
+    if (edit.text() != text)
+        edit.setText(text);
+}
+
+bool CutMark::isCut(const QLineEdit& edit)
+{
+    return edit.fontMetrics().horizontalAdvance(edit.displayText()) > textArea(edit).width();
+}
+
+QString CutMark::toolTip(const QLineEdit& edit)
+{
+    return isCut(edit) ? edit.displayText() : edit.toolTip();
+}
+
+bool CutMark::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        edit->setCursorPosition(0);
+        return false;
+    case QEvent::Paint:
+        if (edit->hasFocus() || !isCut(*edit))
+            return false;
+        // the edit paints itself first, the mark goes over its cut end
+        static_cast<QObject*>(edit)->event(event);
+        paintMark(*edit);
+        return true;
+    case QEvent::ToolTip: {
+        const QString tip = toolTip(*edit);
+        if (tip.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, edit);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CutMark::paintMark(QLineEdit& edit) const
+{
+    const QRect area = textArea(edit);
+    const int width = edit.fontMetrics().horizontalAdvance(Ellipsis) + 2 * InnerMargin;
+    const QRect mark(area.right() - width + 1 + InnerMargin, area.top(), width, area.height());
+    QPainter painter(&edit);
+    painter.fillRect(mark, edit.palette().color(QPalette::Base));
+    painter.setPen(edit.palette().color(QPalette::Highlight));
+    painter.drawText(mark, Qt::AlignCenter, Ellipsis);
+}
+
+}  // namespace widgets

@@ -1,0 +1,81 @@
+#include "window_fixture.h"
+
+#include "widgets/cut_mark.h"
+#include "widgets/db_calc_edit.h"
+#include "widgets/db_curr_edit.h"
+#include "widgets/db_grid.h"
+#include "widgets/round_trip_panel.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+
+namespace {
+
+class ReadabilityTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        start();
+        window->ZQueryInvItems.append();
+        window->ZQueryInvItemsITEMSNAME->setText("first");
+        window->ZQueryInvItems.post();
+    }
+};
+
+TEST_F(ReadabilityTest, EveryBenchControlHasANameForScreenReaders)
+{
+    TForm1& w = *window;
+    const std::pair<QWidget*, const char*> named[] = {
+        {w.EditItemtest1EditFormat, "ITEMTEST1 edit format"},
+        {w.EditItemnumeric4DisplayFormat, "ITEMNUMERIC4 display format"},
+        {w.RxDBCurrEditItemDecimal4, "ITEMDECIMAL4 currency edit"},
+        {w.RxDBCalcEditItemTest11->lineEdit(), "ITEMTEST1 calculator"},
+        {w.RxDBCalcEditNumeric8->lineEdit(), "ITEMNUMERIC8 calculator"},
+        {w.SpinEdit1, "ITEMTEST1 decimals"},
+    };
+    for (const auto& [widget, name] : named)
+        EXPECT_EQ(widget->accessibleName().toStdString(), name) << widget->objectName().toStdString();
+    // every format box and data-aware edit of the bench has one
+    for (QWidget* child : w.Panel1->findChildren<QWidget*>()) {
+        const bool insideSpinner = qobject_cast<QSpinBox*>(child->parentWidget());  // the spinner speaks for it
+        if ((qobject_cast<QLineEdit*>(child) && !insideSpinner) || qobject_cast<QSpinBox*>(child))
+            EXPECT_FALSE(child->accessibleName().isEmpty()) << child->objectName().toStdString();
+    }
+    // the all-purpose edit is named after the column it follows
+    w.RxDBGrid1->setCurrentIndex(w.RxDBGrid1->model()->index(0, 2));
+    EXPECT_EQ(w.RxDBCalcEditAll->lineEdit()->accessibleName().toStdString(), "ITEMDECIMAL8 calculator");
+    EXPECT_FALSE(w.RxDBCalcEditAll->lineEdit()->accessibleDescription().isEmpty());
+}
+
+TEST_F(ReadabilityTest, TheSpinnersLabelShowsItsWholeTextAtTheLargestValue)
+{
+    window->SpinEdit1->setValue(15);
+    const QLabel* label = window->LabelSpin;
+    EXPECT_EQ(label->text().toStdString(), " CurrEd.: 15");
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+}
+
+TEST_F(ReadabilityTest, TheRoundTripLineCostsTheGridNoHeight)
+{
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->PanelButtons->isAncestorOf(window->RoundTripPanel1));
+    EXPECT_LE(window->RoundTripPanel1->geometry().bottom(), window->PanelButtons->contentsRect().bottom());
+    // it begins after LabelA and ends before Close Program
+    const QPoint start = window->RoundTripPanel1->mapTo(window->PanelButtons, QPoint(0, 0));
+    EXPECT_GT(start.x(), window->LabelA->mapTo(window->PanelButtons, QPoint(window->LabelA->width(), 0)).x());
+    EXPECT_LE(start.x() + window->RoundTripPanel1->width(), window->PanelClose->x());
+}
+
+TEST_F(ReadabilityTest, ALongFormatBoxShowsItsStart)
+{
+    QLineEdit* box = window->EditItemnumeric8EditFormat;
+    box->setText("####0.000000000000000000000000000000");
+    EXPECT_TRUE(widgets::CutMark::isCut(*box));
+    EXPECT_EQ(box->cursorPosition(), 0);
+}
+
+}  // namespace
