@@ -118,7 +118,7 @@ void OpenThenCountEveryRow(benchmark::State& state)
         OpenQuery open(connection);
         slices = 0;
         for (; open.query.keysPending(); ++slices)
-            open.query.readMoreKeys(std::chrono::milliseconds(8));
+            open.query.readMoreKeys(db::Query::KeySlice);
         benchmark::DoNotOptimize(open.query.recordCount());
     }
     state.counters["slices"] = slices;

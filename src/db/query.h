@@ -109,6 +109,9 @@ public:
     // RowsAppended. A refresh or a new order drops a read in flight and starts
     // afresh, so keys of one reading never mix with another's.
     void readMoreKeys(std::chrono::milliseconds budget);
+    // A slice well inside a keystroke's time: typing and scrolling go on
+    // while the rows are counted.
+    static constexpr std::chrono::milliseconds KeySlice{8};
     // Reads every pending key now.
     void readAllKeys();
 

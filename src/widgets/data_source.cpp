@@ -54,14 +54,11 @@ void DataSource::scheduleKeyRead()
 
 void DataSource::readPendingKeys()
 {
-    // A slice well inside a keystroke's time: typing and scrolling go on
-    // while the rows are counted.
-    constexpr std::chrono::milliseconds Slice{8};
     keyReadScheduled_ = false;
     if (!dataSet_ || !dataSet_->active() || !dataSet_->keysPending())
         return;
     try {
-        dataSet_->readMoreKeys(Slice);
+        dataSet_->readMoreKeys(db::Query::KeySlice);
     } catch (const std::exception&) {
         return;  // the query dropped the read; the rows counted so far stay, a refresh counts again
     }

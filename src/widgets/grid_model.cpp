@@ -180,6 +180,23 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const
     return flags;
 }
 
+bool DataGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    const db::Query* query = dataSet();
+    return !parent.isValid() && query && query->active() && query->keysPending();
+}
+
+void DataGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    try {
+        dataSet()->readMoreKeys(db::Query::KeySlice);  // announced as RowsAppended
+    } catch (const std::exception&) {
+        // the query dropped the read; the rows counted so far stay, a refresh counts again
+    }
+}
+
 void DataGridModel::reset()
 {
     beginResetModel();
