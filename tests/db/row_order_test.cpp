@@ -109,6 +109,13 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RowOrderTest,
                                            Shape{"Whole", "SELECT ITEMSNAME, ITEMTEST3, ITEMDECIMAL8 FROM INVITEMS", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Rows keyed 1..count, named r1..r<count>.
+std::string namedRowsSql(int count)
+{
+    return "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(count)
+           + ") DO BEGIN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:I, 'r' || :I); I = I + 1; END END";
+}
+
 // More rows than the query keeps in memory at once.
 class ManyRowsTest : public EngineTest {
 protected:
@@ -116,8 +123,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(Count)
-             + ") DO BEGIN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:I, 'r' || :I); I = I + 1; END END");
+        exec(namedRowsSql(Count));
         openQuery();
         ASSERT_TRUE(query.readsOnDemand());
     }
@@ -180,8 +186,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(Count)
-             + ") DO BEGIN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:I, 'r' || :I); I = I + 1; END END");
+        exec(namedRowsSql(Count));
         openQuery();
         query.addObserver(this);
     }
