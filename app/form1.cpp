@@ -8,10 +8,12 @@
 #include "numeric/decimal_count.h"
 #include "numeric/format_settings.h"
 #include "numeric/input_limits.h"
+#include "roundtrip/precision_map.h"
 #include "widgets/cut_mark.h"
 #include "widgets/db_calc_edit.h"
 #include "widgets/db_curr_edit.h"
 #include "widgets/db_grid.h"
+#include "widgets/precision_map_dialog.h"
 
 #include <Qsci/qscilexersql.h>
 
@@ -19,8 +21,10 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStringList>
@@ -99,6 +103,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
 
     setupUi(this);  // the layout: components, properties, handler bindings
     createNonVisualComponents();
+    addPrecisionMapButton();
     bindDataAwareControls();
     setUpSessionStorage();
     scaleToScreen();
@@ -154,6 +159,22 @@ void TForm1::createNonVisualComponents()
     BitBtnCreateDB->setIcon(glyph(QStringLiteral(":/glyphs/createdb.xpm")));
     BitBtnClose->setIcon(glyph(QStringLiteral(":/glyphs/close.xpm")));
     setWindowIcon(QIcon(QStringLiteral(":/glyphs/numbench.xpm")));
+}
+
+// In code rather than in the layout file: the button bar's layout there is
+// shared with other work.
+void TForm1::addPrecisionMapButton()
+{
+    BitBtnPrecisionMap = new QPushButton(QStringLiteral("Precision Map"), PanelButtons);
+    BitBtnPrecisionMap->setObjectName(QStringLiteral("BitBtnPrecisionMap"));
+    BitBtnPrecisionMap->setToolTip(
+        QStringLiteral("Which column type keeps how many digits, from 10^-20 to 10^40, with the formats in force"));
+    BitBtnPrecisionMap->setMinimumSize(230, 55);
+    BitBtnPrecisionMap->setMaximumHeight(55);
+    BitBtnPrecisionMap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* bar = static_cast<QBoxLayout*>(PanelButtons->layout());
+    bar->insertWidget(bar->indexOf(PanelClose), BitBtnPrecisionMap, 0, Qt::AlignVCenter);
+    connect(BitBtnPrecisionMap, &QPushButton::clicked, this, &TForm1::BitBtnPrecisionMapClick);
 }
 
 void TForm1::bindDataAwareControls()
@@ -631,4 +652,24 @@ void TForm1::RxDBCalcEditAllKeyPress(QChar& Key)
 void TForm1::RxDBEditMouseDown()
 {
     ZQueryInvItems.edit();
+}
+
+// ---------------------------------------------------------------- precision map
+
+void TForm1::BitBtnPrecisionMapClick()
+{
+    if (!PrecisionMapDialog1) {
+        // the live table's own types and the formats the user set, read when the map may be stale
+        const auto input = [this] {
+            const std::string table = ZQueryInvItems.active() ? roundtrip::TableShape::tableOf(ZQueryInvItems)
+                                                              : std::string("INVITEMS");
+            widgets::PrecisionMapInput in;
+            in.clientLibrary = db::clientLibraryPath(text(environment_.executablePath));
+            in.columns = roundtrip::mapColumns(roundtrip::TableShape::load(ZConnectionMain, table), ZQueryInvItems);
+            in.formatSettings = numeric::defaultFormatSettings();
+            return in;
+        };
+        PrecisionMapDialog1 = new widgets::PrecisionMapDialog(input, &DataSource1, this);
+    }
+    PrecisionMapDialog1->showMap();
 }

@@ -19,7 +19,12 @@
 #include <memory>
 
 class Dialogs;
+class QPushButton;
 class QsciLexerSQL;
+
+namespace widgets {
+class PrecisionMapDialog;
+}
 
 // What the window takes from the process: where the executable lies (the
 // database and the Firebird runtime are found beside it) and who answers
@@ -55,6 +60,10 @@ public:
     db::ScriptProcessor ZSQLProcessor1;
     QsciLexerSQL* SynSQLSyn1 = nullptr;
     IniPropStorage IniPropStorFormMain;
+    // The button bar's button for the precision map, and the map's dialog
+    // (made at the first click).
+    QPushButton* BitBtnPrecisionMap = nullptr;
+    widgets::PrecisionMapDialog* PrecisionMapDialog1 = nullptr;
 
     // The design resolution the layout's pixels are given at.
     static constexpr int DesignTimePPI = 144;
@@ -88,12 +97,14 @@ public slots:
     void RxDBCalcEditAllEnter();
     void RxDBCalcEditAllKeyPress(QChar& Key);
     void RxDBEditMouseDown();
+    void BitBtnPrecisionMapClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void createNonVisualComponents();
+    void addPrecisionMapButton();
     void bindDataAwareControls();
     void setUpSessionStorage();
     void scaleToScreen();

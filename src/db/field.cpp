@@ -104,7 +104,7 @@ std::string Field::displayTextIn(const std::byte* buffer) const
 {
     if (!buffer || ValueCodec::isNull(column(), buffer))
         return {};
-    return text(buffer, false);
+    return text(buffer, false, numeric::defaultFormatSettings());
 }
 
 bool Field::isNull() const
@@ -118,20 +118,20 @@ FieldValue Field::value() const
     return isNull() ? FieldValue{} : read(currentBuffer());
 }
 
-std::string Field::displayText() const
+std::string Field::displayText(const numeric::FormatSettings& fs) const
 {
-    return isNull() ? std::string() : text(currentBuffer(), false);
+    return isNull() ? std::string() : text(currentBuffer(), false, fs);
 }
 
-std::string Field::editText() const
+std::string Field::editText(const numeric::FormatSettings& fs) const
 {
-    return isNull() ? std::string() : text(currentBuffer(), true);
+    return isNull() ? std::string() : text(currentBuffer(), true, fs);
 }
 
-void Field::setText(std::string_view text)
+void Field::setText(std::string_view text, const numeric::FormatSettings& fs)
 {
     std::byte* buffer = writableBuffer();
-    assignText(buffer, text);
+    assignText(buffer, text, fs);
     changed();
 }
 
@@ -202,15 +202,15 @@ FieldValue FloatField::read(const std::byte* buffer) const
     return codec().readDouble(column(), buffer);
 }
 
-std::string FloatField::text(const std::byte* buffer, bool forEdit) const
+std::string FloatField::text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const
 {
     const double value = codec().readDouble(column(), buffer);
-    return forEdit ? numeric::editText(format(), value) : numeric::displayText(format(), value);
+    return forEdit ? numeric::editText(format(), value, fs) : numeric::displayText(format(), value, fs);
 }
 
-void FloatField::assignText(std::byte* buffer, std::string_view text)
+void FloatField::assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings& fs)
 {
-    const auto value = numeric::parseFloatText(fieldName(), text);
+    const auto value = numeric::parseFloatText(fieldName(), text, fs);
     if (value)
         codec().writeDouble(column(), buffer, *value);
     else
@@ -263,15 +263,15 @@ FieldValue DecimalField::read(const std::byte* buffer) const
     return ValueCodec::readDecimal(column(), buffer);
 }
 
-std::string DecimalField::text(const std::byte* buffer, bool forEdit) const
+std::string DecimalField::text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const
 {
     const numeric::Decimal value = ValueCodec::readDecimal(column(), buffer);
-    return forEdit ? numeric::editText(format(), value) : numeric::displayText(format(), value);
+    return forEdit ? numeric::editText(format(), value, fs) : numeric::displayText(format(), value, fs);
 }
 
-void DecimalField::assignText(std::byte* buffer, std::string_view text)
+void DecimalField::assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings& fs)
 {
-    const auto value = numeric::parseDecimalText(fieldName(), text, digitLimit(), -column().scale);
+    const auto value = numeric::parseDecimalText(fieldName(), text, digitLimit(), -column().scale, fs);
     if (value)
         ValueCodec::writeDecimal(column(), buffer, *value);
     else
@@ -301,12 +301,12 @@ FieldValue LargeintField::read(const std::byte* buffer) const
     return ValueCodec::readInt64(column(), buffer);
 }
 
-std::string LargeintField::text(const std::byte* buffer, bool) const
+std::string LargeintField::text(const std::byte* buffer, bool, const numeric::FormatSettings&) const
 {
     return std::to_string(ValueCodec::readInt64(column(), buffer));
 }
 
-void LargeintField::assignText(std::byte* buffer, std::string_view text)
+void LargeintField::assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings&)
 {
     text = withoutBlanks(text);
     if (text.empty()) {
@@ -343,12 +343,12 @@ FieldValue StringField::read(const std::byte* buffer) const
     return ValueCodec::readString(column(), buffer);
 }
 
-std::string StringField::text(const std::byte* buffer, bool) const
+std::string StringField::text(const std::byte* buffer, bool, const numeric::FormatSettings&) const
 {
     return ValueCodec::readString(column(), buffer);
 }
 
-void StringField::assignText(std::byte* buffer, std::string_view text)
+void StringField::assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings&)
 {
     ValueCodec::writeString(column(), buffer, text);
 }
@@ -376,7 +376,7 @@ FieldValue DateField::read(const std::byte* buffer) const
     return codec().readDate(column(), buffer);
 }
 
-std::string DateField::text(const std::byte* buffer, bool) const
+std::string DateField::text(const std::byte* buffer, bool, const numeric::FormatSettings&) const
 {
     const Date date = codec().readDate(column(), buffer);
     char text[16];
@@ -384,7 +384,7 @@ std::string DateField::text(const std::byte* buffer, bool) const
     return text;
 }
 
-void DateField::assignText(std::byte* buffer, std::string_view text)
+void DateField::assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings&)
 {
     text = withoutBlanks(text);
     if (text.empty()) {

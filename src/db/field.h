@@ -46,12 +46,15 @@ public:
     // --- the current row ---
     bool isNull() const;
     FieldValue value() const;
-    std::string displayText() const;
-    std::string editText() const;
+    // Texts are read and written with the given number settings; the
+    // process-wide ones by default. Work off the GUI thread passes a copy,
+    // since the window changes the process-wide ones.
+    std::string displayText(const numeric::FormatSettings& fs = numeric::defaultFormatSettings()) const;
+    std::string editText(const numeric::FormatSettings& fs = numeric::defaultFormatSettings()) const;
     // Parses typed text into the field's kind and stores it; the empty text
     // is NULL. A text that does not parse raises an error naming the field
     // and the text, and the value stays as it was.
-    void setText(std::string_view text);
+    void setText(std::string_view text, const numeric::FormatSettings& fs = numeric::defaultFormatSettings());
     void clear();
 
     // --- any fetched row, without moving the current one (for grids) ---
@@ -74,8 +77,8 @@ protected:
     Field(std::string fieldName, DataType dataType) : fieldName_(std::move(fieldName)), dataType_(dataType) {}
 
     virtual FieldValue read(const std::byte* buffer) const = 0;
-    virtual std::string text(const std::byte* buffer, bool forEdit) const = 0;
-    virtual void assignText(std::byte* buffer, std::string_view text) = 0;
+    virtual std::string text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const = 0;
+    virtual void assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings& fs) = 0;
 
     const ValueCodec& codec() const { return *codec_; }
     int declaredPrecision() const { return declaredPrecision_; }
@@ -113,11 +116,12 @@ public:
     void setCurrency(bool value);
     int precision() const { return precision_; }
     void setPrecision(int value);
+    // Everything the field formats its value with.
+    numeric::NumericFieldFormat format() const;
 
 protected:
     NumericField(std::string fieldName, DataType dataType, int precision)
         : Field(std::move(fieldName), dataType), precision_(precision) {}
-    numeric::NumericFieldFormat format() const;
     virtual numeric::FieldKind kind() const = 0;
     virtual int decimals() const { return 0; }
 
@@ -138,8 +142,8 @@ public:
 protected:
     numeric::FieldKind kind() const override { return numeric::FieldKind::Float; }
     FieldValue read(const std::byte* buffer) const override;
-    std::string text(const std::byte* buffer, bool forEdit) const override;
-    void assignText(std::byte* buffer, std::string_view text) override;
+    std::string text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const override;
+    void assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings& fs) override;
 };
 
 // Scaled integers kept exact. BCD: up to 18 digits in 64 bits; FMTBCD: up
@@ -160,8 +164,8 @@ protected:
     // database tells it, else what its storage can carry.
     int digitLimit() const;
     FieldValue read(const std::byte* buffer) const override;
-    std::string text(const std::byte* buffer, bool forEdit) const override;
-    void assignText(std::byte* buffer, std::string_view text) override;
+    std::string text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const override;
+    void assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings& fs) override;
 
 private:
     int size_;
@@ -193,8 +197,8 @@ public:
 
 protected:
     FieldValue read(const std::byte* buffer) const override;
-    std::string text(const std::byte* buffer, bool forEdit) const override;
-    void assignText(std::byte* buffer, std::string_view text) override;
+    std::string text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const override;
+    void assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings& fs) override;
 };
 
 class StringField : public Field {
@@ -208,8 +212,8 @@ public:
 
 protected:
     FieldValue read(const std::byte* buffer) const override;
-    std::string text(const std::byte* buffer, bool forEdit) const override;
-    void assignText(std::byte* buffer, std::string_view text) override;
+    std::string text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const override;
+    void assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings& fs) override;
 
 private:
     int size_ = 20;
@@ -225,8 +229,8 @@ public:
 
 protected:
     FieldValue read(const std::byte* buffer) const override;
-    std::string text(const std::byte* buffer, bool forEdit) const override;
-    void assignText(std::byte* buffer, std::string_view text) override;
+    std::string text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const override;
+    void assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings& fs) override;
 };
 
 }  // namespace db

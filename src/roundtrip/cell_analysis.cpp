@@ -188,8 +188,8 @@ CellAnalysis analyseCell(const db::Field& field, const std::string& typeName, st
     cell.fieldValue = valueText(value);
     if (const double* d = std::get_if<double>(&value))
         cell.binaryValue = ExactNumber::ofDouble(*d).plainText();
-    cell.displayText = field.displayText();
-    cell.editText = field.editText();
+    cell.displayText = field.displayText(fs);
+    cell.editText = field.editText(fs);
 
     const Reading fieldReading = readPlain(cell.fieldValue);
     cell.field = judge(readPlain(cell.stored), fieldReading, columnRounding(field));

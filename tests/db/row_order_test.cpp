@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using testing_db::EngineTest;
@@ -25,6 +27,8 @@ struct Shape {
     const char* sql;
     bool onDemand;
 };
+
+void PrintTo(const Shape& shape, std::ostream* out) { *out << shape.name << ": " << shape.sql; }
 
 class RowOrderTest : public EngineTest, public ::testing::WithParamInterface<Shape> {
 protected:

@@ -62,6 +62,11 @@ Options:
                              a column name; LEVEL is exact or rounded (nothing
                              lost beyond rounding to the column's scale).
                              May be given more than once.
+      --plot FILE            the precision map: how many digits of probe values
+                             from 10^-20 to 10^40 survive in every numeric
+                             column of INVITEMS, under the masks and locale
+                             given; FILE ending in .svg or .png. Needs no
+                             values; values given are reported as well.
       --corpus FILE          instead of a report, write an engine-checked corpus
                              of every numeric column type to FILE: CSV, or JSON
                              Lines when FILE ends in .jsonl (see README)
@@ -216,6 +221,9 @@ Command parseCommand(const std::vector<std::string>& arguments, std::istream& in
             fs.currencyString.clear();
             fs.currencyFormat = 0;
             command.settings.formatSettings = fs;
+            command.localeName = name;
+        } else if (option == "--plot") {
+            command.plotFile = next();
         } else if (option == "--corpus") {
             command.corpusFile = next();
             if (command.corpusFile->empty())

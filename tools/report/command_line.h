@@ -24,6 +24,8 @@ struct Command {
     roundtrip::OutputFormat format = roundtrip::OutputFormat::Text;
     std::vector<roundtrip::Expectation> expectations;
     std::optional<std::string> tableScript, triggerScript;  // paths given with --script, --trigger-script
+    std::optional<std::string> plotFile;    // --plot: the precision map's picture
+    std::optional<std::string> localeName;  // --locale
     // --corpus FILE: the conformance corpus instead of a report
     std::optional<std::string> corpusFile;
     int corpusValues = 500;      // values of each column type

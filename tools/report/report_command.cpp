@@ -1,6 +1,9 @@
 #include "report_command.h"
 
 #include "command_line.h"
+#ifdef NUMBENCH_REPORT_PLOT
+#include "plot_command.h"
+#endif
 #include "db/connection_settings.h"
 #include "roundtrip/corpus.h"
 #include "roundtrip/report.h"
@@ -48,10 +51,19 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
             out << HelpText;
             return 0;
         }
-        if (command.settings.values.empty() && !command.corpusFile)
+        if (command.settings.values.empty() && !command.corpusFile && !command.plotFile)
             throw UsageError{"no values given: pass them as arguments or with --file FILE"};
         if (!command.settings.values.empty() && command.corpusFile)
             throw UsageError{"--corpus writes values of its own: give it no values"};
+        if (command.plotFile) {
+#ifdef NUMBENCH_REPORT_PLOT
+            if (!plotFileKnown(*command.plotFile))
+                throw UsageError{"--plot " + *command.plotFile
+                                 + ": the picture's kind is taken from the file's extension, .svg or .png"};
+#else
+            throw UsageError{"--plot is not available: this numbench-report was built without Qt"};
+#endif
+        }
     } catch (const UsageError& error) {
         err << "numbench-report: " << error.message << "\nTry 'numbench-report --help' for the options.\n";
         return 2;
@@ -60,6 +72,15 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
     try {
         const auto tableScript = command.tableScript ? readScript(*command.tableScript) : defaultTableScript();
         const auto triggerScript = command.triggerScript ? readScript(*command.triggerScript) : defaultTriggerScript();
+#ifdef NUMBENCH_REPORT_PLOT
+        if (command.plotFile) {
+            const PlotRequest request{*command.plotFile,        tableScript, triggerScript, command.settings.masks,
+                                      command.settings.formatSettings, command.localeName};
+            const int status = plotCommand(request, db::clientLibraryPath(executablePath), err);
+            if (status != 0 || (command.settings.values.empty() && !command.corpusFile))
+                return status;
+        }
+#endif
         std::unique_ptr<ScratchDatabase> database;
         try {
             database = std::make_unique<ScratchDatabase>(db::clientLibraryPath(executablePath), tableScript,

@@ -1,0 +1,294 @@
+#include "roundtrip/precision_map.h"
+
+#include "db/connection_settings.h"
+#include "db/query.h"
+#include "db/sequence.h"
+#include "db/statement.h"
+#include "roundtrip/report.h"
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <regex>
+#include <tuple>
+
+namespace roundtrip {
+
+namespace {
+
+const char* const ProbeTablePrefix = "PRECISION_PROBES_";
+const char* const ProbeKey = "PROBEID";
+
+bool isNumericType(const std::string& typeName)
+{
+    for (const char* prefix : {"DECFLOAT", "NUMERIC(", "DECIMAL(", "DOUBLE PRECISION", "FLOAT"})
+        if (typeName.starts_with(prefix))
+            return true;
+    return false;
+}
+
+// The formats a field made for the column by the data layer starts with.
+numeric::NumericFieldFormat newFieldFormat(const std::string& typeName)
+{
+    numeric::NumericFieldFormat format;
+    const ColumnLimits limits = limitsOf(typeName);
+    if (limits.throughDouble) {
+        format.kind = numeric::FieldKind::Float;
+        format.precision = 15;
+    } else {
+        format.kind = limits.precision > 18 ? numeric::FieldKind::FmtBcd : numeric::FieldKind::Bcd;
+        format.precision = limits.precision;
+        format.size = limits.scale;
+    }
+    return format;
+}
+
+// How many leading digits of `probe` the text still has.
+int digitsKept(const ExactNumber& probe, const Reading& result)
+{
+    if (result.state != Reading::State::Number || !result.number.isFinite())
+        return 0;
+    if (result.number == probe)
+        return probe.highestPlace() - probe.lowestPlace() + 1;
+    const auto place = firstDifferingPlace(probe, result.number);
+    return place ? std::max(0, probe.highestPlace() - *place) : 0;
+}
+
+std::string inNotationOf(std::string plain, const numeric::FormatSettings& fs)
+{
+    if (const auto point = plain.find('.'); point != std::string::npos)
+        plain.replace(point, 1, fs.decimalSeparator);
+    return plain;
+}
+
+// The probe table and a query on it whose fields format as the columns say.
+struct ProbeTable {
+    ProbeTable(db::Connection& connection, const std::vector<MapColumn>& columns)
+    {
+        // a table of its own each time: a database may be probed again
+        static std::atomic<int> tables = 0;
+        name = ProbeTablePrefix + std::to_string(++tables);
+        std::string sql = "CREATE TABLE " + name + " (" + ProbeKey
+                          + " BIGINT NOT NULL PRIMARY KEY";
+        for (const MapColumn& column : columns)
+            sql += ", " + db::quotedIdentifier(column.name, true) + " " + column.typeName;
+        connection.ensureConnected();
+        connection.executeImmediate(sql + ")");
+        query.setConnection(&connection);
+        query.setSql("SELECT * FROM " + name);
+        query.open();
+        key = static_cast<db::LargeintField*>(&query.fieldByName(ProbeKey));
+        for (const MapColumn& column : columns) {
+            auto* field = dynamic_cast<db::NumericField*>(&query.fieldByName(column.name));
+            if (!field)
+                throw db::DatabaseError("The column " + column.name + " of type " + column.typeName
+                                        + " has no numeric field");
+            field->setCurrency(column.format.currency);
+            field->setPrecision(column.format.precision);
+            field->setEditFormat(column.format.editFormat);
+            field->setDisplayFormat(column.format.displayFormat);
+            fields.push_back(field);
+        }
+        std::vector<std::string> names;
+        for (const MapColumn& column : columns)
+            names.push_back(column.name);
+        stored.emplace(query, TableShape::load(connection, name), names);
+    }
+
+    std::string name;
+    db::Query query{"PrecisionProbes"};
+    db::LargeintField* key = nullptr;
+    std::vector<db::NumericField*> fields;
+    std::optional<StoredValues> stored;
+};
+
+// The rest of a row once the engine has the value: as the report finishes it.
+void finishRow(ReportRow& row, const db::Field& field, std::string stored, const numeric::FormatSettings& fs)
+{
+    row.cell = analyseCell(field, row.typeName, std::move(stored), fs);
+    row.trip = judge(readShown(row.typed, fs), readPlain(row.cell.fieldValue), columnRounding(field));
+    if (row.trip.firstDifference)
+        row.marked = markPlace(row.typed, *row.trip.firstDifference, fs);
+}
+
+// One probe through every column at once: typed into each field, one post,
+// the stored values read back; a row the engine refuses is tried again
+// column by column to find the column at fault.
+std::vector<ReportRow> roundTrip(ProbeTable& table, const std::vector<MapColumn>& columns, const std::string& typed,
+                                 std::int64_t& nextId, const numeric::FormatSettings& fs)
+{
+    const auto beginRow = [&] {
+        table.query.append();
+        table.key->setAsInt64(++nextId);
+    };
+    beginRow();
+    const Reading typedReading = readShown(typed, fs);
+    std::vector<ReportRow> rows(columns.size());
+    std::vector<bool> given(columns.size(), false);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        ReportRow& row = rows[c];
+        row.typed = typed;
+        row.column = columns[c].name;
+        row.typeName = columns[c].typeName;
+        try {
+            table.fields[c]->setText(typed, fs);
+            row.fieldValue = valueText(table.fields[c]->value());
+            row.parse = judge(typedReading, readPlain(row.fieldValue), columnRounding(*table.fields[c]));
+            given[c] = true;
+        } catch (const std::exception& error) {
+            row.parse = refused(error.what());
+            row.trip = row.parse;
+        }
+    }
+    std::optional<std::vector<std::string>> texts;
+    try {
+        table.query.post();
+        texts = table.stored->readCurrent();
+    } catch (const std::exception&) {
+        table.query.cancel();
+    }
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (!given[c])
+            continue;
+        if (texts) {
+            finishRow(rows[c], *table.fields[c], (*texts)[c], fs);
+            continue;
+        }
+        try {
+            beginRow();
+            table.fields[c]->setText(typed, fs);
+            table.query.post();
+            const auto single = table.stored->readCurrent();
+            finishRow(rows[c], *table.fields[c], single ? (*single)[c] : std::string(), fs);
+        } catch (const std::exception& error) {
+            table.query.cancel();
+            rows[c].trip = refused(error.what());
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
+bool operator==(const MapColumn& a, const MapColumn& b)
+{
+    const auto key = [](const MapColumn& c) {
+        return std::tie(c.name, c.typeName, c.format.kind, c.format.currency, c.format.precision, c.format.size,
+                        c.format.editFormat, c.format.displayFormat);
+    };
+    return key(a) == key(b);
+}
+
+ColumnLimits limitsOf(const std::string& typeName)
+{
+    ColumnLimits limits;
+    static const std::regex exact(R"((NUMERIC|DECIMAL)\((\d+),(\d+)\))");
+    std::smatch match;
+    if (std::regex_match(typeName, match, exact)) {
+        limits.precision = std::stoi(match[2]);
+        limits.scale = std::stoi(match[3]);
+        const int integerDigits = limits.precision - limits.scale;
+        limits.largest = (integerDigits > 0 ? std::string(static_cast<size_t>(integerDigits), '9') : "0")
+                         + (limits.scale > 0 ? "." + std::string(static_cast<size_t>(limits.scale), '9') : "");
+        limits.largestMagnitude = std::log10(std::stod(limits.largest));
+        return limits;
+    }
+    limits.throughDouble = true;
+    limits.precision = typeName == "DECFLOAT(16)" ? 16 : typeName.starts_with("DECFLOAT") ? 34 : 17;
+    return limits;
+}
+
+const std::vector<std::string>& probeValues()
+{
+    static const std::vector<std::string> probes = [] {
+        std::vector<std::string> values;
+        // five steps a decade, as the E6 series nearly has them
+        const char* const leads[] = {"10", "16", "25", "40", "63"};
+        for (int power = MapLowestPower; power <= MapHighestPower; ++power)
+            for (const char* lead : leads) {
+                if (power == MapHighestPower && lead != leads[0])
+                    break;
+                std::string digits = lead;
+                for (int i = 0; static_cast<int>(digits.size()) < ProbeDigits; ++i)
+                    digits += static_cast<char>('1' + i % 4);
+                std::string text;
+                if (power < 0) {
+                    text = "0." + std::string(static_cast<size_t>(-power - 1), '0') + digits;
+                } else if (power + 1 >= ProbeDigits) {
+                    text = digits + std::string(static_cast<size_t>(power + 1 - ProbeDigits), '0');
+                } else {
+                    text = digits.substr(0, static_cast<size_t>(power + 1)) + "."
+                           + digits.substr(static_cast<size_t>(power + 1));
+                }
+                values.push_back(text);
+            }
+        return values;
+    }();
+    return probes;
+}
+
+std::vector<MapColumn> mapColumns(const TableShape& shape, const db::Query& fields)
+{
+    std::vector<MapColumn> columns;
+    const auto add = [&](const std::string& name, const db::NumericField* field) {
+        const auto type = shape.typeNames.find(name);
+        if (type == shape.typeNames.end() || !isNumericType(type->second))
+            return;
+        for (const MapColumn& column : columns)
+            if (column.name == name)
+                return;
+        columns.push_back({name, type->second, field ? field->format() : newFieldFormat(type->second)});
+    };
+    // the order the user sees them in, then the table's others
+    for (int i = 0; i < fields.fieldCount(); ++i)
+        if (const auto* field = dynamic_cast<const db::NumericField*>(&fields.field(i)))
+            add(field->fieldName(), field);
+    for (const auto& [name, type] : shape.typeNames)
+        add(name, nullptr);
+    return columns;
+}
+
+std::optional<PrecisionMap> probeColumns(db::Connection& connection, const std::vector<MapColumn>& columns,
+                                         const numeric::FormatSettings& fs, const MapProgress& progress)
+{
+    PrecisionMap map;
+    for (const MapColumn& column : columns)
+        map.columns.push_back({column, limitsOf(column.typeName), {}});
+    if (columns.empty())
+        return map;
+    ProbeTable table(connection, columns);
+    const auto& probes = probeValues();
+    std::int64_t nextId = 0;
+    for (size_t p = 0; p < probes.size(); ++p) {
+        const std::string typed = inNotationOf(probes[p], fs);
+        const ExactNumber probe = *ExactNumber::parse(probes[p]);
+        const double magnitude = std::log10(std::stod(probes[p]));
+        const auto rows = roundTrip(table, columns, typed, nextId, fs);
+        for (size_t c = 0; c < rows.size(); ++c) {
+            const ReportRow& row = rows[c];
+            MapPoint point;
+            point.magnitude = magnitude;
+            point.typed = typed;
+            point.refused = row.trip.kind == Verdict::Kind::Refused;
+            if (!point.refused) {
+                point.keptDigits = digitsKept(probe, readPlain(row.cell.fieldValue));
+                point.shownDigits = digitsKept(probe, readShown(row.cell.displayText, fs));
+            }
+            point.reportLine = formatReport({row}, OutputFormat::Text);
+            map.columns[c].points.push_back(std::move(point));
+        }
+        if (progress && !progress(static_cast<int>(p + 1), static_cast<int>(probes.size())))
+            return std::nullopt;
+    }
+    return map;
+}
+
+std::optional<PrecisionMap> computePrecisionMap(const std::string& clientLibrary,
+                                                const std::vector<MapColumn>& columns,
+                                                const numeric::FormatSettings& fs, const MapProgress& progress)
+{
+    ScratchDatabase database(clientLibrary, {}, {});
+    return probeColumns(database.connection(), columns, fs, progress);
+}
+
+}  // namespace roundtrip
