@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -107,18 +108,40 @@ void OpenAndShow(benchmark::State& state)
     state.counters["bytes_held"] = static_cast<double>(held);
 }
 
+// Opening, then counting the rest of the rows in the window's slices: the
+// whole cost of the keys, spread out so no event waits more than a slice.
+void OpenThenCountEveryRow(benchmark::State& state)
+{
+    auto& connection = database(static_cast<int>(state.range(0))).connection;
+    int slices = 0;
+    for (auto _ : state) {
+        OpenQuery open(connection);
+        slices = 0;
+        for (; open.query.keysPending(); ++slices)
+            open.query.readMoreKeys(db::Query::KeySlice);
+        benchmark::DoNotOptimize(open.query.recordCount());
+    }
+    state.counters["slices"] = slices;
+}
+
+// A keystroke once every row is counted (while they are still being
+// counted a refresh starts the count again: OpenAndShow's cost).
 void RefreshAndShow(benchmark::State& state)
 {
     OpenQuery open(database(static_cast<int>(state.range(0))).connection);
+    open.query.readAllKeys();
     for (auto _ : state) {
         open.query.refresh();
         benchmark::DoNotOptimize(showScreen(open.query, open.query.currentRow()));
     }
 }
 
+// Once every row is counted; the first Last while they are still being
+// counted waits for the rest of the count.
 void LastThenFirst(benchmark::State& state)
 {
     OpenQuery open(database(static_cast<int>(state.range(0))).connection);
+    open.query.readAllKeys();
     for (auto _ : state) {
         open.query.last();
         benchmark::DoNotOptimize(showScreen(open.query, open.query.currentRow() - ScreenRows + 1));
@@ -253,6 +276,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 
 BENCHMARK(RawFetchLoop)->Apply(Sizes);
 BENCHMARK(OpenAndShow)->Apply(Sizes);
+BENCHMARK(OpenThenCountEveryRow)->Apply(Sizes);
 BENCHMARK(RefreshAndShow)->Apply(Sizes);
 BENCHMARK(LastThenFirst)->Apply(Sizes);
 BENCHMARK(SortByDecimalAndShow)->Apply(Sizes);

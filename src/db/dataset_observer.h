@@ -13,6 +13,7 @@ enum class DataEvent {
     DataSetChanged,  // rows were read again, added or removed
     FieldChanged,    // a value of the current row changed (the field is given)
     LayoutChanged,   // a field's presentation changed (format, display name; the field is given)
+    RowsAppended,    // rows read on demand were counted after the last one; no row shown changed
 };
 
 // Data links: controls bound to a dataset learn of its changes here.

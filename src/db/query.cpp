@@ -47,9 +47,12 @@ std::unique_ptr<Field> defaultFieldFor(const ColumnInfo& column)
     }
 }
 
-// Up to this many rows a refresh reads every key again (a few milliseconds).
-// Above it, a pass over every key costs more than a keystroke may.
+// Up to this many keys are read at once (a few milliseconds: far more than a
+// screenful, so the first rows shown never wait), and a refresh reads every
+// key again up to this many rows. Above it, a pass over every key costs more
+// than a keystroke may.
 constexpr size_t WholeRereadRows = 5000;
+constexpr size_t KeysReadAtOnce = WholeRereadRows;
 
 // Where a pending insert sits in the list of keys: it has none yet.
 constexpr std::int64_t NoKey = INT64_MIN;
@@ -65,6 +68,39 @@ struct Query::WriteStatement {
     std::string sql;
     Statement statement;
     MessageLayout parameters;
+};
+
+// The cursor over the keys in the order shown, left open while the window
+// takes its events between slices of it.
+struct Query::KeyRead {
+    KeyRead(const Connection& connection, const std::string& sql)
+        : transaction(connection, Transaction::Mode::ReadOnly),
+          statement(connection, transaction, sql),
+          cursor(statement, transaction),
+          fetched(statement.output().size())
+    {
+    }
+    // Appends keys until there are `count`, or `deadline` passes; true when
+    // the keys ran out.
+    bool read(std::vector<std::int64_t>& keys, size_t count,
+              std::optional<std::chrono::steady_clock::time_point> deadline)
+    {
+        if (keys.size() >= count)
+            return false;
+        const ColumnInfo& out = statement.output().columns().front();
+        size_t sinceClock = 0;
+        return !cursor.fetchWhile(fetched.data(), [&](std::byte* row) {
+            keys.push_back(ValueCodec::readInt64(out, row));
+            if (keys.size() >= count)
+                return false;
+            // the clock costs more than a key: look at it now and then
+            return !deadline || ++sinceClock % 256 != 0 || std::chrono::steady_clock::now() < *deadline;
+        });
+    }
+    Transaction transaction;
+    Statement statement;
+    Cursor cursor;
+    std::vector<std::byte> fetched;
 };
 
 struct Query::TableInfo {
@@ -229,7 +265,7 @@ void Query::open()
         }
         transaction.commit();
         if (keyed_)
-            readKeys();
+            readKeys(KeysReadAtOnce);
     } catch (...) {
         for (auto& field : fields_)
             field->unbindColumn();
@@ -238,6 +274,7 @@ void Query::open()
         rows_ = RowStore();
         pages_ = RowPages();
         pageStatement_.reset();
+        keyRead_.reset();
         order_ = {};
         keyed_ = false;
         throw;
@@ -267,13 +304,28 @@ std::string Query::orderBySql() const
     return order + quotedIdentifier(columns[static_cast<size_t>(keyColumns_.front())].name, true);
 }
 
-void Query::readKeys()
+void Query::readKeys(size_t atLeast)
 {
+    // A read in flight saw the rows as they were when it began: its keys
+    // must not be mixed with these.
+    keyRead_.reset();
     // With a filter every row passes by once, whole; otherwise the keys alone.
     const ColumnInfo& keyColumn = layout_.columns()[static_cast<size_t>(keyColumns_.front())];
     std::vector<std::int64_t> keys;
+    if (!filter_) {
+        auto read = std::make_unique<KeyRead>(*connection_,
+                                              derivedSql(quotedIdentifier(keyColumn.name, true), orderBySql()));
+        if (read->read(keys, atLeast, {})) {
+            read.reset();
+            keys.shrink_to_fit();
+        }
+        order_ = std::move(keys);
+        keyRead_ = std::move(read);
+        pages_.forget();
+        return;
+    }
     Transaction transaction(*connection_, Transaction::Mode::ReadOnly);
-    if (filter_) {
+    {
         Statement statement(*connection_, transaction, derivedSql("*", orderBySql()));
         if (statement.output().size() != layout_.size())
             fail("The query's columns changed while it was open");
@@ -283,20 +335,41 @@ void Query::readKeys()
                 keys.push_back(ValueCodec::readInt64(keyColumn, row));
             return row;
         });
-    } else {
-        Statement statement(*connection_, transaction,
-                            derivedSql(quotedIdentifier(keyColumn.name, true), orderBySql()));
-        const ColumnInfo& out = statement.output().columns().front();
-        std::vector<std::byte> fetched(statement.output().size());
-        statement.fetchAll(transaction, nullptr, fetched.data(), [&](std::byte* row) {
-            keys.push_back(ValueCodec::readInt64(out, row));
-            return row;
-        });
     }
     transaction.commit();
     keys.shrink_to_fit();
     order_ = std::move(keys);
     pages_.forget();
+}
+
+void Query::readKeysUpTo(size_t count, std::optional<std::chrono::steady_clock::time_point> deadline)
+{
+    if (!keyRead_)
+        return;
+    const size_t before = order_.size();
+    try {
+        if (keyRead_->read(order_, count, deadline)) {
+            keyRead_.reset();
+            order_.shrink_to_fit();
+        }
+    } catch (...) {
+        keyRead_.reset();  // the rows read so far stay; a refresh tries again
+        throw;
+    }
+    if (order_.size() == before)
+        return;
+    pages_.forgetFrom(before);  // a page held over the old end shows those rows empty
+    notify(DataEvent::RowsAppended);
+}
+
+void Query::readMoreKeys(std::chrono::milliseconds budget)
+{
+    readKeysUpTo(SIZE_MAX, std::chrono::steady_clock::now() + budget);
+}
+
+void Query::readAllKeys()
+{
+    readKeysUpTo(SIZE_MAX);
 }
 
 void Query::appendNewKeys()
@@ -306,7 +379,7 @@ void Query::appendNewKeys()
     for (const std::int64_t key : order_)
         largest = std::max(largest, key);
     if (largest == NoKey) {
-        readKeys();
+        readKeys(KeysReadAtOnce);
         return;
     }
     const ColumnInfo& keyColumn = layout_.columns()[static_cast<size_t>(keyColumns_.front())];
@@ -427,7 +500,7 @@ void Query::rebuildOrder()
     // The current row stays the current one wherever it goes: it is known
     // by its key, or by its place in rows_, which stays while no row is read.
     const std::int64_t current = current_ >= 0 ? order_[static_cast<size_t>(current_)] : NoKey;
-    keyed_ ? readKeys() : applyOrderAndFilter();
+    keyed_ ? readKeys(SIZE_MAX) : applyOrderAndFilter();
     const auto found = std::find(order_.begin(), order_.end(), current);
     current_ = found != order_.end() ? static_cast<int>(found - order_.begin()) : order_.empty() ? -1 : 0;
     bof_ = current_ <= 0;
@@ -449,7 +522,8 @@ int Query::findRow(const RowTest& matches, int after)
         return -1;
     }
     // One pass over every row in the engine, keeping the keys of those that
-    // match; then the first shown row with one of them.
+    // match; then the first shown row with one of them, round every row.
+    readAllKeys();
     std::vector<std::int64_t> hits;
     {
         Transaction transaction(*connection_, Transaction::Mode::ReadOnly);
@@ -466,8 +540,9 @@ int Query::findRow(const RowTest& matches, int after)
         transaction.commit();
     }
     std::sort(hits.begin(), hits.end());
-    for (int step = 1; step <= count; ++step) {
-        const int r = (after + step) % count;
+    const int all = recordCount();
+    for (int step = 1; step <= all; ++step) {
+        const int r = (after + step) % all;
         if (std::binary_search(hits.begin(), hits.end(), order_[static_cast<size_t>(r)]))
             return r;
     }
@@ -529,6 +604,7 @@ void Query::close()
     rows_ = RowStore();
     pages_ = RowPages();
     pageStatement_.reset();
+    keyRead_.reset();
     order_ = {};
     keyed_ = false;
     orderField_ = nullptr;
@@ -560,10 +636,14 @@ void Query::refresh()
         Statement statement(*connection_, transaction, sql_);
         readRows(transaction, statement);
         transaction.commit();
+    } else if (keyRead_) {
+        // Still reading: start again from the rows as they are now, as far
+        // as the current row at once, so it keeps its place.
+        readKeys(std::max(KeysReadAtOnce, static_cast<size_t>(oldRow + 1) + KeysReadAtOnce));
     } else if (order_.size() <= WholeRereadRows) {
         // every key again: rows added or removed anywhere, and a changed
         // value may move a row or let it through the filter
-        readKeys();
+        readKeys(KeysReadAtOnce);
     } else if (!orderField_ && !filter_) {
         // A big table in its key's order: the rows shown are read again when
         // next looked at, and rows added since come after the largest key;
@@ -631,6 +711,8 @@ void Query::setCurrent(int target)
 {
     checkActive();
     leaveRow();
+    if (target >= recordCount())
+        readKeysUpTo(static_cast<size_t>(target) + 1);
     const int last = recordCount() - 1;
     bof_ = target <= 0 || order_.empty();
     eof_ = target > last || order_.empty();
@@ -644,6 +726,9 @@ void Query::setCurrent(int target)
 void Query::first() { setCurrent(0); }
 void Query::last()
 {
+    checkActive();
+    leaveRow();
+    readAllKeys();
     setCurrent(recordCount() - 1);
     eof_ = true;
 }
@@ -733,6 +818,7 @@ void Query::append()
     checkActive();
     requireUpdatable();
     leaveRow();
+    readAllKeys();  // after the true last row
     beginInsert(order_.size());
 }
 

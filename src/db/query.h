@@ -6,7 +6,9 @@
 // Rows of a table with a one-column integer key are read on demand: the
 // query holds the keys of its rows in the order shown (8 bytes a row) and
 // reads the rows themselves a page at a time, by key, as they are looked
-// at; a few pages are kept. Ordering and filtering over every row rebuild
+// at; a few pages are kept. Opening reads the first few thousand keys; the
+// rest are read a slice at a time (readMoreKeys) while the query is in use,
+// or at once by whatever needs them all (last row, order, filter, find). Ordering and filtering over every row rebuild
 // that list of keys (the order in the engine, which compares DECFLOAT and
 // 128-bit values exactly). Any other SELECT is read whole into memory in
 // the engine's own message format.
@@ -18,6 +20,7 @@
 #include "db/row_store.h"
 #include "db/value_codec.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -100,6 +103,17 @@ public:
     int findRow(const RowTest& matches, int after);
     // Whether rows are read as they are looked at (see above).
     bool readsOnDemand() const { return keyed_; }
+    // Whether keys of rows after the last counted one are still to be read.
+    bool keysPending() const { return keyRead_ != nullptr; }
+    // Reads pending keys for about `budget`; the new rows are announced as
+    // RowsAppended. A refresh or a new order drops a read in flight and starts
+    // afresh, so keys of one reading never mix with another's.
+    void readMoreKeys(std::chrono::milliseconds budget);
+    // A slice well inside a keystroke's time: typing and scrolling go on
+    // while the rows are counted.
+    static constexpr std::chrono::milliseconds KeySlice{8};
+    // Reads every pending key now.
+    void readAllKeys();
 
     // What the last DataSetChanged did to the rows, so a view can follow
     // row by row.
@@ -154,6 +168,7 @@ public:
 
 private:
     struct TableInfo;
+    struct KeyRead;
 
     [[noreturn]] void fail(const std::string& message) const;
     void notify(DataEvent event, const Field* field = nullptr);
@@ -162,7 +177,10 @@ private:
     // --- rows on demand ---
     std::string derivedSql(const std::string& select, const std::string& tail = {}) const;
     std::string orderBySql() const;
-    void readKeys();
+    // Reads the keys anew, at least `atLeast` of them at once.
+    void readKeys(size_t atLeast);
+    // More keys, until there are `count`, the read ends or `deadline` passes.
+    void readKeysUpTo(size_t count, std::optional<std::chrono::steady_clock::time_point> deadline = {});
     void appendNewKeys();
     void loadPage(size_t first, size_t count, std::byte* page) const;
     void arrangeRows(std::vector<std::byte>&& key, int oldRow);
@@ -210,6 +228,7 @@ private:
     RowStore rows_;                      // every row, when not read on demand
     mutable RowPages pages_;             // the rows looked at lately, when read on demand
     std::unique_ptr<Statement> pageStatement_;
+    std::unique_ptr<KeyRead> keyRead_;   // the keys still coming, when read on demand
     const Field* orderField_ = nullptr;
     bool descending_ = false;
     RowTest filter_;

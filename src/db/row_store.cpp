@@ -125,6 +125,11 @@ void RowPages::forget()
     pages_.clear();  // and their memory goes back at once
 }
 
+void RowPages::forgetFrom(size_t position)
+{
+    pages_.remove_if([&](const Page& page) { return page.number >= position / PageRows; });
+}
+
 size_t RowPages::bytesHeld() const
 {
     return pages_.size() * (PageRows * rowSize_ + sizeof(Page));

@@ -77,6 +77,8 @@ public:
     std::byte* heldRow(size_t position) const;
     // Positions moved or rows changed underneath: everything is read again.
     void forget();
+    // Rows from `position` on were missing and have come: their pages go.
+    void forgetFrom(size_t position);
 
     size_t rowSize() const { return rowSize_; }
     size_t bytesHeld() const;

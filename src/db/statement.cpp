@@ -61,4 +61,18 @@ void Statement::closeCursor(Firebird::IResultSet* cursor)
     }
 }
 
+Cursor::Cursor(Statement& statement, const Transaction& transaction, std::byte* in)
+    : statement_(statement), cursor_(statement.openCursor(transaction, in))
+{
+}
+
+Cursor::~Cursor()
+{
+    try {
+        statement_.closeCursor(cursor_);
+    } catch (...) {
+        // closeCursor released it; a cursor that cannot close has nothing left to give
+    }
+}
+
 }  // namespace db

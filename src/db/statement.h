@@ -32,6 +32,7 @@ public:
     void fetchAll(const Transaction& transaction, std::byte* in, std::byte* first, NextBuffer&& nextBuffer);
 
 private:
+    friend class Cursor;
     Firebird::IResultSet* openCursor(const Transaction& transaction, std::byte* in);
     void closeCursor(Firebird::IResultSet* cursor);
 
@@ -40,6 +41,37 @@ private:
     Firebird::IStatement* statement_ = nullptr;
     MessageLayout input_, output_;
 };
+
+// A statement's cursor left open between fetches, for a caller that reads
+// its rows a few at a time, at its own pace. Closed when it goes.
+class Cursor {
+public:
+    Cursor(Statement& statement, const Transaction& transaction, std::byte* in = nullptr);
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    // Fetches rows into `buffer`, handing each to `onRow`, until onRow
+    // returns false or the rows run out; false when they ran out.
+    template <typename OnRow>
+    bool fetchWhile(std::byte* buffer, OnRow&& onRow);
+
+private:
+    Statement& statement_;
+    Firebird::IResultSet* cursor_ = nullptr;
+};
+
+template <typename OnRow>
+bool Cursor::fetchWhile(std::byte* buffer, OnRow&& onRow)
+{
+    ThrowingStatus status(statement_.connection_.client());
+    while (true) {
+        if (cursor_->fetchNext(&status, buffer) != Firebird::IStatus::RESULT_OK)
+            return false;
+        if (!onRow(buffer))
+            return true;
+    }
+}
 
 template <typename NextBuffer>
 void Statement::fetchAll(const Transaction& transaction, std::byte* in, std::byte* first, NextBuffer&& nextBuffer)

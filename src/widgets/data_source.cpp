@@ -3,6 +3,8 @@
 #include "db/field.h"
 #include "db/query.h"
 
+#include <QTimer>
+
 namespace widgets {
 
 DataSource::DataSource(QObject* parent) : QObject(parent) {}
@@ -23,6 +25,7 @@ void DataSource::setDataSet(db::Query* dataSet)
     if (dataSet_)
         dataSet_->addObserver(this);
     emit dataSetReplaced();
+    scheduleKeyRead();
 }
 
 bool DataSource::isActive() const
@@ -38,6 +41,28 @@ db::DataSetState DataSource::state() const
 void DataSource::dataSetEvent(db::DataEvent event, const db::Field* field)
 {
     emit dataEvent(event, field);
+    scheduleKeyRead();
+}
+
+void DataSource::scheduleKeyRead()
+{
+    if (keyReadScheduled_ || !dataSet_ || !dataSet_->keysPending())
+        return;
+    keyReadScheduled_ = true;
+    QTimer::singleShot(0, this, &DataSource::readPendingKeys);
+}
+
+void DataSource::readPendingKeys()
+{
+    keyReadScheduled_ = false;
+    if (!dataSet_ || !dataSet_->active() || !dataSet_->keysPending())
+        return;
+    try {
+        dataSet_->readMoreKeys(db::Query::KeySlice);
+    } catch (const std::exception&) {
+        return;  // the query dropped the read; the rows counted so far stay, a refresh counts again
+    }
+    scheduleKeyRead();
 }
 
 // ---------------------------------------------------------------- FieldDataLink
@@ -122,6 +147,8 @@ void FieldDataLink::onDataEvent(db::DataEvent event, const db::Field* changed)
         if (!changed || changed == field())
             rebind(event);
         break;
+    case db::DataEvent::RowsAppended:
+        break;  // the current row is where it was
     }
 }
 

@@ -37,8 +37,13 @@ signals:
 
 private:
     void dataSetEvent(db::DataEvent event, const db::Field* field) override;
+    // The query's keys still to come are read a slice at a time between the
+    // window's events, so the window never waits for a big table.
+    void scheduleKeyRead();
+    void readPendingKeys();
 
     db::Query* dataSet_ = nullptr;
+    bool keyReadScheduled_ = false;
 };
 
 // What an edit needs to stay bound to one field of a data source. Fields are

@@ -484,6 +484,15 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     // Shift and the keypad do not matter: Ctrl+* and Ctrl++ need Shift on many layouts
     const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_End)
+        if (db::Query* query = dataSet(); query && query->active() && query->keysPending()) {
+            try {
+                query->readAllKeys();  // the true last row, not the last one counted so far
+            } catch (const std::exception& e) {
+                showError(QString::fromUtf8(e.what()));
+                return;
+            }
+        }
     if (modifiers == Qt::ControlModifier) {
         for (const auto& k : Keystrokes)
             if (event->key() == k.key) {

@@ -180,6 +180,23 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const
     return flags;
 }
 
+bool DataGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    const db::Query* query = dataSet();
+    return !parent.isValid() && query && query->active() && query->keysPending();
+}
+
+void DataGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    try {
+        dataSet()->readMoreKeys(db::Query::KeySlice);  // announced as RowsAppended
+    } catch (const std::exception&) {
+        // the query dropped the read; the rows counted so far stay, a refresh counts again
+    }
+}
+
 void DataGridModel::reset()
 {
     beginResetModel();
@@ -237,6 +254,13 @@ void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
         break;
     case db::DataEvent::DataSetChanged:
         onRowsChanged();
+        break;
+    case db::DataEvent::RowsAppended:
+        if (const int rows = query->recordCount(); rows > rowCount_) {
+            beginInsertRows({}, rowCount_, rows - 1);
+            rowCount_ = rows;
+            endInsertRows();
+        }
         break;
     case db::DataEvent::RecordChanged: {
         const int old = indicatorRow_;

@@ -195,6 +195,7 @@ void RoundTripPanel::onDataEvent(db::DataEvent event, const db::Field* field)
         break;
     case db::DataEvent::StateChanged:
     case db::DataEvent::FieldChanged:
+    case db::DataEvent::RowsAppended:
         break;  // nothing is stored until the post
     }
 }

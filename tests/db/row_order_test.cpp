@@ -113,6 +113,13 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RowOrderTest,
                                            Shape{"Whole", "SELECT ITEMSNAME, ITEMTEST3, ITEMDECIMAL8 FROM INVITEMS", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Rows keyed 1..count, named r1..r<count>.
+std::string namedRowsSql(int count)
+{
+    return "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(count)
+           + ") DO BEGIN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:I, 'r' || :I); I = I + 1; END END";
+}
+
 // More rows than the query keeps in memory at once.
 class ManyRowsTest : public EngineTest {
 protected:
@@ -120,8 +127,7 @@ protected:
     void SetUp() override
     {
         EngineTest::SetUp();
-        exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(Count)
-             + ") DO BEGIN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:I, 'r' || :I); I = I + 1; END END");
+        exec(namedRowsSql(Count));
         openQuery();
         ASSERT_TRUE(query.readsOnDemand());
     }
@@ -175,6 +181,132 @@ TEST_F(ManyRowsTest, RowsGoneElsewhereShowEmptyUntilTheNextRefresh)
     EXPECT_EQ(nameAt(4000), "r4001");
     query.refresh();
     EXPECT_EQ(nameAt(3999), "r4001");
+}
+
+// More rows than opening reads at once: the rest arrive a slice at a time.
+class KeysOnDemandTest : public EngineTest, private db::DataSetObserver {
+protected:
+    static constexpr int Count = 12000;
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        exec(namedRowsSql(Count));
+        openQuery();
+        query.addObserver(this);
+    }
+    void TearDown() override
+    {
+        query.removeObserver(this);
+        EngineTest::TearDown();
+    }
+    std::string nameAt(int row) { return fields.ITEMSNAME->displayTextAt(row); }
+    // Every row's name in order, after the rest of the keys arrived.
+    std::vector<std::string> allNames()
+    {
+        query.readAllKeys();
+        std::vector<std::string> names;
+        for (int row = 0; row < query.recordCount(); ++row)
+            names.push_back(nameAt(row));
+        return names;
+    }
+    static std::vector<std::string> namesOf(int from, int to)
+    {
+        std::vector<std::string> names;
+        for (int key = from; key <= to; ++key)
+            names.push_back("r" + std::to_string(key));
+        return names;
+    }
+    void dataSetEvent(db::DataEvent event, const db::Field*) override
+    {
+        if (event == db::DataEvent::RowsAppended) {
+            EXPECT_GT(query.recordCount(), countAnnounced) << "each announcement brings new rows";
+        }
+        countAnnounced = query.recordCount();  // a refresh may count fewer
+    }
+    int countAnnounced = 0;
+};
+
+TEST_F(KeysOnDemandTest, RowsArriveInSlicesAndLastReachesTheTrueLastRow)
+{
+    ASSERT_TRUE(query.keysPending());
+    const int opened = query.recordCount();
+    EXPECT_GT(opened, 40) << "more than a screenful at once";
+    EXPECT_LT(opened, Count);
+    EXPECT_EQ(nameAt(opened - 1), "r" + std::to_string(opened)) << "the page over the end of the counted rows";
+    countAnnounced = opened;
+
+    query.readMoreKeys(std::chrono::milliseconds(0));  // at least one key per slice
+    EXPECT_GT(query.recordCount(), opened);
+    EXPECT_EQ(countAnnounced, query.recordCount());
+    EXPECT_EQ(nameAt(opened), "r" + std::to_string(opened + 1)) << "a page read before the row came is read again";
+
+    query.setRecNo(query.recordCount());
+    EXPECT_FALSE(query.eof()) << "Last and Next stay enabled while rows are still coming";
+    query.next();  // past the counted rows: the next one is read for it
+    EXPECT_EQ(query.recNo(), countAnnounced);
+    EXPECT_EQ(fields.ITEMSNAME->asString(), "r" + std::to_string(query.recNo()));
+
+    query.last();
+    EXPECT_FALSE(query.keysPending());
+    EXPECT_EQ(query.recordCount(), Count);
+    EXPECT_EQ(countAnnounced, Count);
+    EXPECT_TRUE(query.eof());
+    EXPECT_EQ(fields.ITEMSNAME->asString(), "r12000");
+    query.refresh();  // and nothing more to come
+    EXPECT_EQ(query.recordCount(), Count);
+    EXPECT_EQ(fields.ITEMSNAME->asString(), "r12000");
+}
+
+TEST_F(KeysOnDemandTest, WhatNeedsEveryRowWaitsForTheRest)
+{
+    const db::Field& name = *fields.ITEMSNAME;
+    EXPECT_EQ(query.findRow([&](const std::byte* row) { return name.displayTextIn(row) == "r11999"; }, 0), 11998);
+    EXPECT_FALSE(query.keysPending());
+
+    query.close();
+    query.open();  // a read in flight again
+    ASSERT_TRUE(query.keysPending());
+    query.setOrder(fields.INVITEMSID, true);
+    EXPECT_EQ(query.recordCount(), Count);
+    EXPECT_EQ(nameAt(0), "r12000");
+
+    query.close();
+    query.open();
+    ASSERT_TRUE(query.keysPending());
+    query.append();  // after the true last row
+    fields.INVITEMSID->setText("20000");
+    fields.ITEMSNAME->setText("appended");
+    query.post();
+    EXPECT_EQ(query.recordCount(), Count + 1);
+    EXPECT_EQ(query.recNo(), Count + 1);
+    EXPECT_EQ(nameAt(Count - 1), "r12000");
+    EXPECT_EQ(nameAt(Count), "appended");
+}
+
+TEST_F(KeysOnDemandTest, RefreshDuringTheReadStartsAfreshWithoutMixingTheReads)
+{
+    query.readMoreKeys(std::chrono::milliseconds(0));
+    const int row = query.recordCount() - 1;
+    query.setRecNo(row + 1);
+    const std::string current = fields.ITEMSNAME->asString();
+    // rows gone and come while the first read is in flight; it would still
+    // bring r2 and lack r12001
+    exec("DELETE FROM INVITEMS WHERE INVITEMSID IN (2, 11000)");
+    exec("INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (12001, 'r12001')");
+    query.refresh();
+    EXPECT_TRUE(query.keysPending());
+    EXPECT_EQ(fields.ITEMSNAME->asString(), current) << "the current row keeps its place";
+    EXPECT_EQ(query.recNo(), row) << "one row before it went";
+
+    auto expected = namesOf(1, 12001);
+    std::erase(expected, "r2");
+    std::erase(expected, "r11000");
+    EXPECT_EQ(allNames(), expected);
+
+    query.refresh();  // and once more while reading, then closing mid-read
+    query.close();
+    query.open();
+    EXPECT_EQ(allNames(), expected);
 }
 
 }  // namespace

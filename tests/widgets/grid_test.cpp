@@ -464,4 +464,28 @@ TEST_F(GridTest, FocusColourIsRedAndSelectionKeepsItsColourWithoutFocus)
     EXPECT_EQ(grid.palette().color(QPalette::Inactive, QPalette::Highlight), highlight);
 }
 
+TEST_F(GridTest, RowsCountedAfterOpeningArriveBetweenEventsAndCtrlEndReachesTheTrueLastRow)
+{
+    constexpr int Count = 12000;  // more than opening counts at once
+    exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(Count)
+         + ") DO BEGIN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:I, 'r' || :I); I = I + 1; END END");
+    openQuery();
+    grid.setDataSource(&source);
+    grid.setFocus();
+    ASSERT_TRUE(query.keysPending());
+    EXPECT_EQ(grid.model()->rowCount(), query.recordCount());
+    EXPECT_LT(grid.model()->rowCount(), Count);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !query.keysPending(); }, 20000));
+    EXPECT_EQ(grid.model()->rowCount(), Count);
+    EXPECT_EQ(cell(Count - 1, Name), "r12000");
+
+    query.close();
+    query.open();
+    ASSERT_TRUE(query.keysPending());
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(query.recNo(), Count);
+    EXPECT_EQ(grid.currentIndex().row(), Count - 1);
+    EXPECT_EQ(grid.model()->rowCount(), Count);
+}
+
 }  // namespace
