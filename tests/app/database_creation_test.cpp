@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <ostream>
+
 namespace {
 
 class CreateDatabaseTest : public WindowTest {
@@ -77,6 +79,8 @@ struct FailedRun {
     const char* trigger;  // the trigger pane instead, when set
     const char* expected;
 };
+
+void PrintTo(const FailedRun& run, std::ostream* out) { *out << run.name; }
 
 class FailedCreation : public CreateDatabaseTest, public ::testing::WithParamInterface<FailedRun> {};
 

@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QSplitter>
 
+#include <ostream>
+
 namespace {
 
 QStringList linesOf(const QString& path)
@@ -94,6 +96,8 @@ struct AbsurdSession {
     const char* name;
     const char* lines;
 };
+
+void PrintTo(const AbsurdSession& run, std::ostream* out) { *out << run.name; }
 
 class AbsurdSessionValues : public WindowTest, public ::testing::WithParamInterface<AbsurdSession> {};
 

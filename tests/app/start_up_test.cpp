@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <ostream>
 
 
 namespace {
@@ -67,6 +68,8 @@ struct UnreadableFile {
     const char* name;
     QByteArray content;
 };
+
+void PrintTo(const UnreadableFile& c, std::ostream* out) { *out << c.name; }
 
 class UnreadableDatabaseFile : public WindowTest, public ::testing::WithParamInterface<UnreadableFile> {
 protected:

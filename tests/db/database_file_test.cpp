@@ -18,6 +18,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <ostream>
 
 namespace {
 
@@ -49,6 +50,8 @@ struct FileCase {
     std::string content;  // what the file holds; "-" for no file
     db::OpenFailure expected;
 };
+
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 
 class ClassifyOpenFailure : public ::testing::TestWithParam<FileCase> {};
 

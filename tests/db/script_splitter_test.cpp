@@ -120,6 +120,8 @@ struct PositionCase {
     std::string expected;
 };
 
+void PrintTo(const PositionCase& c, std::ostream* out) { *out << c.name; }
+
 class ScriptPositions : public ::testing::TestWithParam<PositionCase> {};
 
 // A statement of two lines that starts in column 3 of line 14.

@@ -73,6 +73,8 @@ struct BadInput {
     size_t valuesBefore;
 };
 
+void PrintTo(const BadInput& c, std::ostream* out) { *out << c.says; }
+
 class BadInputs : public testing::TestWithParam<BadInput> {};
 
 TEST_P(BadInputs, AreRefusedWithTheirLineNumber)

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <ostream>
 
 namespace {
 
@@ -150,6 +151,8 @@ struct Stop {
     int signal;
     const char* name;
 };
+
+void PrintTo(const Stop& c, std::ostream* out) { *out << c.name; }
 
 class ReportSignal : public testing::TestWithParam<Stop> {};
 
