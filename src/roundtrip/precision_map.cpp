@@ -5,6 +5,7 @@
 #include "db/sequence.h"
 #include "db/statement.h"
 #include "roundtrip/report.h"
+#include "roundtrip/row_trip.h"
 
 #include <atomic>
 #include <cmath>
@@ -102,15 +103,6 @@ struct ProbeTable {
     std::optional<StoredValues> stored;
 };
 
-// The rest of a row once the engine has the value: as the report finishes it.
-void finishRow(ReportRow& row, const db::Field& field, std::string stored, const numeric::FormatSettings& fs)
-{
-    row.cell = analyseCell(field, row.typeName, std::move(stored), fs);
-    row.trip = judge(readShown(row.typed, fs), readPlain(row.cell.fieldValue), columnRounding(field));
-    if (row.trip.firstDifference)
-        row.marked = markPlace(row.typed, *row.trip.firstDifference, fs);
-}
-
 // One probe through every column at once: typed into each field, one post,
 // the stored values read back; a row the engine refuses is tried again
 // column by column to find the column at fault.
@@ -121,50 +113,12 @@ std::vector<ReportRow> roundTrip(ProbeTable& table, const std::vector<MapColumn>
         table.query.append();
         table.key->setAsInt64(++nextId);
     };
-    beginRow();
-    const Reading typedReading = readShown(typed, fs);
     std::vector<ReportRow> rows(columns.size());
-    std::vector<bool> given(columns.size(), false);
     for (size_t c = 0; c < columns.size(); ++c) {
-        ReportRow& row = rows[c];
-        row.typed = typed;
-        row.column = columns[c].name;
-        row.typeName = columns[c].typeName;
-        try {
-            table.fields[c]->setText(typed, fs);
-            row.fieldValue = valueText(table.fields[c]->value());
-            row.parse = judge(typedReading, readPlain(row.fieldValue), columnRounding(*table.fields[c]));
-            given[c] = true;
-        } catch (const std::exception& error) {
-            row.parse = refused(error.what());
-            row.trip = row.parse;
-        }
+        rows[c].column = columns[c].name;
+        rows[c].typeName = columns[c].typeName;
     }
-    std::optional<std::vector<std::string>> texts;
-    try {
-        table.query.post();
-        texts = table.stored->readCurrent();
-    } catch (const std::exception&) {
-        table.query.cancel();
-    }
-    for (size_t c = 0; c < columns.size(); ++c) {
-        if (!given[c])
-            continue;
-        if (texts) {
-            finishRow(rows[c], *table.fields[c], (*texts)[c], fs);
-            continue;
-        }
-        try {
-            beginRow();
-            table.fields[c]->setText(typed, fs);
-            table.query.post();
-            const auto single = table.stored->readCurrent();
-            finishRow(rows[c], *table.fields[c], single ? (*single)[c] : std::string(), fs);
-        } catch (const std::exception& error) {
-            table.query.cancel();
-            rows[c].trip = refused(error.what());
-        }
-    }
+    runRowTrip(RowTrip{table.query, table.fields, *table.stored, beginRow}, typed, rows, fs);
     return rows;
 }
 

@@ -4,6 +4,7 @@
 #include "db/invitems_fields.h"
 #include "numeric/format_settings.h"
 #include "roundtrip/csv_field.h"
+#include "roundtrip/row_trip.h"
 
 #include <algorithm>
 #include <cctype>
@@ -42,14 +43,6 @@ struct Column {
     db::NumericField* field;
     std::string typeName;
 };
-
-void finishRow(ReportRow& row, const db::Field& field, std::string stored, const numeric::FormatSettings& fs)
-{
-    row.cell = analyseCell(field, row.typeName, std::move(stored), fs);
-    row.trip = judge(readShown(row.typed, fs), readPlain(row.cell.fieldValue), columnRounding(field));
-    if (row.trip.firstDifference)
-        row.marked = markPlace(row.typed, *row.trip.firstDifference, fs);
-}
 
 }  // namespace
 
@@ -124,6 +117,10 @@ RoundTrips::RoundTrips(db::Connection& connection, const ReportSettings& setting
     }
     s.stored.emplace(s.query, shape, names);
     s.rows.resize(s.columns.size());
+    for (size_t c = 0; c < s.columns.size(); ++c) {
+        s.rows[c].column = s.columns[c].name;
+        s.rows[c].typeName = s.columns[c].typeName;
+    }
 }
 
 RoundTrips::~RoundTrips() = default;
@@ -144,58 +141,7 @@ const std::vector<ReportRow>& RoundTrips::run(const std::string& value)
         s.query.open();
         s.valuesSinceOpen = 1;
     }
-    // the rows are reused: their texts keep their buffers from value to value
-    s.beginRow();
-    const Reading typed = readShown(value, s.fs);
-    std::vector<bool> given(s.columns.size(), false);
-    for (size_t c = 0; c < s.columns.size(); ++c) {
-        ReportRow& row = s.rows[c];
-        row.typed = value;
-        row.column = s.columns[c].name;
-        row.typeName = s.columns[c].typeName;
-        row.fieldValue.clear();
-        row.cell = CellAnalysis{};
-        row.trip = Verdict{};
-        row.marked.clear();
-        try {
-            s.fields_[c]->setText(value);
-            row.fieldValue = valueText(s.fields_[c]->value());
-            row.parse = judge(typed, readPlain(row.fieldValue), columnRounding(*s.fields_[c]));
-            given[c] = true;
-        } catch (const std::exception& error) {
-            row.parse = refused(error.what());
-            row.trip = row.parse;
-        }
-    }
-    std::optional<std::vector<std::string>> texts;
-    try {
-        s.query.post();
-        texts = s.stored->readCurrent();
-    } catch (const std::exception&) {
-        s.query.cancel();
-    }
-    if (texts) {
-        for (size_t c = 0; c < s.columns.size(); ++c)
-            if (given[c])
-                finishRow(s.rows[c], *s.fields_[c], (*texts)[c], s.fs);
-        return s.rows;
-    }
-    // the engine refused the row: find out which column it refuses
-    for (size_t c = 0; c < s.columns.size(); ++c) {
-        if (!given[c])
-            continue;
-        ReportRow& row = s.rows[c];
-        try {
-            s.beginRow();
-            s.fields_[c]->setText(value);
-            s.query.post();
-            const auto single = s.stored->readCurrent();
-            finishRow(row, *s.fields_[c], single ? (*single)[c] : std::string(), s.fs);
-        } catch (const std::exception& error) {
-            s.query.cancel();
-            row.trip = refused(error.what());
-        }
-    }
+    runRowTrip(RowTrip{s.query, s.fields_, *s.stored, [&s] { s.beginRow(); }}, value, s.rows, s.fs);
     return s.rows;
 }
 
