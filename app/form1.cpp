@@ -6,6 +6,7 @@
 #include "sql_editor.h"
 
 #include "db/connection_settings.h"
+#include "db/database_creation.h"
 #include "db/database_file.h"
 #include "db/field_formats.h"
 #include "numeric/decimal_count.h"
@@ -472,19 +473,6 @@ void TForm1::ZConnectionMainInit()
     ZConnectionMain.setLibraryLocation(db::clientLibraryPath(executable));
 }
 
-void TForm1::DataBaseCreate()
-{
-    ZConnectionMain.setConnected(false);
-    ZConnectionMainInit();
-    // the user ZConnectionMainInit chose: SYSDBA beside the executable, the
-    // server's own user (ISC_USER) on a shared server
-    ZConnectionMain.properties().add(
-        db::createDatabaseLine(db::DatabaseName, ZConnectionMain.user(), db::databasePassword()));
-    ZConnectionMain.connect();
-    ZConnectionMain.disconnect();
-    ZConnectionMain.properties().clear();
-}
-
 QString TForm1::databaseText() const
 {
     const std::optional<db::ServerLocation> server = db::serverLocation();
@@ -609,55 +597,30 @@ QString TForm1::clearLocalDatabase(const QString& path)
     return {};
 }
 
-void TForm1::runPane(const SqlEditor& pane, db::DelimiterType splitting, const char* name)
-{
-    ZSQLProcessor1.setDelimiterType(splitting);
-    ZSQLProcessor1.setScriptName(name);
-    ZSQLProcessor1.setScript(scriptLines(pane));
-    if (ZSQLProcessor1.script().empty())
-        return;
-    scriptRunning_ = true;
-    struct Done {
-        bool& flag;
-        ~Done() { flag = false; }
-    } done{scriptRunning_};
-    runScriptWithProgress(this, ZSQLProcessor1, QString::fromLatin1(name));
-}
-
 void TForm1::createDatabaseFromPanes(const QString& path, const QString& keptAs)
 {
     const QString kept = keptAs.isEmpty() ? QString()
                                           : QStringLiteral("\rThe unreadable old file was kept as\r") + keptAs;
-    DataBaseCreate();
-    try {
-        ZConnectionMainInit();
-        ZConnectionMain.connect();
-        // every run starts from the default splitting, whatever an earlier failed run left
-        runPane(*SynEditCreate, db::DelimiterType::Default, "the table script pane");
-        ZConnectionMain.disconnect();
-        ZConnectionMainInit();
-        ZConnectionMain.connect();
-        runPane(*SynEditCreateTerm, db::DelimiterType::EmptyLine, "the trigger script pane");
-        ZConnectionMain.disconnect();
-    } catch (const std::exception& error) {
-        ZSQLProcessor1.setDelimiterType(db::DelimiterType::Default);
-        ZSQLProcessor1.clearScript();
-        // a half-made database would open silently at the next start and
-        // fail at the first post: it goes, through the engine that made it
-        std::string cleanup;
-        try {
-            ZConnectionMainInit();
-            ZConnectionMain.dropDatabase();
-        } catch (const db::DatabaseError& dropError) {
-            cleanup = std::string("\nThe half-made file could not be removed: ") + dropError.what();
-        }
-        const auto* engine = dynamic_cast<const db::DatabaseError*>(&error);
-        throw db::DatabaseError(std::string(error.what()) + "\n\nThe database " + text(path) + " was not created."
-                                    + cleanup + text(withLineBreaks(kept)),
-                                engine ? engine->engineCodes() : std::vector<long>{});
-    }
-    ZSQLProcessor1.setDelimiterType(db::DelimiterType::Default);
-    ZSQLProcessor1.clearScript();
+    // the user ZConnectionMainInit chooses: SYSDBA beside the executable,
+    // the server's own user (ISC_USER) on a shared server
+    ZConnectionMainInit();
+    db::CreationOptions options;
+    options.processor = &ZSQLProcessor1;  // a closing signal cancels it
+    options.runScript = [this](db::ScriptProcessor& processor) {
+        scriptRunning_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{scriptRunning_};
+        runScriptWithProgress(this, processor, QString::fromStdString(processor.scriptName()));
+    };
+    options.dropWhenScriptFails = true;
+    options.failureNote = text(withLineBreaks(kept));
+    db::createDatabase(ZConnectionMain,
+                       {scriptLines(*SynEditCreate), scriptLines(*SynEditCreateTerm), "the table script pane",
+                        "the trigger script pane"},
+                       options);
+    ZConnectionMain.disconnect();
     // on a server, getting here means the scripts ran in the new database
     if (db::serverLocation() || QFileInfo::exists(path))
         environment_.dialogs->showMessage(this, QStringLiteral("Database\r") + path + QStringLiteral("\ris created!")

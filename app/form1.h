@@ -85,7 +85,6 @@ public slots:
     void FormClose(QObject* Sender);
     void BitBtnCloseClick();
     void ZConnectionMainInit();
-    void DataBaseCreate();
     void BitBtnCreateDBClick();
     int GetFrmtDecPoints(const QString& S1);
     int GetDecPoints(const QString& S1);
@@ -134,7 +133,6 @@ private:
     // Creates the database and runs both panes; a failed or cancelled run
     // drops what it created. `keptAs`: where an unreadable old file went.
     void createDatabaseFromPanes(const QString& path, const QString& keptAs);
-    void runPane(const SqlEditor& pane, db::DelimiterType splitting, const char* name);
     void applyRestoredGeometry();
     // The field of the grid's current column (its first column before the
     // grid has a current cell), or nullptr while the query is closed.

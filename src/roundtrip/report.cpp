@@ -53,20 +53,6 @@ const std::vector<std::string>& windowColumns()
     return columns;
 }
 
-const std::map<std::string, Masks>& windowMasks()
-{
-    // kept equal to the format boxes' texts in app/forms/form1.ui
-    static const std::map<std::string, Masks> masks = {
-        {"ITEMTEST1", {"0.00", "#,##0.00"}},
-        {"ITEMTEST2", {"####0.00##", "#,##0.00"}},
-        {"ITEMDECIMAL8", {"####0.000", "###0.000"}},
-        {"ITEMDECIMAL4", {"####0.0000", "#,##0.0000"}},
-        {"ITEMNUMERIC8", {"####0.0000000000", "###0.00###"}},
-        {"ITEMNUMERIC4", {"####0.#####", "#,##0.##"}},
-    };
-    return masks;
-}
-
 // ---------------------------------------------------------------- the round trips
 
 struct RoundTrips::State {

@@ -17,10 +17,12 @@ namespace roundtrip {
 
 struct Masks {
     std::string editFormat, displayFormat;
+    friend bool operator==(const Masks&, const Masks&) = default;
 };
 
 // The six columns that have format boxes in the window, in its order, and
-// the texts those boxes start with.
+// the texts those boxes start with (read from the form when the build is
+// configured).
 const std::vector<std::string>& windowColumns();
 const std::map<std::string, Masks>& windowMasks();
 

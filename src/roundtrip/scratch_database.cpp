@@ -2,6 +2,7 @@
 
 #include "db/connection_settings.h"
 #include "db/database_error.h"
+#include "db/database_creation.h"
 #include "db/script_processor.h"
 #include "roundtrip/stop_signals.h"
 
@@ -26,31 +27,24 @@ ScratchDatabase::ScratchDatabase(const std::string& clientLibrary, const std::ve
         connection_.setPassword(db::databasePassword());
         connection_.setClientCodepage(std::string(db::DatabaseCharset));
         connection_.setLibraryLocation(clientLibrary);
-        // thrown away afterwards: a crash may lose it, so no waiting for the disk
-        connection_.setForcedWrites(false);
-        connection_.properties().add(
-            db::createDatabaseLine(db::DatabaseName, db::DatabaseUser, db::databasePassword()));
-        connection_.connect();
-        if (stop_)
-            stop_->takeBack();
-        connection_.disconnect();
-        connection_.properties().clear();
-        connection_.setClientCodepage(std::string(db::DatabaseCharset));
-        if (stop_)
+        const auto throwIfStopped = [this] {
+            if (stop_ && stop_->stopped())
+                throw BuildStopped{};
+        };
+        if (stop_) {
+            // the engine puts in handlers of its own when it loads, at the first attach
+            connection_.setAfterAttach([stop] { stop->takeBack(); });
             stop_->setStopAction([this] { connection_.cancelOperation(); });
-        if (stop_ && stop_->stopped())
-            throw BuildStopped{};
-        db::ScriptProcessor processor;
-        processor.setConnection(&connection_);
-        processor.setScript(tableScript);
-        processor.execute();
-        if (stop_ && stop_->stopped())
-            throw BuildStopped{};
-        processor.setDelimiterType(db::DelimiterType::EmptyLine);
-        processor.setScript(triggerScript);
-        processor.execute();
-        if (stop_ && stop_->stopped())
-            throw BuildStopped{};
+        }
+        db::CreationOptions options;
+        // thrown away afterwards: a crash may lose it, so no waiting for the disk
+        options.forcedWrites = false;
+        options.runScript = [&](db::ScriptProcessor& processor) {
+            throwIfStopped();
+            processor.execute();
+        };
+        db::createDatabase(connection_, {tableScript, triggerScript}, options);
+        throwIfStopped();
     } catch (const db::DatabaseError&) {
         removeFiles();
         if (stop_ && stop_->stopped())
@@ -72,6 +66,7 @@ void ScratchDatabase::removeFiles() noexcept
     // no cancel may reach the attachment while it goes
     if (stop_)
         stop_->setStopAction({});
+    connection_.setAfterAttach({});
     try {
         connection_.disconnect();
     } catch (...) {

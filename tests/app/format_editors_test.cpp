@@ -1,9 +1,12 @@
 #include "window_fixture.h"
 
 #include "db/database_error.h"
+#include "roundtrip/report.h"
 #include "widgets/db_calc_edit.h"
 #include "widgets/db_curr_edit.h"
 #include "../support/readable_names.h"
+#include <QRegularExpression>
+
 #include <ostream>
 
 namespace {
@@ -130,6 +133,26 @@ TEST_F(FormatEditorTest, SpinnerSignalRunsTheHandler)
     window->SpinEdit1->setValue(3);
     EXPECT_EQ(window->EditItemtest1EditFormat->text(), "0.000");
     EXPECT_EQ(window->LabelSpin->text(), " CurrEd.: 3");
+}
+
+// The report types and shows values with the masks the window starts
+// with: every format box, and nothing else, is in its table.
+TEST_F(FormatEditorTest, BoxesStartWithTheMasksTheReportUses)
+{
+    std::map<std::string, roundtrip::Masks> boxes;
+    const QRegularExpression name("^Edit(Item[a-z0-9]+)(Edit|Display)Format$");
+    for (const QLineEdit* box : window->findChildren<QLineEdit*>(name)) {
+        const auto match = name.match(box->objectName());
+        roundtrip::Masks& masks = boxes[match.captured(1).toUpper().toStdString()];
+        (match.captured(2) == "Edit" ? masks.editFormat : masks.displayFormat) = box->text().toStdString();
+    }
+    ASSERT_EQ(boxes.size(), 6u);
+    for (const auto& [column, masks] : boxes) {
+        ASSERT_TRUE(roundtrip::windowMasks().contains(column)) << column;
+        EXPECT_EQ(roundtrip::windowMasks().at(column).editFormat, masks.editFormat) << column;
+        EXPECT_EQ(roundtrip::windowMasks().at(column).displayFormat, masks.displayFormat) << column;
+    }
+    EXPECT_EQ(roundtrip::windowMasks().size(), boxes.size());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "engine_fixture.h"
 
 #include "db/connection_settings.h"
+#include "db/database_creation.h"
+#include "db/database_error.h"
 
 #include <gtest/gtest.h>
 
@@ -65,5 +67,56 @@ TEST_F(EngineTest, DisconnectClosesTheQuery)
     openQuery();  // reconnects on its own
     EXPECT_TRUE(connection.connected());
 }
+
+TEST_F(EngineTest, ForcedWritesAreTheEnginesUnlessTheCreationTurnsThemOff)
+{
+    EXPECT_EQ(scalar("SELECT MON$FORCED_WRITES FROM MON$DATABASE"), "1");
+    connection.disconnect();
+    const auto scratch = directory.path() / "SCRATCH.FDB";
+    testing_db::configure(connection, scratch.string());
+    db::CreationOptions options;
+    options.forcedWrites = false;
+    db::createDatabase(connection, testing_db::defaultScripts(), options);
+    EXPECT_EQ(scalar("SELECT MON$FORCED_WRITES FROM MON$DATABASE"), "0");
+    connection.dropDatabase();
+    testing_db::configure(connection, databasePath);  // for the fixture's own clean-up
+}
+
+// A script that fails leaves the database to its caller, or drops it and
+// says so; either way the error names the statement's line in that script.
+class FailingCreationScript : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FailingCreationScript, KeepsOrDropsTheDatabase)
+{
+    const bool drop = GetParam();
+    testing_db::TemporaryDirectory directory;
+    const auto path = directory.path() / "BROKEN.FDB";
+    db::Connection connection;
+    testing_db::configure(connection, path.string());
+    db::CreationScripts scripts = testing_db::defaultScripts();
+    scripts.triggerName = "the trigger script";
+    scripts.trigger.insert(scripts.trigger.begin() + 8, "");  // an empty line inside the trigger body
+    db::CreationOptions options;
+    options.dropWhenScriptFails = drop;
+    options.failureNote = "\nNOTE";
+    std::string message;
+    try {
+        db::createDatabase(connection, scripts, options);
+        ADD_FAILURE() << "the broken trigger must fail";
+    } catch (const db::DatabaseError& error) {
+        message = error.what();
+    }
+    EXPECT_NE(message.find("of the trigger script):"), std::string::npos) << message;
+    const auto server = testing_db::testServer();
+    const std::string name = server ? db::ServerLocation{server->host, server->port, path.string()}.text() : path.string();
+    EXPECT_EQ(message.find("The database " + name + " was not created.\nNOTE") != std::string::npos, drop) << message;
+    if (!server)
+        EXPECT_EQ(std::filesystem::exists(path), !drop);
+    if (!drop)
+        connection.dropDatabase();  // the caller's to remove
+}
+
+INSTANTIATE_TEST_SUITE_P(Creation, FailingCreationScript, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Dropped" : "Kept"; });
 
 }  // namespace

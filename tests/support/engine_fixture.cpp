@@ -81,25 +81,19 @@ void configure(db::Connection& connection, const std::string& database)
     connection.setLibraryLocation(db::clientLibraryPath(testExecutablePath()));
 }
 
+db::CreationScripts defaultScripts()
+{
+    return {defaultTableScript(), defaultTriggerScript()};
+}
+
 void createEmptyDatabase(db::Connection& connection)
 {
-    connection.disconnect();
-    connection.properties().add(db::createDatabaseLine(db::DatabaseName, connection.user(), db::databasePassword()));
-    connection.connect();
-    connection.disconnect();
-    connection.properties().clear();
-    connection.setClientCodepage(std::string(db::DatabaseCharset));
+    db::createDatabase(connection, {});
 }
 
 void runDefaultScripts(db::Connection& connection)
 {
-    db::ScriptProcessor processor;
-    processor.setConnection(&connection);
-    processor.setScript(defaultTableScript());
-    processor.execute();
-    processor.setDelimiterType(db::DelimiterType::EmptyLine);
-    processor.setScript(defaultTriggerScript());
-    processor.execute();
+    db::runCreationScripts(connection, defaultScripts());
 }
 
 void EngineTest::SetUp()
@@ -109,9 +103,10 @@ void EngineTest::SetUp()
     databasePath = server ? server->path + "/" + directory.path().filename().string() + ".FDB"
                           : (directory.path() / std::string(db::DatabaseName)).string();
     configure(connection, databasePath);
-    createEmptyDatabase(connection);
+    db::CreationOptions options;
+    options.dropWhenScriptFails = true;  // on a server, TearDown drops only what was made
+    db::createDatabase(connection, defaultScripts(), options);
     created_ = true;
-    runDefaultScripts(connection);
     sequence.setConnection(&connection);
     sequence.setSequenceName("GEN_INVITEMSID");
     query.setConnection(&connection);

@@ -6,6 +6,7 @@
 
 #include "db/connection.h"
 #include "db/connection_settings.h"
+#include "db/database_creation.h"
 #include "db/invitems_fields.h"
 #include "db/query.h"
 #include "db/script_processor.h"
@@ -45,6 +46,7 @@ private:
 // Points a connection at `database` with the runtime beside the test binary
 // (and through the test server, when there is one).
 void configure(db::Connection& connection, const std::string& database);
+db::CreationScripts defaultScripts();
 // Creates an empty database at the connection's Database path.
 void createEmptyDatabase(db::Connection& connection);
 // Runs the two default scripts as the Create Database action does.
