@@ -46,6 +46,7 @@ private:
 // Points a connection at `database` with the runtime beside the test binary
 // (and through the test server, when there is one).
 void configure(db::Connection& connection, const std::string& database);
+// The two default scripts as db::createDatabase takes them.
 db::CreationScripts defaultScripts();
 // Creates an empty database at the connection's Database path.
 void createEmptyDatabase(db::Connection& connection);
