@@ -46,13 +46,6 @@ struct Column {
 
 }  // namespace
 
-const std::vector<std::string>& windowColumns()
-{
-    static const std::vector<std::string> columns = {"ITEMTEST1",    "ITEMTEST2",    "ITEMDECIMAL8",
-                                                     "ITEMDECIMAL4", "ITEMNUMERIC8", "ITEMNUMERIC4"};
-    return columns;
-}
-
 // ---------------------------------------------------------------- the round trips
 
 struct RoundTrips::State {

@@ -21,8 +21,8 @@ struct Masks {
 };
 
 // The six columns that have format boxes in the window, in its order, and
-// the texts those boxes start with (read from the form when the build is
-// configured).
+// the texts those boxes start with, read from the form when the build is
+// configured.
 const std::vector<std::string>& windowColumns();
 const std::map<std::string, Masks>& windowMasks();
 

@@ -135,18 +135,23 @@ TEST_F(FormatEditorTest, SpinnerSignalRunsTheHandler)
     EXPECT_EQ(window->LabelSpin->text(), " CurrEd.: 3");
 }
 
-// The report types and shows values with the masks the window starts
-// with: every format box, and nothing else, is in its table.
-TEST_F(FormatEditorTest, BoxesStartWithTheMasksTheReportUses)
+// The report types and shows values in the columns and with the masks the
+// window starts with: every format box, and nothing else, is in its tables.
+TEST_F(FormatEditorTest, BoxesStartWithTheColumnsAndMasksTheReportUses)
 {
+    std::vector<std::string> columns;
     std::map<std::string, roundtrip::Masks> boxes;
     const QRegularExpression name("^Edit(Item[a-z0-9]+)(Edit|Display)Format$");
-    for (const QLineEdit* box : window->findChildren<QLineEdit*>(name)) {
+    for (const QLineEdit* box : window->Panel1->findChildren<QLineEdit*>(name, Qt::FindDirectChildrenOnly)) {
         const auto match = name.match(box->objectName());
-        roundtrip::Masks& masks = boxes[match.captured(1).toUpper().toStdString()];
+        const std::string column = match.captured(1).toUpper().toStdString();
+        if (!boxes.contains(column))
+            columns.push_back(column);
+        roundtrip::Masks& masks = boxes[column];
         (match.captured(2) == "Edit" ? masks.editFormat : masks.displayFormat) = box->text().toStdString();
     }
     ASSERT_EQ(boxes.size(), 6u);
+    EXPECT_EQ(columns, roundtrip::windowColumns());
     for (const auto& [column, masks] : boxes) {
         ASSERT_TRUE(roundtrip::windowMasks().contains(column)) << column;
         EXPECT_EQ(roundtrip::windowMasks().at(column).editFormat, masks.editFormat) << column;
