@@ -266,7 +266,8 @@ void DBGrid::closeCellEditor(QKeyEvent* move)
 
 void DBGrid::focusInEvent(QFocusEvent* event)
 {
-    // a click beside the open editor leaves the typing where it was
+    // While the editor is open it keeps the focus: a click beside it, or on
+    // a cell the refused value cannot leave for, must not strand the typing.
     if (editor_ && state() == EditingState) {
         editor_->setFocus();
         return;

@@ -66,6 +66,17 @@ protected:
         QTest::keyClick(&grid, Qt::Key_F2);
         return grid.inplaceEditor();
     }
+    // Opens the editor on the cell and types over its text.
+    QLineEdit* typeOver(int viewRow, int column, const char* text)
+    {
+        goTo(viewRow, column);
+        QLineEdit* editor = startEditing();
+        if (editor) {
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+        }
+        return editor;
+    }
     QStringList names() const
     {
         QStringList list;
@@ -268,11 +279,8 @@ TEST_F(GridTest, LeavingTheGridWritesTheEditorWithoutPostingAndARefusalKeepsTheU
     const Case cases[] = {{Decimal4, "7.5", true}, {Test1, "abc", false}};
     for (const Case& c : cases) {
         errors.clear();
-        goTo(0, c.column);
-        QLineEdit* editor = startEditing();
+        QLineEdit* editor = typeOver(0, c.column, c.typed);
         ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, c.typed);
         other.setFocus();
         EXPECT_EQ(query.state(), db::DataSetState::Edit) << c.typed;
         if (c.accepted) {
