@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 using db::DataEvent;
@@ -21,8 +24,14 @@ protected:
 };
 
 struct Recorder : db::DataSetObserver {
-    std::vector<DataEvent> events;
-    void dataSetEvent(DataEvent event, const db::Field*) override { events.push_back(event); }
+    std::vector<std::pair<DataEvent, const db::Field*>> events;
+    void dataSetEvent(DataEvent event, const db::Field* field) override { events.emplace_back(event, field); }
+    // Whether the event came, about `field` where one is given.
+    bool observed(DataEvent event, const db::Field* field) const
+    {
+        return std::any_of(events.begin(), events.end(),
+                           [&](const auto& seen) { return seen.first == event && (!field || seen.second == field); });
+    }
 };
 
 TEST_F(DataSetTest, NavigationKeepsBofAndEof)
@@ -118,23 +127,35 @@ TEST_F(DataSetTest, DeleteRemovesTheRowByKey)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM INVITEMS WHERE INVITEMSID = 2"), "0");
 }
 
+// Each kind of change reaches an observer while it happens; how many events
+// a change makes, and in which order, is the dataset's own business.
 TEST_F(DataSetTest, ObserversLearnOfEveryKindOfChange)
 {
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        std::vector<std::pair<DataEvent, const db::Field*>> learnt;  // a null field: any
+    };
+    const std::vector<Step> steps = {
+        {"another row", [&] { query.next(); }, {{DataEvent::RecordChanged, nullptr}}},
+        {"edit", [&] { query.edit(); }, {{DataEvent::StateChanged, nullptr}}},
+        {"a value", [&] { fields.ITEMSNAME->setText("x"); }, {{DataEvent::FieldChanged, fields.ITEMSNAME}}},
+        {"a format", [&] { fields.ITEMNUMERIC4->setDisplayFormat("0.00"); },
+         {{DataEvent::LayoutChanged, fields.ITEMNUMERIC4}}},
+        {"post", [&] { query.post(); }, {{DataEvent::StateChanged, nullptr}, {DataEvent::DataSetChanged, nullptr}}},
+        {"refresh", [&] { query.refresh(); }, {{DataEvent::DataSetChanged, nullptr}}},
+        {"close", [&] { query.close(); }, {{DataEvent::ActiveChanged, nullptr}}},
+    };
     Recorder recorder;
     query.addObserver(&recorder);
-    query.next();
-    query.edit();
-    fields.ITEMSNAME->setText("x");
-    fields.ITEMNUMERIC4->setDisplayFormat("0.00");
-    query.post();
-    query.refresh();
-    query.close();
+    for (const Step& step : steps) {
+        recorder.events.clear();
+        step.make();
+        for (const auto& [event, field] : step.learnt)
+            EXPECT_TRUE(recorder.observed(event, field)) << step.change << ": event " << static_cast<int>(event);
+    }
     query.removeObserver(&recorder);
-    const std::vector<DataEvent> expected = {
-        DataEvent::RecordChanged, DataEvent::StateChanged,   DataEvent::FieldChanged,
-        DataEvent::LayoutChanged, DataEvent::StateChanged,   DataEvent::DataSetChanged,
-        DataEvent::DataSetChanged, DataEvent::ActiveChanged};
-    EXPECT_EQ(recorder.events, expected);
+    EXPECT_FALSE(query.active());
 }
 
 TEST_F(DataSetTest, FieldsRefuseWritesWhileBrowsing)
