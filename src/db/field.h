@@ -13,6 +13,7 @@
 
 namespace db {
 
+class NumericField;
 class Query;
 
 // A field's value as one comparable whole; monostate is NULL.
@@ -38,6 +39,13 @@ public:
         readOnly_ = value;
         layoutChanged();
     }
+
+    // What a field of its kind answers: whether its values are numbers (a
+    // grid aligns them right), and whether it is a numeric field with a
+    // kind and masks (nullptr when it is none).
+    virtual bool isNumber() const { return false; }
+    virtual NumericField* numeric() { return nullptr; }
+    const NumericField* numeric() const { return const_cast<Field*>(this)->numeric(); }
 
     Query* dataSet() const { return dataSet_; }
     int index() const { return index_; }
@@ -118,11 +126,13 @@ public:
     void setPrecision(int value);
     // Everything the field formats its value with.
     numeric::NumericFieldFormat format() const;
+    virtual numeric::FieldKind kind() const = 0;
+    bool isNumber() const override { return true; }
+    NumericField* numeric() override { return this; }
 
 protected:
     NumericField(std::string fieldName, DataType dataType, int precision)
         : Field(std::move(fieldName), dataType), precision_(precision) {}
-    virtual numeric::FieldKind kind() const = 0;
     virtual int decimals() const { return 0; }
 
 private:
@@ -138,9 +148,9 @@ public:
     double asDouble() const;
     void setAsDouble(double value);
     bool accepts(const ColumnInfo& column) const override;
+    numeric::FieldKind kind() const override { return numeric::FieldKind::Float; }
 
 protected:
-    numeric::FieldKind kind() const override { return numeric::FieldKind::Float; }
     FieldValue read(const std::byte* buffer) const override;
     std::string text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const override;
     void assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings& fs) override;
@@ -175,16 +185,12 @@ class BCDField : public DecimalField {
 public:
     explicit BCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::BCD, 18, 4) {}
     bool accepts(const ColumnInfo& column) const override;
-
-protected:
     numeric::FieldKind kind() const override { return numeric::FieldKind::Bcd; }
 };
 
 class FMTBCDField : public DecimalField {
 public:
     explicit FMTBCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::FMTBcd, 38, 0) {}
-
-protected:
     numeric::FieldKind kind() const override { return numeric::FieldKind::FmtBcd; }
 };
 
@@ -194,6 +200,7 @@ public:
     std::int64_t asInt64() const;
     void setAsInt64(std::int64_t value);
     bool accepts(const ColumnInfo& column) const override;
+    bool isNumber() const override { return true; }
 
 protected:
     FieldValue read(const std::byte* buffer) const override;

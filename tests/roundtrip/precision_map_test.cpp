@@ -46,7 +46,7 @@ protected:
             field.setEditFormat(masks.editFormat);
             field.setDisplayFormat(masks.displayFormat);
         }
-        return roundtrip::mapColumns(roundtrip::TableShape::load(connection, "INVITEMS"), query);
+        return roundtrip::mapColumns(query.tableDescription(), query);
     }
     // Probed once for all tests: it posts a few thousand values.
     const PrecisionMap& map()
