@@ -1,6 +1,5 @@
 #include "roundtrip/report.h"
 
-#include "db/field_formats.h"
 #include "db/invitems_fields.h"
 #include "numeric/format_settings.h"
 #include "roundtrip/csv_field.h"
