@@ -8,6 +8,7 @@
 #include "numeric/field_text.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -41,9 +42,11 @@ public:
     }
 
     // What a field of its kind answers: whether its values are numbers (a
-    // grid aligns them right), and whether it is a numeric field with a
-    // kind and masks (nullptr when it is none).
+    // grid aligns them right), the decimals its exact values keep (none for
+    // doubles and texts), and whether it is a numeric field with a kind and
+    // masks (nullptr when it is none).
     virtual bool isNumber() const { return false; }
+    virtual std::optional<int> fixedDecimals() const { return std::nullopt; }
     virtual NumericField* numeric() { return nullptr; }
     const NumericField* numeric() const { return const_cast<Field*>(this)->numeric(); }
 
@@ -165,6 +168,7 @@ public:
     numeric::Decimal asDecimal() const;
     void setAsDecimal(const numeric::Decimal& value);
     bool accepts(const ColumnInfo& column) const override;
+    std::optional<int> fixedDecimals() const override { return decimals(); }
 
 protected:
     DecimalField(std::string fieldName, DataType dataType, int precision, int size)
@@ -201,6 +205,7 @@ public:
     void setAsInt64(std::int64_t value);
     bool accepts(const ColumnInfo& column) const override;
     bool isNumber() const override { return true; }
+    std::optional<int> fixedDecimals() const override { return 0; }
 
 protected:
     FieldValue read(const std::byte* buffer) const override;

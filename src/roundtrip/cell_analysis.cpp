@@ -79,9 +79,8 @@ std::string valueText(const db::FieldValue& value)
 
 Rounding columnRounding(const db::Field& field)
 {
-    if (db::ValueCodec::isScaledInteger(field.column().type))
-        return Rounding::to(-field.column().scale);
-    return Rounding::none();
+    const auto decimals = field.fixedDecimals();
+    return decimals ? Rounding::to(*decimals) : Rounding::none();
 }
 
 CellAnalysis analyseCell(const db::Field& field, const std::string& typeName, std::string stored,
@@ -94,7 +93,7 @@ CellAnalysis analyseCell(const db::Field& field, const std::string& typeName, st
     cell.kind = formats.kind;
     cell.editFormat = formats.editFormat;
     cell.displayFormat = formats.displayFormat;
-    cell.scale = db::ValueCodec::isScaledInteger(field.column().type) ? -field.column().scale : 0;
+    cell.scale = field.fixedDecimals().value_or(0);
     cell.stored = std::move(stored);
 
     // one read of the value: a DECFLOAT is converted through its text on every read
