@@ -3,15 +3,14 @@
 #include "db/query.h"
 #include "widgets/column_fit.h"
 #include "widgets/db_calc_edit.h"
-#include "widgets/grid_dialogs.h"
+#include "widgets/grid_cell_editor.h"
+#include "widgets/quick_filter_bar.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -20,35 +19,26 @@
 
 namespace widgets {
 
-// Makes the grid's line editors, paints the focus and selection colours,
-// and hands the editor's events to the grid before its own handling.
+// Makes the grid's cell editors, paints the focus and selection colours
+// and shows the whole text of a cut cell.
 class GridDelegate : public QStyledItemDelegate {
 public:
     explicit GridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
     {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        const QVariant alignment = index.data(Qt::TextAlignmentRole);
-        if (alignment.isValid())
-            editor->setAlignment(alignment.value<Qt::Alignment>());
-        grid_->editorCreated(editor, index);
+        auto* editor = new GridCellEditor(grid_, parent, index);
+        grid_->editorCreated(editor);
         return editor;
     }
 
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        // the view repeats this on every change of the cell: the typing stays
-        if (editor->property("loaded").toBool())
-            return;
-        editor->setProperty("loaded", true);
-        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
-    }
+    // The editor shows its field itself, and keeps the user's typing when
+    // the view would load the cell into it again.
+    void setEditorData(QWidget*, const QModelIndex&) const override {}
 
-    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override
     {
-        grid_->commitFromDelegate();
+        static_cast<GridCellEditor*>(editor)->write();
     }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -76,15 +66,8 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        if (grid_->editorEvent(event))
-            return true;
-        // an error box takes the focus for a moment: the editor must survive it
-        if (event->type() == QEvent::FocusOut && grid_->reportingError_)
-            return true;
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
+    // The cell editor answers for its keys and its focus itself.
+    bool eventFilter(QObject*, QEvent*) override { return false; }
 
 private:
     DBGrid* grid_;
@@ -116,10 +99,10 @@ constexpr Keystroke Keystrokes[] = {
 }  // namespace
 
 DBGrid::DBGrid(QWidget* parent)
-    : QTableView(parent), model_(new DataGridModel(this)), filter_(model_), delegate_(new GridDelegate(this))
+    : QTableView(parent), model_(new DataGridModel(this)), filter_(model_)
 {
     setModel(model_);
-    setItemDelegate(delegate_);
+    setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -210,6 +193,11 @@ int DBGrid::viewRow(int dataSetRow) const
 
 // ---------------------------------------------------------------- in-place editor
 
+QLineEdit* DBGrid::inplaceEditor() const
+{
+    return editor_;
+}
+
 QString DBGrid::inplaceEditorText() const
 {
     if (editor_)
@@ -240,151 +228,56 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
         if (db::Query* query = dataSet(); query && row != query->currentRow())
             return false;
     }
-    return QTableView::edit(index, trigger, event);
-}
-
-void DBGrid::editorCreated(QLineEdit* editor, const QModelIndex& index)
-{
-    editor_ = editor;
-    editorIndex_ = index;
-    editorModified_ = false;
-    connect(editor, &QLineEdit::textEdited, this, &DBGrid::beginRowEdit);
-}
-
-void DBGrid::beginRowEdit()
-{
-    if (editorModified_)
-        return;
-    editorModified_ = true;
-    db::Query* query = dataSet();
-    if (!query || query->state() != db::DataSetState::Browse)
-        return;
-    try {
-        query->edit();
-    } catch (const std::exception& e) {
-        showError(messageNamingField(model_->field(editorIndex_.column()), e.what()));
-        closeEditorQuietly();
-    }
-}
-
-bool DBGrid::commitEditor()
-{
-    if (!editor_ || !editorModified_)
-        return true;
-    db::Query* query = dataSet();
-    db::Field* f = model_->field(editorIndex_.column());
-    if (!query || !f)
-        return true;
-    try {
-        query->edit();
-        f->setText(editor_->text().toStdString());
-        lastEditedField_ = f;
-    } catch (const std::exception& e) {
-        showError(messageNamingField(f, e.what()));
+    // the key that opens the editor went to the keyPress handlers already:
+    // it goes straight into the editor, without a second offer
+    if (trigger != AnyKeyPressed || !event || event->type() != QEvent::KeyPress)
+        return QTableView::edit(index, trigger, event);
+    if (!QTableView::edit(index, trigger, nullptr))
         return false;
-    }
-    editorModified_ = false;
+    if (editor_)
+        editor_->type(static_cast<QKeyEvent*>(event));
     return true;
 }
 
-void DBGrid::commitFromDelegate()
+void DBGrid::editorCreated(GridCellEditor* editor)
 {
-    // the view closes the editor after this whatever happens: when the field
-    // refuses the text, open it again with the user's text
-    if (reportingError_ || !editor_ || !editorModified_)
-        return;
-    const QString text = editor_->text();
-    const QPersistentModelIndex index = editorIndex_;
-    if (commitEditor())
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, text, index] {
-            if (!index.isValid() || editor_)
-                return;
-            setCurrentQuietly(index);
-            QTableView::edit(index, AllEditTriggers, nullptr);
-            if (editor_) {
-                editor_->setText(text);
-                editorModified_ = true;
-            }
-        },
-        Qt::QueuedConnection);
+    editor_ = editor;
+    connect(editor, &GridCellEditor::written, this, [this](const db::Field* f) { lastEditedField_ = f; });
 }
 
-void DBGrid::closeEditorQuietly()
+void DBGrid::closeCellEditor(QKeyEvent* move)
 {
-    if (QLineEdit* editor = editor_) {
-        editor_ = nullptr;
-        editorModified_ = false;
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    GridCellEditor* editor = editor_;
+    if (!editor)
+        return;
+    editor_ = nullptr;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!move)
+        return;
+    if (move->key() == Qt::Key_Tab || move->key() == Qt::Key_Backtab) {
+        const bool back = move->key() == Qt::Key_Backtab || (move->modifiers() & Qt::ShiftModifier);
+        const QModelIndex next = moveCursor(back ? MovePrevious : MoveNext, move->modifiers());
+        if (next.isValid())
+            setCurrentIndex(next);
+        return;
     }
+    QTableView::keyPressEvent(move);
+}
+
+void DBGrid::focusInEvent(QFocusEvent* event)
+{
+    // While the editor is open it keeps the focus: a click beside it, or on
+    // a cell the refused value cannot leave for, must not strand the typing.
+    if (editor_ && state() == EditingState) {
+        editor_->setFocus();
+        return;
+    }
+    QTableView::focusInEvent(event);
 }
 
 void DBGrid::showError(const QString& message)
 {
-    QScopedValueRollback guard(reportingError_, true);
     reportError(this, errorHook_, message);
-}
-
-bool DBGrid::editorEvent(QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress || !editor_)
-        return false;
-    auto* keyEvent = static_cast<QKeyEvent*>(event);
-    QChar key = typedCharacter(*keyEvent);
-    if (keyEvent != forwardedKey_ && !key.isNull() && key != QChar(9)) {
-        const QChar typed = key;
-        emit keyPress(key);
-        if (key.isNull())
-            return true;
-        if (key != typed && key.unicode() >= 32) {
-            QKeyEvent changed(QEvent::KeyPress, 0, keyEvent->modifiers(), QString(key));
-            QScopedValueRollback<const QKeyEvent*> guard(forwardedKey_, &changed);
-            QCoreApplication::sendEvent(editor_, &changed);
-            return true;
-        }
-    }
-    switch (keyEvent->key()) {
-    case Qt::Key_Escape: {
-        closeEditorQuietly();
-        if (db::Query* query = dataSet())
-            query->cancel();
-        setFocus();
-        return true;
-    }
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (commitEditor()) {
-            closeEditorQuietly();
-            setFocus();
-        }
-        return true;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: {
-        if (!commitEditor())
-            return true;
-        closeEditorQuietly();
-        setFocus();
-        const bool back = keyEvent->key() == Qt::Key_Backtab || (keyEvent->modifiers() & Qt::ShiftModifier);
-        const QModelIndex next = moveCursor(back ? MovePrevious : MoveNext, keyEvent->modifiers());
-        if (next.isValid())
-            setCurrentIndex(next);
-        return true;
-    }
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        if (!commitEditor())
-            return true;
-        closeEditorQuietly();
-        setFocus();
-        QTableView::keyPressEvent(keyEvent);
-        return true;
-    default:
-        return false;
-    }
 }
 
 // ---------------------------------------------------------------- current cell and row
@@ -445,12 +338,13 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         QTableView::currentChanged(current, previous);
         return;
     }
-    if (editor_ && previous.isValid() && QModelIndex(editorIndex_) == previous) {
-        if (!commitEditor()) {
+    // the cell being left writes its editor first; a refused value keeps the user there
+    if (editor_ && previous.isValid() && QModelIndex(editor_->cell()) == previous) {
+        if (!editor_->write()) {
             setCurrentQuietly(previous);
             return;
         }
-        closeEditorQuietly();
+        closeCellEditor();
     }
     QTableView::currentChanged(current, previous);
     if (current.isValid() && (!previous.isValid() || current.row() != previous.row()))
@@ -466,7 +360,7 @@ void DBGrid::onFocusChanged(QWidget* old, QWidget* now)
         return;
     // a new row the user never typed into does not outlive the visit
     db::Query* query = dataSet();
-    if (query && query->state() == db::DataSetState::Insert && !query->modified() && !editorModified_)
+    if (query && query->state() == db::DataSetState::Insert && !query->modified() && !(editor_ && editor_->typing()))
         query->cancel();
 }
 
@@ -508,37 +402,43 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
         insertRecord();
         return;
     }
-    QChar key = typedCharacter(*event);
-    if (!key.isNull() && key != QChar(9) && event != forwardedKey_) {
-        const QChar typed = key;
-        emit keyPress(key);
-        if (key.isNull())
-            return;
-        if (key == QChar(27)) {
+    offerKey(event, [this](QKeyEvent* key) {
+        if (key->key() == Qt::Key_Escape) {
             if (db::Query* query = dataSet())
                 query->cancel();
             return;
         }
-        if (key != typed && key.unicode() >= 32) {
-            QKeyEvent changed(QEvent::KeyPress, 0, event->modifiers(), QString(key));
-            QScopedValueRollback<const QKeyEvent*> guard(forwardedKey_, &changed);
-            QTableView::keyPressEvent(&changed);
-            return;
-        }
-        QScopedValueRollback<const QKeyEvent*> guard(forwardedKey_, event);
-        QTableView::keyPressEvent(event);
+        QTableView::keyPressEvent(key);
+    });
+}
+
+void DBGrid::offerKey(QKeyEvent* event, const std::function<void(QKeyEvent*)>& apply)
+{
+    const bool moves = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    const QChar typed = moves ? QChar() : typedCharacter(*event);
+    if (typed.isNull()) {
+        apply(event);
         return;
     }
-    QTableView::keyPressEvent(event);
+    QChar key = typed;
+    emit keyPress(key);
+    if (key.isNull())
+        return;
+    if (key == typed || !key.isPrint()) {
+        apply(event);
+        return;
+    }
+    QKeyEvent replaced(QEvent::KeyPress, 0, event->modifiers(), QString(key));
+    apply(&replaced);
 }
 
 void DBGrid::runCommand(Command command)
 {
     switch (command) {
-    case Command::ShowFindDlg: showFindDialog(); break;
-    case Command::ShowColumnsDlg: showColumnsDialog(); break;
-    case Command::ShowFilterDlg: showFilterDialog(); break;
-    case Command::ShowSortDlg: showSortDialog(); break;
+    case Command::ShowFindDlg: showFindDialog(*this, dialogHooks_); break;
+    case Command::ShowColumnsDlg: showColumnsDialog(*this, dialogHooks_); break;
+    case Command::ShowFilterDlg: showFilterDialog(*this, dialogHooks_); break;
+    case Command::ShowSortDlg: showSortDialog(*this, dialogHooks_); break;
     case Command::ShowQuickFilter: setQuickFilterVisible(true); break;
     case Command::HideQuickFilter: setQuickFilterVisible(false); break;
     case Command::SelectAll: selectAll(); break;
@@ -679,64 +579,13 @@ void DBGrid::optimizeColumnWidths()
     resizeColumnsToContents();
 }
 
-void DBGrid::showFindDialog()
-{
-    const QModelIndex current = currentIndex();
-    if (!current.isValid())
-        return;
-    QString text;
-    const QString title = model_->columns().value(current.column()).title;
-    const bool ok = findHook_ ? findHook_(text) : runFindDialog(this, title, text);
-    if (ok && !text.isEmpty())
-        findNext(text, current.column());
-}
-
-void DBGrid::showColumnsDialog()
-{
-    QStringList titles;
-    QVector<bool> visible;
-    for (int c = 0; c < model_->columnCount(); ++c) {
-        titles << model_->columns()[c].title;
-        visible << !isColumnHidden(c);
-    }
-    const bool ok = columnsHook_ ? columnsHook_(visible) : runColumnsDialog(this, titles, visible);
-    if (!ok)
-        return;
-    for (int c = 0; c < visible.size() && c < model_->columnCount(); ++c)
-        setColumnHidden(c, !visible[c]);
-}
-
-void DBGrid::showFilterDialog()
-{
-    QStringList titles;
-    for (const auto& column : model_->columns())
-        titles << column.title;
-    QVector<FilterCondition> conditions = filter_.conditions();
-    const bool ok = filterHook_ ? filterHook_(conditions) : runFilterDialog(this, titles, conditions);
-    if (ok)
-        setFilter(conditions);
-}
-
-void DBGrid::showSortDialog()
-{
-    QStringList titles;
-    for (const auto& column : model_->columns())
-        titles << column.title;
-    int column = sortColumn_;
-    Qt::SortOrder order = sortOrder_;
-    const bool ok = sortHook_ ? sortHook_(column, order) : runSortDialog(this, titles, column, order);
-    if (ok)
-        sortBy(column, order);
-}
-
 // ---------------------------------------------------------------- quick filter row
 
 void DBGrid::rebuildQuickFilter()
 {
     const bool visible = quickFilterVisible();
-    delete quickFilterBar_;
-    quickFilterBar_ = nullptr;
-    quickFilterBoxes_.clear();
+    delete quickFilter_;
+    quickFilter_ = nullptr;
     if (filter_.hasQuickFilter()) {
         filter_.clearQuickFilter();
         applyFilter();
@@ -750,42 +599,27 @@ void DBGrid::setQuickFilterVisible(bool visible)
     if (visible == quickFilterVisible())
         return;
     if (!visible) {
-        quickFilterBar_->hide();
-        {
-            const QSignalBlocker quiet(this);
-            for (auto* box : quickFilterBoxes_) {
-                const QSignalBlocker boxQuiet(box);
-                box->setCurrentText(QString());
-            }
-        }
+        quickFilter_->hide();
+        quickFilter_->clear();
         filter_.clearQuickFilter();
         applyFilter();
         updateGeometries();
         return;
     }
-    if (!quickFilterBar_) {
-        quickFilterBar_ = new QWidget(this);
-        quickFilterBar_->setObjectName("quickFilter");
-        for (int c = 0; c < model_->columnCount(); ++c) {
-            auto* box = new QComboBox(quickFilterBar_);
-            box->setEditable(true);
-            box->addItems({QString(), GridFilter::allValues(), GridFilter::emptyValue(),
-                           GridFilter::notEmptyValue()});
-            box->setCurrentIndex(0);
-            connect(box, &QComboBox::currentTextChanged, this, [this, c](const QString& text) {
-                filter_.setQuickFilter(c, text);
-                applyFilter();
-            });
-            quickFilterBoxes_ << box;
-        }
+    if (!quickFilter_) {
+        quickFilter_ = new QuickFilterBar(model_->columnCount(), this);
+        connect(quickFilter_, &QuickFilterBar::textChanged, this, [this](int column, const QString& text) {
+            filter_.setQuickFilter(column, text);
+            applyFilter();
+        });
     }
-    quickFilterBar_->show();
+    quickFilter_->show();
     updateGeometries();
 }
 
 bool DBGrid::quickFilterVisible() const
 {
-    return quickFilterBar_ && !quickFilterBar_->isHidden();
+    return quickFilter_ && !quickFilter_->isHidden();
 }
 
 void DBGrid::setQuickFilterText(int column, const QString& text)
@@ -796,30 +630,25 @@ void DBGrid::setQuickFilterText(int column, const QString& text)
 
 QComboBox* DBGrid::quickFilterBox(int column) const
 {
-    return column >= 0 && column < quickFilterBoxes_.size() ? quickFilterBoxes_[column] : nullptr;
+    return quickFilter_ ? quickFilter_->box(column) : nullptr;
 }
 
 void DBGrid::updateGeometries()
 {
-    // a nested call comes from the margins set below
-    if (geometryGuard_)
+    if (placingQuickFilter_)
         return;
-    QScopedValueRollback guard(geometryGuard_, true);
+    QScopedValueRollback guard(placingQuickFilter_, true);
     QTableView::updateGeometries();
     if (!quickFilterVisible())
         return;
-    const int height = quickFilterBoxes_.isEmpty() ? 0 : quickFilterBoxes_.front()->sizeHint().height();
+    // the titles move up to make room for the filter row under them
+    const int height = quickFilter_->rowHeight();
     const QMargins margins = viewportMargins();
     setViewportMargins(margins.left(), horizontalHeader()->height() + height, margins.right(), margins.bottom());
     const QRect area = viewport()->geometry();
     horizontalHeader()->setGeometry(area.left(), area.top() - height - horizontalHeader()->height(), area.width(),
                                     horizontalHeader()->height());
-    quickFilterBar_->setGeometry(area.left(), area.top() - height, area.width(), height);
-    for (int c = 0; c < quickFilterBoxes_.size(); ++c) {
-        QComboBox* box = quickFilterBoxes_[c];
-        box->setVisible(!isColumnHidden(c));
-        box->setGeometry(columnViewportPosition(c), 0, columnWidth(c), height);
-    }
+    quickFilter_->placeOver(*this, area);
 }
 
 // ---------------------------------------------------------------- colours

@@ -3,6 +3,7 @@
 // fields' parsers, the keystroke commands and dialogs users of data-aware
 // grids expect, and the events the window's handlers hang on.
 
+#include "widgets/grid_dialogs.h"
 #include "widgets/grid_model.h"
 #include "widgets/prompts.h"
 
@@ -12,14 +13,15 @@
 #include <QTableView>
 
 #include <functional>
-#include <optional>
 
 class QLineEdit;
 class QComboBox;
 
 namespace widgets {
 
+class GridCellEditor;
 class GridDelegate;
+class QuickFilterBar;
 
 class DBGrid : public QTableView {
     Q_OBJECT
@@ -48,7 +50,7 @@ public:
     QString inplaceEditorText() const;
     int inplaceSelStart() const;
     int inplaceSelLength() const;
-    QLineEdit* inplaceEditor() const { return editor_; }
+    QLineEdit* inplaceEditor() const;
 
     // The query's row shown in a view row and back (-1 when there is none).
     int dataSetRow(int viewRow) const;
@@ -66,6 +68,7 @@ public:
     // On the fields' exact values; column -1 restores the query's order.
     void sortBy(int column, Qt::SortOrder order);
     int sortedColumn() const;
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
     void setFilter(const QVector<FilterCondition>& conditions);
     const QVector<FilterCondition>& filter() const;
     void setQuickFilterVisible(bool visible);
@@ -86,12 +89,14 @@ public:
 
     void setErrorHook(ErrorHook hook) { errorHook_ = std::move(hook); }
     void setConfirmHook(ConfirmHook hook) { confirmHook_ = std::move(hook); }
-    // The dialogs' seams: each gets what the dialog would show, fills in the
-    // user's answer and returns false for Cancel.
-    void setFindHook(std::function<bool(QString& text)> hook) { findHook_ = std::move(hook); }
-    void setColumnsHook(std::function<bool(QVector<bool>& visible)> hook) { columnsHook_ = std::move(hook); }
-    void setFilterHook(std::function<bool(QVector<FilterCondition>& conditions)> hook) { filterHook_ = std::move(hook); }
-    void setSortHook(std::function<bool(int& column, Qt::SortOrder& order)> hook) { sortHook_ = std::move(hook); }
+    // The dialogs' seams (see GridDialogHooks).
+    void setFindHook(std::function<bool(QString& text)> hook) { dialogHooks_.find = std::move(hook); }
+    void setColumnsHook(std::function<bool(QVector<bool>& visible)> hook) { dialogHooks_.columns = std::move(hook); }
+    void setFilterHook(std::function<bool(QVector<FilterCondition>& conditions)> hook)
+    {
+        dialogHooks_.filter = std::move(hook);
+    }
+    void setSortHook(std::function<bool(int& column, Qt::SortOrder& order)> hook) { dialogHooks_.sort = std::move(hook); }
 
 signals:
     // After the current cell moved into another column.
@@ -102,24 +107,25 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void updateGeometries() override;
 
 private:
     friend class GridDelegate;
+    friend class GridCellEditor;
 
-    DataGridModel* gridModel() const { return model_; }
     db::Query* dataSet() const;
-    void editorCreated(QLineEdit* editor, const QModelIndex& index);
-    // The delegate's filter hands every event of the editor here first.
-    bool editorEvent(QEvent* event);
-    // Writes the editor's text into its field; false (message shown) when
-    // the field refuses it.
-    bool commitEditor();
-    void commitFromDelegate();
-    void closeEditorQuietly();
-    void beginRowEdit();
+    // The one key path of the grid and its cell editor: a typed character
+    // (Tab aside: it moves) goes to the keyPress handlers first. `apply`
+    // then gets the key, or one typing the character a handler put in its
+    // place; nothing when a handler dropped it.
+    void offerKey(QKeyEvent* event, const std::function<void(QKeyEvent*)>& apply);
+    void editorCreated(GridCellEditor* editor);
+    // Closes the cell editor without writing it; the grid takes the focus
+    // if the editor had it, and a key that moves goes on to move.
+    void closeCellEditor(QKeyEvent* move = nullptr);
     void syncCurrentFromDataSet();
     void moveDataSetTo(int viewRow);
     void setCurrentQuietly(const QModelIndex& index);
@@ -130,38 +136,25 @@ private:
     void rebuildQuickFilter();
     // Number columns fit their widest shown text; -1 fits every column.
     void fitColumns(int column);
-    void showFindDialog();
-    void showColumnsDialog();
-    void showFilterDialog();
-    void showSortDialog();
     void applyFilter();
 
     DataGridModel* model_;
     GridFilter filter_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    GridDelegate* delegate_;
-    QPointer<QLineEdit> editor_;
-    QPersistentModelIndex editorIndex_;
-    bool editorModified_ = false;
-    const QKeyEvent* forwardedKey_ = nullptr;  // already offered to keyPress by the grid
-    bool syncing_ = false;
-    bool reportingError_ = false;
+    QPointer<GridCellEditor> editor_;
+    bool syncing_ = false;  // the current cell follows the query, which needs no moving
     int lastColumn_ = -1;
     const db::Field* lastEditedField_ = nullptr;
     QColor focusColor_ = Qt::red;
     QColor selectedColor_;
-    QWidget* quickFilterBar_ = nullptr;
-    QVector<QComboBox*> quickFilterBoxes_;
-    bool geometryGuard_ = false;
+    QuickFilterBar* quickFilter_ = nullptr;
+    bool placingQuickFilter_ = false;  // its margins ask for the geometries again
     QVector<int> designWidths_;  // in pixels of the screen
 
     ErrorHook errorHook_;
     ConfirmHook confirmHook_;
-    std::function<bool(QString&)> findHook_;
-    std::function<bool(QVector<bool>&)> columnsHook_;
-    std::function<bool(QVector<FilterCondition>&)> filterHook_;
-    std::function<bool(int&, Qt::SortOrder&)> sortHook_;
+    GridDialogHooks dialogHooks_;
 };
 
 }  // namespace widgets

@@ -1,5 +1,7 @@
 #include "widgets/grid_dialogs.h"
 
+#include "widgets/db_grid.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -36,8 +38,6 @@ const std::pair<FilterCondition::Operator, const char*> Operators[] = {
     {FilterCondition::Operator::Empty, "is empty"},
     {FilterCondition::Operator::NotEmpty, "is not empty"},
 };
-
-}  // namespace
 
 bool runFindDialog(QWidget* parent, const QString& columnTitle, QString& text)
 {
@@ -136,6 +136,58 @@ bool runSortDialog(QWidget* parent, const QStringList& titles, int& column, Qt::
     column = columns->currentData().toInt();
     order = descending->isChecked() ? Qt::DescendingOrder : Qt::AscendingOrder;
     return true;
+}
+
+QStringList titlesOf(const DBGrid& grid)
+{
+    QStringList titles;
+    for (const auto& column : grid.columns())
+        titles << column.title;
+    return titles;
+}
+
+}  // namespace
+
+void showFindDialog(DBGrid& grid, const GridDialogHooks& hooks)
+{
+    const QModelIndex current = grid.currentIndex();
+    if (!current.isValid())
+        return;
+    QString text;
+    const QString title = grid.columns().value(current.column()).title;
+    const bool ok = hooks.find ? hooks.find(text) : runFindDialog(&grid, title, text);
+    if (ok && !text.isEmpty())
+        grid.findNext(text, current.column());
+}
+
+void showColumnsDialog(DBGrid& grid, const GridDialogHooks& hooks)
+{
+    const QStringList titles = titlesOf(grid);
+    QVector<bool> visible;
+    for (int c = 0; c < titles.size(); ++c)
+        visible << !grid.isColumnHidden(c);
+    const bool ok = hooks.columns ? hooks.columns(visible) : runColumnsDialog(&grid, titles, visible);
+    if (!ok)
+        return;
+    for (int c = 0; c < visible.size() && c < titles.size(); ++c)
+        grid.setColumnHidden(c, !visible[c]);
+}
+
+void showFilterDialog(DBGrid& grid, const GridDialogHooks& hooks)
+{
+    QVector<FilterCondition> conditions = grid.filter();
+    const bool ok = hooks.filter ? hooks.filter(conditions) : runFilterDialog(&grid, titlesOf(grid), conditions);
+    if (ok)
+        grid.setFilter(conditions);
+}
+
+void showSortDialog(DBGrid& grid, const GridDialogHooks& hooks)
+{
+    int column = grid.sortedColumn();
+    Qt::SortOrder order = grid.sortOrder();
+    const bool ok = hooks.sort ? hooks.sort(column, order) : runSortDialog(&grid, titlesOf(grid), column, order);
+    if (ok)
+        grid.sortBy(column, order);
 }
 
 }  // namespace widgets

@@ -171,6 +171,21 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const
     return flags;
 }
 
+bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    db::Query* query = dataSet();
+    db::Field* f = field(index.column());
+    if (role != Qt::EditRole || !f || !(flags(index) & Qt::ItemIsEditable) || index.row() != query->currentRow())
+        return false;
+    try {
+        query->edit();
+        f->setText(value.toString().toStdString());
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
 bool DataGridModel::canFetchMore(const QModelIndex& parent) const
 {
     const db::Query* query = dataSet();

@@ -58,6 +58,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // The text through the field's parser, on the query's current row only
+    // (the row with a record buffer); the row stays in edit. False when the
+    // field or the query refuses it. The grid's own editor writes through
+    // its FieldDataLink, which also tells the user why.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // A view scrolled to the end of the rows counted so far asks for more
     // at once, rather than waiting for the next slice between events.
     bool canFetchMore(const QModelIndex& parent) const override;

@@ -66,6 +66,17 @@ protected:
         QTest::keyClick(&grid, Qt::Key_F2);
         return grid.inplaceEditor();
     }
+    // Opens the editor on the cell and types over its text.
+    QLineEdit* typeOver(int viewRow, int column, const char* text)
+    {
+        goTo(viewRow, column);
+        QLineEdit* editor = startEditing();
+        if (editor) {
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+        }
+        return editor;
+    }
     QStringList names() const
     {
         QStringList list;
@@ -254,6 +265,59 @@ TEST_F(GridTest, BadInputIsShownNamingTheFieldAndNothingTypedIsLost)
     EXPECT_EQ(cell(0, Decimal4), "5000");
     query.cancel();
     EXPECT_EQ(scalar("SELECT ITEMDECIMAL4 FROM INVITEMS WHERE INVITEMSID = 1"), "10.2500");
+}
+
+TEST_F(GridTest, LeavingTheGridWritesTheEditorWithoutPostingAndARefusalKeepsTheUserThere)
+{
+    grid.setErrorHook(errorBoxTakingFocus(window));
+    openAndBind();
+    struct Case {
+        int column;
+        const char* typed;
+        bool accepted;
+    };
+    const Case cases[] = {{Decimal4, "7.5", true}, {Test1, "abc", false}};
+    for (const Case& c : cases) {
+        errors.clear();
+        QLineEdit* editor = typeOver(0, c.column, c.typed);
+        ASSERT_NE(editor, nullptr);
+        other.setFocus();
+        EXPECT_EQ(query.state(), db::DataSetState::Edit) << c.typed;
+        if (c.accepted) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_EQ(grid.inplaceEditor(), nullptr);
+            EXPECT_EQ(cell(0, c.column), c.typed);
+            EXPECT_EQ(scalar("SELECT ITEMDECIMAL4 FROM INVITEMS WHERE INVITEMSID = 1"), "10.2500") << "not posted";
+        } else {
+            ASSERT_EQ(errors.size(), 1) << "one box for one refused value";
+            EXPECT_TRUE(errors[0].contains("ITEMTEST1")) << errors[0].toStdString();
+            ASSERT_EQ(grid.inplaceEditor(), editor);
+            EXPECT_TRUE(editor->hasFocus());
+            EXPECT_EQ(editor->text(), c.typed);
+        }
+    }
+
+    // a click on another cell writes too, and a refusal there is told once
+    errors.clear();
+    const QRect target = grid.visualRect(grid.model()->index(1, Test1));
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, target.center());
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(grid.currentIndex().row(), 0);
+    EXPECT_EQ(grid.inplaceEditor(), grid.focusWidget());
+    QTest::keyClick(grid.inplaceEditor(), Qt::Key_Escape);
+    EXPECT_EQ(query.state(), db::DataSetState::Browse);
+    EXPECT_EQ(cell(0, Decimal4), "10.25");
+}
+
+TEST_F(GridTest, TheModelWritesTextThroughTheFieldOnTheCurrentRowOnly)
+{
+    openAndBind();
+    QAbstractItemModel* m = grid.model();
+    EXPECT_FALSE(m->setData(m->index(0, Decimal8), "abc")) << "the field refuses it";
+    EXPECT_FALSE(m->setData(m->index(1, Decimal8), "5")) << "not the current row";
+    EXPECT_TRUE(m->setData(m->index(0, Decimal8), "-0.125"));
+    EXPECT_EQ(query.state(), db::DataSetState::Edit);
+    EXPECT_EQ(fields.ITEMDECIMAL8->asDecimal(), *numeric::Decimal::fromString("-0.125"));
 }
 
 TEST_F(GridTest, ColumnEntryFollowsTheMoveAndKeyPressComesBeforeTheKey)
