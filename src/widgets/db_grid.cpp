@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -273,6 +274,18 @@ void DBGrid::focusInEvent(QFocusEvent* event)
         return;
     }
     QTableView::focusInEvent(event);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* event)
+{
+    // A click beside every cell moves nowhere, so nothing else would write
+    // the typing: it is written and the editor closed, as leaving the grid does.
+    if (editor_ && !indexAt(event->position().toPoint()).isValid()) {
+        if (editor_->write())
+            closeCellEditor();
+        return;
+    }
+    QTableView::mousePressEvent(event);
 }
 
 void DBGrid::showError(const QString& message)

@@ -307,6 +307,15 @@ TEST_F(GridTest, LeavingTheGridWritesTheEditorWithoutPostingAndARefusalKeepsTheU
     QTest::keyClick(grid.inplaceEditor(), Qt::Key_Escape);
     EXPECT_EQ(query.state(), db::DataSetState::Browse);
     EXPECT_EQ(cell(0, Decimal4), "10.25");
+
+    // a click beside every cell writes and closes the editor, without posting
+    ASSERT_NE(typeOver(0, Decimal4, "8.5"), nullptr);
+    const QPoint beside(grid.viewport()->width() - 2, grid.viewport()->height() - 2);
+    ASSERT_FALSE(grid.indexAt(beside).isValid());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, beside);
+    EXPECT_EQ(grid.inplaceEditor(), nullptr);
+    EXPECT_EQ(cell(0, Decimal4), "8.5");
+    EXPECT_EQ(query.state(), db::DataSetState::Edit);
 }
 
 TEST_F(GridTest, TheModelWritesTextThroughTheFieldOnTheCurrentRowOnly)
