@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 
+#include "db/field_formats.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +158,27 @@ TEST_F(DataSetTest, ObserversLearnOfEveryKindOfChange)
     }
     query.removeObserver(&recorder);
     EXPECT_FALSE(query.active());
+}
+
+// The masks are read by the field's numeric kind: FLOAT, BCD and FMTBCD
+// classes have one, every other field none (a currency flag changes nothing).
+TEST_F(DataSetTest, EachFieldAnswersForItsNumericKind)
+{
+    fields.ITEMTEST1->setCurrency(true);
+    const std::pair<db::Field*, numeric::FieldKind> expected[] = {
+        {fields.ITEMTEST1, numeric::FieldKind::Float},     {fields.ITEMTEST3, numeric::FieldKind::Float},
+        {fields.ITEMDECIMAL4, numeric::FieldKind::Bcd},    {fields.ITEMNUMERIC4, numeric::FieldKind::Bcd},
+        {fields.ITEMDECIMAL8, numeric::FieldKind::FmtBcd}, {fields.ITEMNUMERIC8, numeric::FieldKind::FmtBcd},
+        {fields.INVITEMSID, numeric::FieldKind::None},     {fields.ITEMSNAME, numeric::FieldKind::None},
+        {fields.ITEMSCREATED, numeric::FieldKind::None},
+    };
+    for (const auto& [field, kind] : expected) {
+        if (auto* numericField = field->numeric())
+            numericField->setEditFormat("0.000");
+        const db::NumericFormats formats = db::numericFormatsOf(*field);
+        EXPECT_EQ(formats.kind, kind) << field->fieldName();
+        EXPECT_EQ(formats.editFormat, kind == numeric::FieldKind::None ? "" : "0.000") << field->fieldName();
+    }
 }
 
 TEST_F(DataSetTest, FieldsRefuseWritesWhileBrowsing)
