@@ -803,11 +803,12 @@ void TForm1::BitBtnPrecisionMapClick()
     if (!PrecisionMapDialog1) {
         // the live table's own types and the formats the user set, read when the map may be stale
         const auto input = [this] {
-            const std::string table = ZQueryInvItems.active() ? roundtrip::TableShape::tableOf(ZQueryInvItems)
-                                                              : std::string("INVITEMS");
             widgets::PrecisionMapInput in;
             in.clientLibrary = db::clientLibraryPath(text(environment_.executablePath));
-            in.columns = roundtrip::mapColumns(roundtrip::TableShape::load(ZConnectionMain, table), ZQueryInvItems);
+            in.columns = roundtrip::mapColumns(ZQueryInvItems.active()
+                                                   ? ZQueryInvItems.tableDescription()
+                                                   : db::TableDescription::read(ZConnectionMain, "INVITEMS"),
+                                               ZQueryInvItems);
             in.formatSettings = numeric::defaultFormatSettings();
             return in;
         };

@@ -38,7 +38,7 @@ std::vector<roundtrip::MapColumn> defaultColumns()
             field.setEditFormat(masks.editFormat);
             field.setDisplayFormat(masks.displayFormat);
         }
-        return roundtrip::mapColumns(roundtrip::TableShape::load(database->connection(), "INVITEMS"), query);
+        return roundtrip::mapColumns(db::TableDescription::read(database->connection(), "INVITEMS"), query);
     }();
     return columns;
 }

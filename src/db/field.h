@@ -8,11 +8,13 @@
 #include "numeric/field_text.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
 namespace db {
 
+class NumericField;
 class Query;
 
 // A field's value as one comparable whole; monostate is NULL.
@@ -38,6 +40,15 @@ public:
         readOnly_ = value;
         layoutChanged();
     }
+
+    // What a field of its kind answers: whether its values are numbers (a
+    // grid aligns them right), the decimals its exact values keep (none for
+    // doubles and texts), and whether it is a numeric field with a kind and
+    // masks (nullptr when it is none).
+    virtual bool isNumber() const { return false; }
+    virtual std::optional<int> fixedDecimals() const { return std::nullopt; }
+    virtual NumericField* numeric() { return nullptr; }
+    const NumericField* numeric() const { return const_cast<Field*>(this)->numeric(); }
 
     Query* dataSet() const { return dataSet_; }
     int index() const { return index_; }
@@ -118,11 +129,13 @@ public:
     void setPrecision(int value);
     // Everything the field formats its value with.
     numeric::NumericFieldFormat format() const;
+    virtual numeric::FieldKind kind() const = 0;
+    bool isNumber() const override { return true; }
+    NumericField* numeric() override { return this; }
 
 protected:
     NumericField(std::string fieldName, DataType dataType, int precision)
         : Field(std::move(fieldName), dataType), precision_(precision) {}
-    virtual numeric::FieldKind kind() const = 0;
     virtual int decimals() const { return 0; }
 
 private:
@@ -138,9 +151,9 @@ public:
     double asDouble() const;
     void setAsDouble(double value);
     bool accepts(const ColumnInfo& column) const override;
+    numeric::FieldKind kind() const override { return numeric::FieldKind::Float; }
 
 protected:
-    numeric::FieldKind kind() const override { return numeric::FieldKind::Float; }
     FieldValue read(const std::byte* buffer) const override;
     std::string text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const override;
     void assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings& fs) override;
@@ -155,6 +168,7 @@ public:
     numeric::Decimal asDecimal() const;
     void setAsDecimal(const numeric::Decimal& value);
     bool accepts(const ColumnInfo& column) const override;
+    std::optional<int> fixedDecimals() const override { return decimals(); }
 
 protected:
     DecimalField(std::string fieldName, DataType dataType, int precision, int size)
@@ -175,16 +189,12 @@ class BCDField : public DecimalField {
 public:
     explicit BCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::BCD, 18, 4) {}
     bool accepts(const ColumnInfo& column) const override;
-
-protected:
     numeric::FieldKind kind() const override { return numeric::FieldKind::Bcd; }
 };
 
 class FMTBCDField : public DecimalField {
 public:
     explicit FMTBCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::FMTBcd, 38, 0) {}
-
-protected:
     numeric::FieldKind kind() const override { return numeric::FieldKind::FmtBcd; }
 };
 
@@ -194,6 +204,8 @@ public:
     std::int64_t asInt64() const;
     void setAsInt64(std::int64_t value);
     bool accepts(const ColumnInfo& column) const override;
+    bool isNumber() const override { return true; }
+    std::optional<int> fixedDecimals() const override { return 0; }
 
 protected:
     FieldValue read(const std::byte* buffer) const override;

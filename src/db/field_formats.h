@@ -1,6 +1,6 @@
 #pragma once
-// A field's numeric kind, found from its data type's name, and its masks
-// read through the field class of that kind. Fields of no kind have no masks.
+// A field's numeric kind and its masks, as the field answers them. Fields of
+// no kind have no masks.
 
 #include "db/field.h"
 #include "numeric/decimal_count.h"

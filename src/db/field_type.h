@@ -1,6 +1,6 @@
 #pragma once
-// The data types a field can have, with the name table that the numeric
-// kind lookup reads (one name per type, as Delphi and Lazarus users know them).
+// The data types a field can have, with their names (one name per type, as
+// Delphi and Lazarus users know them) for messages that name a field's type.
 
 #include <string_view>
 

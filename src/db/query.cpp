@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <map>
 #include <numeric>
 
 namespace db {
@@ -16,16 +15,6 @@ namespace db {
 namespace {
 
 constexpr size_t RowAlignment = 16;  // INT128 and DECFLOAT(34) values
-
-// Columns of one table: declared precisions and the primary key.
-const char* const TableInfoSql =
-    "SELECT RF.RDB$FIELD_NAME, F.RDB$FIELD_PRECISION,"
-    " (SELECT S.RDB$FIELD_POSITION FROM RDB$RELATION_CONSTRAINTS RC"
-    "  JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME"
-    "  WHERE RC.RDB$RELATION_NAME = RF.RDB$RELATION_NAME"
-    "  AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND S.RDB$FIELD_NAME = RF.RDB$FIELD_NAME)"
-    " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
-    " WHERE RF.RDB$RELATION_NAME = ?";
 
 std::unique_ptr<Field> defaultFieldFor(const ColumnInfo& column)
 {
@@ -103,11 +92,6 @@ struct Query::KeyRead {
     std::vector<std::byte> fetched;
 };
 
-struct Query::TableInfo {
-    std::map<std::string, int> precision;
-    std::map<int, std::string> keyByPosition;
-};
-
 Query::Query(std::string name) : name_(std::move(name)) {}
 
 Query::~Query()
@@ -172,7 +156,7 @@ void Query::checkActive() const
 
 void Query::requireUpdatable() const
 {
-    if (readOnly_ || table_.empty() || keyColumns_.empty())
+    if (readOnly_ || table_.table.empty() || keyColumns_.empty())
         throw DatabaseError("Dataset is read-only.");
 }
 
@@ -217,35 +201,20 @@ void Query::open()
         codec_.emplace(connection_->client());
         stride_ = (std::max(layout_.size(), 1u) + RowAlignment - 1) / RowAlignment * RowAlignment;
 
-        table_.clear();
+        table_ = {};
         keyColumns_.clear();
         const auto& columns = layout_.columns();
         if (!columns.empty() && std::all_of(columns.begin(), columns.end(), [&](const ColumnInfo& c) {
                 return !c.relation.empty() && c.relation == columns.front().relation;
-            }))
-            table_ = columns.front().relation;
-
-        TableInfo table;
-        if (!table_.empty()) {
-            Statement info(*connection_, transaction, TableInfoSql);
-            std::vector<std::byte> in(info.input().size()), out(info.output().size());
-            ValueCodec::writeString(info.input().columns().at(0), in.data(), table_);
-            const auto& outColumns = info.output().columns();
-            info.fetchAll(transaction, in.data(), out.data(), [&](std::byte* row) {
-                const std::string column = ValueCodec::readString(outColumns[0], row);
-                if (!ValueCodec::isNull(outColumns[1], row))
-                    table.precision[column] = static_cast<int>(ValueCodec::readInt64(outColumns[1], row));
-                if (!ValueCodec::isNull(outColumns[2], row))
-                    table.keyByPosition[static_cast<int>(ValueCodec::readInt64(outColumns[2], row))] = column;
-                return row;
-            });
-            for (const auto& [position, column] : table.keyByPosition)
+            })) {
+            table_ = TableDescription::read(*connection_, transaction, columns.front().relation);
+            for (const std::string& column : table_.key)
                 if (const int index = layout_.indexOf(column); index >= 0)
                     keyColumns_.push_back(index);
-            if (keyColumns_.size() != table.keyByPosition.size())
+            if (keyColumns_.size() != table_.key.size())
                 keyColumns_.clear();  // the key is not fully selected: rows cannot be located
         }
-        bindFields(table);
+        bindFields();
         keyed_ = keyColumns_.size() == 1 && isIntegerKey(columns[static_cast<size_t>(keyColumns_.front())]);
         if (keyed_) {
             pages_ = RowPages(stride_);
@@ -549,7 +518,7 @@ int Query::findRow(const RowTest& matches, int after)
     return -1;
 }
 
-void Query::bindFields(const TableInfo& table)
+void Query::bindFields()
 {
     const auto& columns = layout_.columns();
     if (!persistentFields_) {
@@ -569,8 +538,8 @@ void Query::bindFields(const TableInfo& table)
             fail("Type mismatch for field '" + field->fieldName() + "': the column's type "
                  + std::to_string(column.type) + " (scale " + std::to_string(column.scale)
                  + ") cannot be shown as " + std::string(fieldTypeName(field->dataType())));
-        const auto precision = table.precision.find(column.name);
-        field->bindColumn(&column, &*codec_, precision == table.precision.end() ? 0 : precision->second);
+        const ColumnDescription* described = table_.column(column.name);
+        field->bindColumn(&column, &*codec_, described ? described->precision : 0);
     }
 }
 
@@ -883,7 +852,7 @@ void Query::writeInsert()
         marks += marks.empty() ? "?" : ", ?";
         given.push_back(column);
     }
-    const std::string sql = "INSERT INTO " + quotedIdentifier(table_, true)
+    const std::string sql = "INSERT INTO " + quotedIdentifier(table_.table, true)
                             + (given.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")")
                             + " RETURNING " + returning;
     Transaction transaction(*connection_);
@@ -918,7 +887,7 @@ void Query::writeUpdate()
         where += (where.empty() ? "" : " AND ") + quotedIdentifier(key.name, true) + " = ?";
         given.push_back(key);
     }
-    const std::string sql = "UPDATE " + quotedIdentifier(table_, true) + " SET " + assignments + " WHERE "
+    const std::string sql = "UPDATE " + quotedIdentifier(table_.table, true) + " SET " + assignments + " WHERE "
                             + where + " RETURNING " + returning;
     Transaction transaction(*connection_);
     WriteStatement& write = writeStatement(transaction, sql, given);
@@ -930,7 +899,7 @@ void Query::writeUpdate()
     std::vector<std::byte> returned(stride_);
     write.statement.execute(transaction, in.data(), returned.data(), &params, &layout_);
     if (write.statement.affectedRecords() == 0)
-        fail("The row was not found in " + table_ + ": another program may have changed or deleted it");
+        fail("The row was not found in " + table_.table + ": another program may have changed or deleted it");
     transaction.commit();
     storeReturnedRow(returned);
 }
@@ -1015,7 +984,7 @@ void Query::deleteRecord()
     }
     {
         Transaction transaction(*connection_);
-        Statement statement(*connection_, transaction, "DELETE FROM " + quotedIdentifier(table_, true) + " WHERE " + where);
+        Statement statement(*connection_, transaction, "DELETE FROM " + quotedIdentifier(table_.table, true) + " WHERE " + where);
         const MessageLayout params = MessageLayout::ofColumns(connection_->client(), keys);
         std::vector<std::byte> in(params.size());
         for (size_t i = 0; i < keys.size(); ++i)

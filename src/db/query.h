@@ -18,6 +18,7 @@
 #include "db/field.h"
 #include "db/message_layout.h"
 #include "db/row_store.h"
+#include "db/table_description.h"
 #include "db/value_codec.h"
 
 #include <chrono>
@@ -158,6 +159,9 @@ public:
     // Throws the inactive-dataset error unless the query is open.
     void checkActive() const;
     const MessageLayout& rowLayout() const { return layout_; }
+    // The table all columns come from, as its system tables describe it;
+    // its name is empty when they come from several or from expressions.
+    const TableDescription& tableDescription() const { return table_; }
     // Heap held by the rows and their keys.
     size_t rowBytesHeld() const
     {
@@ -167,7 +171,6 @@ public:
     void connectionClosing() override;
 
 private:
-    struct TableInfo;
     struct KeyRead;
 
     [[noreturn]] void fail(const std::string& message) const;
@@ -188,7 +191,7 @@ private:
     void rebuildOrder();
     void changed(RowChange::Kind kind, int row);
     void leaveRow();
-    void bindFields(const TableInfo& table);
+    void bindFields();
     void leaveEditState();
     void beginInsert(size_t row);
     void writeInsert();
@@ -219,7 +222,7 @@ private:
     DataSetState state_ = DataSetState::Inactive;
     std::optional<ValueCodec> codec_;
     MessageLayout layout_;
-    std::string table_;                  // the one table all columns come from
+    TableDescription table_;             // the one table all columns come from
     std::vector<int> keyColumns_;        // primary key columns of that table
     // The rows shown, in order: their keys when read on demand, else their
     // places in rows_.

@@ -22,14 +22,4 @@ int GetDecPoints(std::string_view text, const FormatSettings& fs) {
     return bytesAfter(text, fs.decimalSeparator);
 }
 
-FieldKind numericFieldKind(std::string_view dataTypeName) {
-    std::string upper(dataTypeName);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    if (upper == "FMTBCD") return FieldKind::FmtBcd;
-    if (upper == "BCD") return FieldKind::Bcd;
-    if (upper == "FLOAT") return FieldKind::Float;
-    return FieldKind::None;
-}
-
 } // namespace numeric

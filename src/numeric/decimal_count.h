@@ -14,8 +14,4 @@ int GetDecPoints(std::string_view text, const FormatSettings& fs = defaultFormat
 
 enum class FieldKind { None, FmtBcd, Bcd, Float };
 
-// By the data type's name, upper-cased (ASCII letters) and compared exactly
-// with "FMTBCD", "BCD" and "FLOAT".
-FieldKind numericFieldKind(std::string_view dataTypeName);
-
 } // namespace numeric

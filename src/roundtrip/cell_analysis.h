@@ -7,7 +7,6 @@
 #include "numeric/decimal_count.h"
 #include "roundtrip/verdict.h"
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,28 +18,13 @@ class Statement;
 
 namespace roundtrip {
 
-// What the inspector needs to know of a table once: its primary key and
-// the declared types of its columns.
-struct TableShape {
-    std::string table;
-    std::vector<std::string> key;                  // primary key columns in key order
-    std::map<std::string, std::string> typeNames;  // "NUMERIC(25,15)", "DECFLOAT(34)"
-    std::map<std::string, int> subTypes;           // 1 NUMERIC, 2 DECIMAL, 0 others
-
-    // Reads it from the system tables; connects first when needed.
-    static TableShape load(db::Connection& connection, const std::string& table);
-    // The one table all columns of an open query come from; empty when the
-    // columns come from several tables or from expressions.
-    static std::string tableOf(const db::Query& query);
-};
-
 // Reads the engine's own text of some columns of one row, found by the
-// primary key that a query's current row holds, with a statement of its
-// own: what the engine stores, not what the query's buffer holds. The
+// primary key of the query's table that its current row holds, with a
+// statement of its own: what the engine stores, not what the query's buffer holds. The
 // statement is prepared once; every read runs in a transaction of its own.
 class StoredValues {
 public:
-    StoredValues(const db::Query& query, const TableShape& shape, std::vector<std::string> columns);
+    StoredValues(const db::Query& query, std::vector<std::string> columns);
     ~StoredValues();
     StoredValues(const StoredValues&) = delete;
     StoredValues& operator=(const StoredValues&) = delete;

@@ -80,7 +80,7 @@ struct ProbeTable {
         query.open();
         key = static_cast<db::LargeintField*>(&query.fieldByName(ProbeKey));
         for (const MapColumn& column : columns) {
-            auto* field = dynamic_cast<db::NumericField*>(&query.fieldByName(column.name));
+            db::NumericField* field = query.fieldByName(column.name).numeric();
             if (!field)
                 throw db::DatabaseError("The column " + column.name + " of type " + column.typeName
                                         + " has no numeric field");
@@ -93,7 +93,7 @@ struct ProbeTable {
         std::vector<std::string> names;
         for (const MapColumn& column : columns)
             names.push_back(column.name);
-        stored.emplace(query, TableShape::load(connection, name), names);
+        stored.emplace(query, names);
     }
 
     std::string name;
@@ -181,24 +181,24 @@ const std::vector<std::string>& probeValues()
     return probes;
 }
 
-std::vector<MapColumn> mapColumns(const TableShape& shape, const db::Query& fields)
+std::vector<MapColumn> mapColumns(const db::TableDescription& table, const db::Query& fields)
 {
     std::vector<MapColumn> columns;
     const auto add = [&](const std::string& name, const db::NumericField* field) {
-        const auto type = shape.typeNames.find(name);
-        if (type == shape.typeNames.end() || !isNumericType(type->second))
+        const std::string type = table.declaredType(name);
+        if (!isNumericType(type))
             return;
         for (const MapColumn& column : columns)
             if (column.name == name)
                 return;
-        columns.push_back({name, type->second, field ? field->format() : newFieldFormat(type->second)});
+        columns.push_back({name, type, field ? field->format() : newFieldFormat(type)});
     };
     // the order the user sees them in, then the table's others
     for (int i = 0; i < fields.fieldCount(); ++i)
-        if (const auto* field = dynamic_cast<const db::NumericField*>(&fields.field(i)))
+        if (const db::NumericField* field = fields.field(i).numeric())
             add(field->fieldName(), field);
-    for (const auto& [name, type] : shape.typeNames)
-        add(name, nullptr);
+    for (const db::ColumnDescription& column : table.columns)
+        add(column.name, nullptr);
     return columns;
 }
 

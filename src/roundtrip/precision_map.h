@@ -10,6 +10,7 @@
 // process-wide ones.
 
 #include "db/connection.h"
+#include "db/table_description.h"
 #include "numeric/field_text.h"
 #include "roundtrip/cell_analysis.h"
 
@@ -28,7 +29,7 @@ namespace roundtrip {
 // formats with (kind, currency, precision, masks).
 struct MapColumn {
     std::string name;
-    std::string typeName;  // "NUMERIC(16,4)", "DECFLOAT(34)", as TableShape reads it
+    std::string typeName;  // "NUMERIC(16,4)", "DECFLOAT(34)", as the table declares it
     numeric::NumericFieldFormat format;
 
     friend bool operator==(const MapColumn& a, const MapColumn& b);
@@ -75,10 +76,11 @@ inline constexpr int ProbeDigits = 40;
 const std::vector<std::string>& probeValues();
 
 // The numeric columns of a table (DECFLOAT, DECIMAL, NUMERIC, DOUBLE,
-// FLOAT), in the table's order, each with the formats of the field of the
+// FLOAT), those `fields` has a field for in its order, then the table's
+// others in the table's order, each with the formats of the field of the
 // same name in `fields` (a query that need not be open) or, for a column
 // that query has no field for, those of a new field of its kind.
-std::vector<MapColumn> mapColumns(const TableShape& shape, const db::Query& fields);
+std::vector<MapColumn> mapColumns(const db::TableDescription& table, const db::Query& fields);
 
 // Called after each probe; returning false stops the work.
 using MapProgress = std::function<bool(int done, int total)>;

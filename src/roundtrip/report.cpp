@@ -1,6 +1,5 @@
 #include "roundtrip/report.h"
 
-#include "db/field_formats.h"
 #include "db/invitems_fields.h"
 #include "numeric/format_settings.h"
 #include "roundtrip/csv_field.h"
@@ -78,23 +77,21 @@ RoundTrips::RoundTrips(db::Connection& connection, const ReportSettings& setting
     s.fields = db::addInvItemsFields(s.query);
     for (const std::string& name : settings.columns) {
         db::Field* field = s.query.findField(upper(name));
-        if (!field || db::numericFormatsOf(*field).kind == numeric::FieldKind::None)
+        db::NumericField* numericField = field ? field->numeric() : nullptr;
+        if (!numericField)
             throw std::invalid_argument("\"" + name + "\" is not one of the numeric columns of INVITEMS");
-        auto* numericField = static_cast<db::NumericField*>(field);
         const auto masks = settings.masks.find(field->fieldName());
         numericField->setEditFormat(masks == settings.masks.end() ? "" : masks->second.editFormat);
         numericField->setDisplayFormat(masks == settings.masks.end() ? "" : masks->second.displayFormat);
         s.fields_.push_back(numericField);
     }
     s.query.open();
-    const TableShape shape = TableShape::load(connection, TableShape::tableOf(s.query));
     std::vector<std::string> names;
     for (db::NumericField* field : s.fields_) {
         names.push_back(field->fieldName());
-        const auto type = shape.typeNames.find(field->fieldName());
-        s.columns.push_back({field->fieldName(), type == shape.typeNames.end() ? std::string() : type->second});
+        s.columns.push_back({field->fieldName(), s.query.tableDescription().declaredType(field->fieldName())});
     }
-    s.stored.emplace(s.query, shape, names);
+    s.stored.emplace(s.query, names);
     s.rows.resize(s.columns.size());
     for (size_t c = 0; c < s.columns.size(); ++c) {
         s.rows[c].column = s.columns[c].name;

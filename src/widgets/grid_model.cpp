@@ -7,35 +7,21 @@ namespace widgets {
 
 namespace {
 
-bool isNumber(const db::Field& field)
-{
-    switch (field.dataType()) {
-    case db::DataType::Float:
-    case db::DataType::BCD:
-    case db::DataType::FMTBcd:
-    case db::DataType::Largeint:
-    case db::DataType::Integer:
-    case db::DataType::Smallint:
-    case db::DataType::Word:
-    case db::DataType::Currency:
-        return true;
-    default:
-        return false;
-    }
-}
+// Reads typed text as a value of one kind of FieldValue: a kind without a
+// reader here does not compile.
+struct TextReader {
+    const QString& text;
+    QString trimmed;
 
-}  // namespace
-
-std::optional<db::FieldValue> valueFromText(const QString& text, const db::FieldValue& like)
-{
-    const QString trimmed = text.trimmed();
-    switch (like.index()) {
-    case 1: {
+    std::optional<db::FieldValue> operator()(std::monostate) const { return std::nullopt; }
+    std::optional<db::FieldValue> operator()(std::int64_t) const
+    {
         bool ok = false;
         const qlonglong v = trimmed.toLongLong(&ok);
         return ok ? std::optional<db::FieldValue>(std::int64_t(v)) : std::nullopt;
     }
-    case 2: {
+    std::optional<db::FieldValue> operator()(double) const
+    {
         auto d = decimalFromPlain(trimmed);
         if (!d)
             return std::nullopt;
@@ -43,21 +29,26 @@ std::optional<db::FieldValue> valueFromText(const QString& text, const db::Field
         const double v = QString::fromStdString(d->toString()).toDouble(&ok);
         return ok ? std::optional<db::FieldValue>(v) : std::nullopt;
     }
-    case 3: {
+    std::optional<db::FieldValue> operator()(const numeric::Decimal&) const
+    {
         auto d = decimalFromPlain(trimmed);
         return d ? std::optional<db::FieldValue>(*d) : std::nullopt;
     }
-    case 4:
-        return db::FieldValue(text.toStdString());
-    case 5: {
+    std::optional<db::FieldValue> operator()(const std::string&) const { return db::FieldValue(text.toStdString()); }
+    std::optional<db::FieldValue> operator()(const db::Date&) const
+    {
         const auto parts = trimmed.split('-');
         if (parts.size() != 3)
             return std::nullopt;
         return db::FieldValue(db::Date{parts[0].toInt(), parts[1].toInt(), parts[2].toInt()});
     }
-    default:
-        return std::nullopt;
-    }
+};
+
+}  // namespace
+
+std::optional<db::FieldValue> valueFromText(const QString& text, const db::FieldValue& like)
+{
+    return std::visit(TextReader{text, text.trimmed()}, like);
 }
 
 // ---------------------------------------------------------------- DataGridModel
@@ -136,7 +127,7 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
             return QString::fromStdString(f->editText());
         return QString::fromStdString(f->displayTextAt(index.row()));
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::AlignVCenter | (isNumber(*f) ? Qt::AlignRight : Qt::AlignLeft));
+        return QVariant::fromValue(Qt::AlignVCenter | (f->isNumber() ? Qt::AlignRight : Qt::AlignLeft));
     case Qt::AccessibleTextRole:
         // a screen reader names the cell by its column and record, then its value
         return tr("%1, record %2: %3")

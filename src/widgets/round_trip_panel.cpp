@@ -97,13 +97,9 @@ void RoundTripPanel::setDataSource(DataSource* source)
     if (source_)
         disconnect(source_, nullptr, this, nullptr);
     source_ = source;
-    shape_.reset();
     if (source_) {
         connect(source_, &DataSource::dataEvent, this, &RoundTripPanel::onDataEvent);
-        connect(source_, &DataSource::dataSetReplaced, this, [this] {
-            shape_.reset();
-            inspect();
-        });
+        connect(source_, &DataSource::dataSetReplaced, this, &RoundTripPanel::inspect);
     }
     inspect();
 }
@@ -178,7 +174,6 @@ void RoundTripPanel::onDataEvent(db::DataEvent event, const db::Field* field)
 {
     switch (event) {
     case db::DataEvent::ActiveChanged:
-        shape_.reset();  // a new database may have other columns
         inspect();
         break;
     case db::DataEvent::RecordChanged:
@@ -217,10 +212,7 @@ void RoundTripPanel::inspect()
     if (query->state() == db::DataSetState::Insert)
         return showMessage(tr("Round trip: %1, a new row, not stored until it is posted").arg(fieldName_));
     try {
-        const std::string table = roundtrip::TableShape::tableOf(*query);
-        if (!shape_ || shape_->table != table)
-            shape_ = roundtrip::TableShape::load(*query->connection(), table);
-        roundtrip::StoredValues reader(*query, *shape_, {field->fieldName()});
+        roundtrip::StoredValues reader(*query, {field->fieldName()});
         const auto texts = reader.readCurrent();
         ++reads_;
         if (!texts)
@@ -237,11 +229,9 @@ void RoundTripPanel::reanalyse()
 {
     const db::Query* query = source_ ? source_->dataSet() : nullptr;
     const db::Field* field = query ? query->findField(fieldName_.toStdString()) : nullptr;
-    if (!field || !field->bound() || !shape_)
+    if (!field || !field->bound())
         return showMessage(tr("Round trip: no open query"));
-    const auto type = shape_->typeNames.find(field->fieldName());
-    analysis_ = roundtrip::analyseCell(*field, type == shape_->typeNames.end() ? std::string() : type->second,
-                                       stored_);
+    analysis_ = roundtrip::analyseCell(*field, query->tableDescription().declaredType(field->fieldName()), stored_);
     render();
 }
 

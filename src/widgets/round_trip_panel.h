@@ -71,7 +71,6 @@ private:
     QPointer<DataSource> source_;  // the window may let it go before its children
     QString fieldName_;
     int shownRow_ = -1;
-    std::optional<roundtrip::TableShape> shape_;
     std::string stored_;
     std::optional<roundtrip::CellAnalysis> analysis_;
     int reads_ = 0;

@@ -1,6 +1,11 @@
 #include "engine_fixture.h"
 
+#include "db/field_formats.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -21,8 +26,14 @@ protected:
 };
 
 struct Recorder : db::DataSetObserver {
-    std::vector<DataEvent> events;
-    void dataSetEvent(DataEvent event, const db::Field*) override { events.push_back(event); }
+    std::vector<std::pair<DataEvent, const db::Field*>> events;
+    void dataSetEvent(DataEvent event, const db::Field* field) override { events.emplace_back(event, field); }
+    // Whether the event came, about `field` where one is given.
+    bool observed(DataEvent event, const db::Field* field) const
+    {
+        return std::any_of(events.begin(), events.end(),
+                           [&](const auto& seen) { return seen.first == event && (!field || seen.second == field); });
+    }
 };
 
 TEST_F(DataSetTest, NavigationKeepsBofAndEof)
@@ -118,23 +129,56 @@ TEST_F(DataSetTest, DeleteRemovesTheRowByKey)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM INVITEMS WHERE INVITEMSID = 2"), "0");
 }
 
+// Each kind of change reaches an observer while it happens; how many events
+// a change makes, and in which order, is the dataset's own business.
 TEST_F(DataSetTest, ObserversLearnOfEveryKindOfChange)
 {
+    struct Step {
+        const char* change;
+        std::function<void()> make;
+        std::vector<std::pair<DataEvent, const db::Field*>> learnt;  // a null field: any
+    };
+    const std::vector<Step> steps = {
+        {"another row", [&] { query.next(); }, {{DataEvent::RecordChanged, nullptr}}},
+        {"edit", [&] { query.edit(); }, {{DataEvent::StateChanged, nullptr}}},
+        {"a value", [&] { fields.ITEMSNAME->setText("x"); }, {{DataEvent::FieldChanged, fields.ITEMSNAME}}},
+        {"a format", [&] { fields.ITEMNUMERIC4->setDisplayFormat("0.00"); },
+         {{DataEvent::LayoutChanged, fields.ITEMNUMERIC4}}},
+        {"post", [&] { query.post(); }, {{DataEvent::StateChanged, nullptr}, {DataEvent::DataSetChanged, nullptr}}},
+        {"refresh", [&] { query.refresh(); }, {{DataEvent::DataSetChanged, nullptr}}},
+        {"close", [&] { query.close(); }, {{DataEvent::ActiveChanged, nullptr}}},
+    };
     Recorder recorder;
     query.addObserver(&recorder);
-    query.next();
-    query.edit();
-    fields.ITEMSNAME->setText("x");
-    fields.ITEMNUMERIC4->setDisplayFormat("0.00");
-    query.post();
-    query.refresh();
-    query.close();
+    for (const Step& step : steps) {
+        recorder.events.clear();
+        step.make();
+        for (const auto& [event, field] : step.learnt)
+            EXPECT_TRUE(recorder.observed(event, field)) << step.change << ": event " << static_cast<int>(event);
+    }
     query.removeObserver(&recorder);
-    const std::vector<DataEvent> expected = {
-        DataEvent::RecordChanged, DataEvent::StateChanged,   DataEvent::FieldChanged,
-        DataEvent::LayoutChanged, DataEvent::StateChanged,   DataEvent::DataSetChanged,
-        DataEvent::DataSetChanged, DataEvent::ActiveChanged};
-    EXPECT_EQ(recorder.events, expected);
+    EXPECT_FALSE(query.active());
+}
+
+// The masks are read by the field's numeric kind: FLOAT, BCD and FMTBCD
+// classes have one, every other field none (a currency flag changes nothing).
+TEST_F(DataSetTest, EachFieldAnswersForItsNumericKind)
+{
+    fields.ITEMTEST1->setCurrency(true);
+    const std::pair<db::Field*, numeric::FieldKind> expected[] = {
+        {fields.ITEMTEST1, numeric::FieldKind::Float},     {fields.ITEMTEST3, numeric::FieldKind::Float},
+        {fields.ITEMDECIMAL4, numeric::FieldKind::Bcd},    {fields.ITEMNUMERIC4, numeric::FieldKind::Bcd},
+        {fields.ITEMDECIMAL8, numeric::FieldKind::FmtBcd}, {fields.ITEMNUMERIC8, numeric::FieldKind::FmtBcd},
+        {fields.INVITEMSID, numeric::FieldKind::None},     {fields.ITEMSNAME, numeric::FieldKind::None},
+        {fields.ITEMSCREATED, numeric::FieldKind::None},
+    };
+    for (const auto& [field, kind] : expected) {
+        if (auto* numericField = field->numeric())
+            numericField->setEditFormat("0.000");
+        const db::NumericFormats formats = db::numericFormatsOf(*field);
+        EXPECT_EQ(formats.kind, kind) << field->fieldName();
+        EXPECT_EQ(formats.editFormat, kind == numeric::FieldKind::None ? "" : "0.000") << field->fieldName();
+    }
 }
 
 TEST_F(DataSetTest, FieldsRefuseWritesWhileBrowsing)

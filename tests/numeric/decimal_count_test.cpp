@@ -65,26 +65,4 @@ TEST(TextDecimals, ReadsTheProcessWideSeparatorAtEveryCall) {
     defaultFormatSettings() = saved;
 }
 
-struct KindCase {
-    const char* typeName;
-    FieldKind expected;
-};
-
-void PrintTo(const KindCase& c, std::ostream* os) { *os << "[" << c.typeName << "]"; }
-
-class NumericKind : public testing::TestWithParam<KindCase> {};
-
-TEST_P(NumericKind, ByUpperCasedTypeName) {
-    EXPECT_EQ(numericFieldKind(GetParam().typeName), GetParam().expected) << GetParam().typeName;
-}
-
-INSTANTIATE_TEST_SUITE_P(TypeNames, NumericKind,
-                         testing::Values(KindCase{"FMTBcd", FieldKind::FmtBcd}, KindCase{"BCD", FieldKind::Bcd},
-                                         KindCase{"Float", FieldKind::Float}, KindCase{"float", FieldKind::Float},
-                                         KindCase{"Currency", FieldKind::None},
-                                         KindCase{"Largeint", FieldKind::None},
-                                         KindCase{"String", FieldKind::None}, KindCase{"", FieldKind::None},
-                                         KindCase{"Float ", FieldKind::None},
-                                         KindCase{"BCDX", FieldKind::None}), testing_names::ReadableName{});
-
 } // namespace

@@ -46,7 +46,7 @@ protected:
             field.setEditFormat(masks.editFormat);
             field.setDisplayFormat(masks.displayFormat);
         }
-        return roundtrip::mapColumns(roundtrip::TableShape::load(connection, "INVITEMS"), query);
+        return roundtrip::mapColumns(query.tableDescription(), query);
     }
     // Probed once for all tests: it posts a few thousand values.
     const PrecisionMap& map()
@@ -79,6 +79,24 @@ TEST_F(DefaultTableMap, HasEveryNumericColumnOfTheTableInTheWindowsOrderWithItsT
     EXPECT_EQ(types, (std::vector<std::string>{"DECFLOAT(34)", "DECFLOAT(34)", "DECIMAL(22,12)", "DECIMAL(16,4)",
                                                "NUMERIC(25,15)", "NUMERIC(16,4)", "DECFLOAT(34)", "DECFLOAT(16)"}));
     EXPECT_GE(roundtrip::probeValues().size(), 300u);
+}
+
+// Columns no field of the query stands for come in the table's order, with
+// the formats of a new field of their kind.
+TEST_F(DefaultTableMap, ColumnsWithoutAFieldFollowInTheTablesOrder)
+{
+    openQuery();
+    const db::Query noFields;
+    std::vector<std::string> names;
+    std::vector<numeric::FieldKind> kinds;
+    for (const roundtrip::MapColumn& column : roundtrip::mapColumns(query.tableDescription(), noFields)) {
+        names.push_back(column.name);
+        kinds.push_back(column.format.kind);
+    }
+    using K = numeric::FieldKind;
+    EXPECT_EQ(names, (std::vector<std::string>{"ITEMTEST1", "ITEMTEST2", "ITEMTEST3", "ITEMTEST4", "ITEMDECIMAL8",
+                                               "ITEMNUMERIC8", "ITEMDECIMAL4", "ITEMNUMERIC4"}));
+    EXPECT_EQ(kinds, (std::vector<K>{K::Float, K::Float, K::Float, K::Float, K::FmtBcd, K::FmtBcd, K::Bcd, K::Bcd}));
 }
 
 TEST_F(DefaultTableMap, DecfloatColumnsKeepTheDoublesFifteenToSeventeenDigitsAndNoMore)

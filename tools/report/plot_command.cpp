@@ -64,13 +64,13 @@ int plotCommand(const PlotRequest& request, const std::string& clientLibrary, st
         db::Query fields;
         db::addInvItemsFields(fields);
         for (int i = 0; i < fields.fieldCount(); ++i)
-            if (auto* field = dynamic_cast<db::NumericField*>(&fields.field(i))) {
+            if (db::NumericField* field = fields.field(i).numeric()) {
                 const auto masks = request.masks.find(field->fieldName());
                 field->setEditFormat(masks == request.masks.end() ? "" : masks->second.editFormat);
                 field->setDisplayFormat(masks == request.masks.end() ? "" : masks->second.displayFormat);
             }
         const auto columns =
-            roundtrip::mapColumns(roundtrip::TableShape::load(database->connection(), "INVITEMS"), fields);
+            roundtrip::mapColumns(db::TableDescription::read(database->connection(), "INVITEMS"), fields);
         if (columns.empty()) {
             err << "numbench-report: INVITEMS has no numeric column to plot\n";
             return 2;

@@ -1,0 +1,39 @@
+#pragma once
+// What the system tables say of one table: its columns in the table's
+// order, each with its type as the table script declares it, and its
+// primary key. An open query reads the one of the table it shows, and
+// whatever else needs it asks the query.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace db {
+
+class Connection;
+class Transaction;
+
+struct ColumnDescription {
+    std::string name;
+    std::string declaredType;  // "NUMERIC(25,15)", "DECIMAL(16,4)", "DECFLOAT(34)", "INT128"
+    int precision = 0;         // the declared digits of an exact column; 0 where none are declared
+};
+
+struct TableDescription {
+    std::string table;                       // empty: not one table's columns
+    std::vector<ColumnDescription> columns;  // in the table's order
+    std::vector<std::string> key;            // the primary key's columns in key order
+
+    // nullptr for a column the table does not have.
+    const ColumnDescription* column(std::string_view name) const;
+    // The declared type of a column; empty for one the table does not have.
+    std::string declaredType(std::string_view name) const;
+
+    // Reads it within `transaction`.
+    static TableDescription read(const Connection& connection, const Transaction& transaction,
+                                 const std::string& table);
+    // Reads it in a transaction of its own; connects first when needed.
+    static TableDescription read(Connection& connection, const std::string& table);
+};
+
+}  // namespace db
