@@ -1,5 +1,6 @@
 #include "widgets/precision_map_dialog.h"
 
+#include "db/query.h"
 #include "widgets/data_source.h"
 
 #include <QApplication>
@@ -127,11 +128,16 @@ PrecisionMapDialog::PrecisionMapDialog(InputSource source, DataSource* dataSourc
             refresh();
     });
     if (dataSource)
-        connect(dataSource, &DataSource::dataEvent, this, [this](db::DataEvent event, const db::Field*) {
+        connect(dataSource, &DataSource::dataEvent, this, [this, dataSource](db::DataEvent event, const db::Field*) {
             if (event == db::DataEvent::ActiveChanged) {
-                // reopened: the database may have been created again
+                // The database may be created again while the query is closed:
+                // the map waits for the reopened table, never a half-made one.
                 cachedInput_.reset();
-                settle_->start();
+                const db::Query* query = dataSource->dataSet();
+                if (query && query->active())
+                    settle_->start();
+                else
+                    settle_->stop();
             } else if (event == db::DataEvent::LayoutChanged) {
                 settle_->start();
             }

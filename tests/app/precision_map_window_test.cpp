@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -96,6 +97,19 @@ TEST_F(PrecisionMapWindowTest, ComputesAgainAfterTheDatabaseIsCreatedAgain)
     waitForMap(dialog);
     dialogs.answers = {Dialogs::Answer::Yes};
     window->BitBtnCreateDB->click();
+    waitForMap(dialog);
+    EXPECT_EQ(dialog.computations(), 2);
+}
+
+TEST_F(PrecisionMapWindowTest, WaitsForTheTableWhileTheQueryIsClosed)
+{
+    auto& dialog = openMap();
+    waitForMap(dialog);
+    // closed as Create Database closes it: the database may be half made
+    window->ZQueryInvItems.close();
+    QTest::qWait(800);
+    EXPECT_EQ(dialog.computations(), 1);
+    window->ZQueryInvItems.open();
     waitForMap(dialog);
     EXPECT_EQ(dialog.computations(), 2);
 }
