@@ -502,7 +502,7 @@ void TForm1::openAfterFailure(const db::DatabaseError& error)
             throw StartDeclined();
         }
         const QString keptAs = QString::fromStdString(db::moveAside(text(path)));
-        createDatabaseFromPanes(path, keptAs);
+        DataBaseCreate(path, keptAs);
         break;
     }
     case db::OpenFailure::Other:
@@ -557,7 +557,7 @@ void TForm1::BitBtnCreateDBClick()
     } else if (ZConnectionMain.connected()) {
         ZConnectionMain.dropDatabase();
     }
-    createDatabaseFromPanes(path, keptAs);
+    DataBaseCreate(path, keptAs);
     ZConnectionMainInit();
     ZConnectionMain.connect();
     ZQueryInvItems.open();
@@ -597,7 +597,7 @@ QString TForm1::clearLocalDatabase(const QString& path)
     return {};
 }
 
-void TForm1::createDatabaseFromPanes(const QString& path, const QString& keptAs)
+void TForm1::DataBaseCreate(const QString& path, const QString& keptAs)
 {
     const QString kept = keptAs.isEmpty() ? QString()
                                           : QStringLiteral("\rThe unreadable old file was kept as\r") + keptAs;

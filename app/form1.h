@@ -132,7 +132,7 @@ private:
     QString clearLocalDatabase(const QString& path);
     // Creates the database and runs both panes; a failed or cancelled run
     // drops what it created. `keptAs`: where an unreadable old file went.
-    void createDatabaseFromPanes(const QString& path, const QString& keptAs);
+    void DataBaseCreate(const QString& path, const QString& keptAs);
     void applyRestoredGeometry();
     // The field of the grid's current column (its first column before the
     // grid has a current cell), or nullptr while the query is closed.
