@@ -5,8 +5,8 @@
 
 #include "db/invitems_fields.h"
 #include "db/query.h"
-#include "db/statement.h"
 #include "engine_fixture.h"
+#include "raw_fetch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,18 +43,8 @@ Database& database()
 void RawFetchLoop(benchmark::State& state)
 {
     auto& connection = database().connection;
-    for (auto _ : state) {
-        db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
-        db::Statement statement(connection, transaction, db::InvItemsSql);
-        std::vector<std::byte> row(statement.output().size());
-        long rows = 0;
-        statement.fetchAll(transaction, nullptr, row.data(), [&](std::byte* buffer) {
-            ++rows;
-            return buffer;
-        });
-        transaction.commit();
-        benchmark::DoNotOptimize(rows);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::fetchEveryRow(connection));
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 

@@ -10,6 +10,7 @@
 #include "db/query.h"
 #include "db/statement.h"
 #include "engine_fixture.h"
+#include "raw_fetch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,18 +83,8 @@ size_t showScreen(db::Query& query, int firstRow)
 void RawFetchLoop(benchmark::State& state)
 {
     auto& connection = database(static_cast<int>(state.range(0))).connection;
-    for (auto _ : state) {
-        db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
-        db::Statement statement(connection, transaction, db::InvItemsSql);
-        std::vector<std::byte> row(statement.output().size());
-        long rows = 0;
-        statement.fetchAll(transaction, nullptr, row.data(), [&](std::byte* buffer) {
-            ++rows;
-            return buffer;
-        });
-        transaction.commit();
-        benchmark::DoNotOptimize(rows);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::fetchEveryRow(connection));
 }
 
 void OpenAndShow(benchmark::State& state)
@@ -150,16 +141,26 @@ void LastThenFirst(benchmark::State& state)
     }
 }
 
+// Times a change of the rows' order or selection up to the first screen
+// shown; putting the rows back as they were is not timed.
+template <typename Change, typename Undo>
+void timeChangeAndShow(benchmark::State& state, db::Query& query, Change change, Undo undo)
+{
+    for (auto _ : state) {
+        change();
+        benchmark::DoNotOptimize(showScreen(query, 0));
+        state.PauseTiming();
+        undo();
+        state.ResumeTiming();
+    }
+}
+
 void SortByDecimalAndShow(benchmark::State& state)
 {
     OpenQuery open(database(static_cast<int>(state.range(0))).connection);
-    for (auto _ : state) {
-        open.query.setOrder(open.fields.ITEMDECIMAL8, false);
-        benchmark::DoNotOptimize(showScreen(open.query, 0));
-        state.PauseTiming();
-        open.query.setOrder(nullptr);
-        state.ResumeTiming();
-    }
+    timeChangeAndShow(
+        state, open.query, [&] { open.query.setOrder(open.fields.ITEMDECIMAL8, false); },
+        [&] { open.query.setOrder(nullptr); });
 }
 
 void FilterAndShow(benchmark::State& state)
@@ -167,16 +168,15 @@ void FilterAndShow(benchmark::State& state)
     OpenQuery open(database(static_cast<int>(state.range(0))).connection);
     const db::Field* decimal = open.fields.ITEMDECIMAL8;
     const numeric::Decimal limit = *numeric::Decimal::fromString("0");
-    for (auto _ : state) {
-        open.query.setFilter([&](const std::byte* row) {
-            const auto value = decimal->valueIn(row);
-            return std::holds_alternative<numeric::Decimal>(value) && std::get<numeric::Decimal>(value) > limit;
-        });
-        benchmark::DoNotOptimize(showScreen(open.query, 0));
-        state.PauseTiming();
-        open.query.setFilter(nullptr);
-        state.ResumeTiming();
-    }
+    timeChangeAndShow(
+        state, open.query,
+        [&] {
+            open.query.setFilter([&](const std::byte* row) {
+                const auto value = decimal->valueIn(row);
+                return std::holds_alternative<numeric::Decimal>(value) && std::get<numeric::Decimal>(value) > limit;
+            });
+        },
+        [&] { open.query.setFilter(nullptr); });
 }
 
 void FindAbsentText(benchmark::State& state)
