@@ -1,6 +1,7 @@
 #pragma once
-// The floor the query's own reading is measured against: every row of the
-// bench's table through one statement, each row dropped as the next comes.
+// The floor the query's own reading is measured against: every row of a
+// select (the bench's table by default) through one statement, each row
+// dropped as the next comes.
 
 #include "db/connection.h"
 #include "db/invitems_fields.h"
@@ -10,10 +11,10 @@
 
 namespace bench {
 
-inline long fetchEveryRow(db::Connection& connection)
+inline long fetchEveryRow(db::Connection& connection, const char* sql = db::InvItemsSql)
 {
     db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
-    db::Statement statement(connection, transaction, db::InvItemsSql);
+    db::Statement statement(connection, transaction, sql);
     std::vector<std::byte> row(statement.output().size());
     long rows = 0;
     statement.fetchAll(transaction, nullptr, row.data(), [&](std::byte* buffer) {

@@ -241,30 +241,16 @@ void ScrollableCursorMiddle(benchmark::State& state)
 void KeysetLastPage(benchmark::State& state)
 {
     auto& connection = database(static_cast<int>(state.range(0))).connection;
-    for (auto _ : state) {
-        db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
-        db::Statement statement(connection, transaction, "SELECT * FROM INVITEMS ORDER BY INVITEMSID DESC ROWS 64");
-        std::vector<std::byte> row(statement.output().size());
-        statement.fetchAll(transaction, nullptr, row.data(), [](std::byte* buffer) { return buffer; });
-        transaction.commit();
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            bench::fetchEveryRow(connection, "SELECT * FROM INVITEMS ORDER BY INVITEMSID DESC ROWS 64"));
 }
 
 void KeysOnly(benchmark::State& state)
 {
     auto& connection = database(static_cast<int>(state.range(0))).connection;
-    for (auto _ : state) {
-        db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
-        db::Statement statement(connection, transaction, "SELECT INVITEMSID FROM INVITEMS ORDER BY INVITEMSID");
-        std::vector<std::byte> row(statement.output().size());
-        long rows = 0;
-        statement.fetchAll(transaction, nullptr, row.data(), [&](std::byte* buffer) {
-            ++rows;
-            return buffer;
-        });
-        transaction.commit();
-        benchmark::DoNotOptimize(rows);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::fetchEveryRow(connection, "SELECT INVITEMSID FROM INVITEMS ORDER BY INVITEMSID"));
 }
 
 void Sizes(benchmark::internal::Benchmark* b)

@@ -279,9 +279,9 @@ void Query::readKeys(size_t atLeast)
     // must not be mixed with these.
     keyRead_.reset();
     // With a filter every row passes by once, whole; otherwise the keys alone.
-    const ColumnInfo& keyColumn = layout_.columns()[static_cast<size_t>(keyColumns_.front())];
-    std::vector<std::int64_t> keys;
     if (!filter_) {
+        const ColumnInfo& keyColumn = layout_.columns()[static_cast<size_t>(keyColumns_.front())];
+        std::vector<std::int64_t> keys;
         auto read = std::make_unique<KeyRead>(*connection_,
                                               derivedSql(quotedIdentifier(keyColumn.name, true), orderBySql()));
         if (read->read(keys, atLeast, {})) {
@@ -293,21 +293,8 @@ void Query::readKeys(size_t atLeast)
         pages_.forget();
         return;
     }
-    Transaction transaction(*connection_, Transaction::Mode::ReadOnly);
-    {
-        Statement statement(*connection_, transaction, derivedSql("*", orderBySql()));
-        if (statement.output().size() != layout_.size())
-            fail("The query's columns changed while it was open");
-        std::vector<std::byte> fetched(stride_);
-        statement.fetchAll(transaction, nullptr, fetched.data(), [&](std::byte* row) {
-            if (filter_(row))
-                keys.push_back(ValueCodec::readInt64(keyColumn, row));
-            return row;
-        });
-    }
-    transaction.commit();
-    keys.shrink_to_fit();
-    order_ = std::move(keys);
+    order_ = keysOfRowsWhere(filter_, orderBySql());
+    order_.shrink_to_fit();
     pages_.forget();
 }
 
@@ -477,6 +464,28 @@ void Query::rebuildOrder()
     changed(RowChange::Kind::Rebuilt, -1);
 }
 
+// Every row passes by once, whole, and none is kept: only the keys of the
+// rows that pass the test, in the order `orderBy` gives.
+std::vector<std::int64_t> Query::keysOfRowsWhere(const RowTest& test, const std::string& orderBy) const
+{
+    const ColumnInfo& keyColumn = layout_.columns()[static_cast<size_t>(keyColumns_.front())];
+    std::vector<std::int64_t> keys;
+    Transaction transaction(*connection_, Transaction::Mode::ReadOnly);
+    {
+        Statement statement(*connection_, transaction, derivedSql("*", orderBy));
+        if (statement.output().size() != layout_.size())
+            fail("The query's columns changed while it was open");
+        std::vector<std::byte> fetched(stride_);
+        statement.fetchAll(transaction, nullptr, fetched.data(), [&](std::byte* row) {
+            if (test(row))
+                keys.push_back(ValueCodec::readInt64(keyColumn, row));
+            return row;
+        });
+    }
+    transaction.commit();
+    return keys;
+}
+
 int Query::findRow(const RowTest& matches, int after)
 {
     checkActive();
@@ -493,21 +502,7 @@ int Query::findRow(const RowTest& matches, int after)
     // One pass over every row in the engine, keeping the keys of those that
     // match; then the first shown row with one of them, round every row.
     readAllKeys();
-    std::vector<std::int64_t> hits;
-    {
-        Transaction transaction(*connection_, Transaction::Mode::ReadOnly);
-        Statement statement(*connection_, transaction, derivedSql("*"));
-        if (statement.output().size() != layout_.size())
-            fail("The query's columns changed while it was open");
-        const ColumnInfo& keyColumn = layout_.columns()[static_cast<size_t>(keyColumns_.front())];
-        std::vector<std::byte> fetched(stride_);
-        statement.fetchAll(transaction, nullptr, fetched.data(), [&](std::byte* row) {
-            if (matches(row))
-                hits.push_back(ValueCodec::readInt64(keyColumn, row));
-            return row;
-        });
-        transaction.commit();
-    }
+    std::vector<std::int64_t> hits = keysOfRowsWhere(matches);
     std::sort(hits.begin(), hits.end());
     const int all = recordCount();
     for (int step = 1; step <= all; ++step) {

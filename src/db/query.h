@@ -179,6 +179,7 @@ private:
     void readRows(const Transaction& transaction, Statement& statement);
     // --- rows on demand ---
     std::string derivedSql(const std::string& select, const std::string& tail = {}) const;
+    std::vector<std::int64_t> keysOfRowsWhere(const RowTest& test, const std::string& orderBy = {}) const;
     std::string orderBySql() const;
     // Reads the keys anew, at least `atLeast` of them at once.
     void readKeys(size_t atLeast);

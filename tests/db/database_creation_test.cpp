@@ -110,8 +110,9 @@ TEST_P(FailingCreationScript, KeepsOrDropsTheDatabase)
     const auto server = testing_db::testServer();
     const std::string name = server ? db::ServerLocation{server->host, server->port, path.string()}.text() : path.string();
     EXPECT_EQ(message.find("The database " + name + " was not created.\nNOTE") != std::string::npos, drop) << message;
-    if (!server)
+    if (!server) {
         EXPECT_EQ(std::filesystem::exists(path), !drop);
+    }
     if (!drop)
         connection.dropDatabase();  // the caller's to remove
 }
