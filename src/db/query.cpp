@@ -939,17 +939,24 @@ void Query::leaveEditState()
     notify(DataEvent::StateChanged);
 }
 
+// A row gone from the shown rows (deleted, or a new one given up); the
+// current row stays at its place, or the last one when it was the last.
+void Query::dropRow(int row)
+{
+    order_.erase(order_.begin() + row);
+    if (keyed_)
+        pages_.forget();
+    current_ = std::min(current_, recordCount() - 1);
+    eof_ = order_.empty();
+}
+
 void Query::cancel()
 {
     if (state_ == DataSetState::Inactive || state_ == DataSetState::Browse)
         return;
     if (state_ == DataSetState::Insert) {
         const int removed = insertedRow_;
-        order_.erase(order_.begin() + removed);
-        if (keyed_)
-            pages_.forget();
-        current_ = std::min(current_, recordCount() - 1);
-        eof_ = order_.empty();
+        dropRow(removed);
         leaveEditState();
         changed(RowChange::Kind::Removed, removed);
         return;
@@ -988,11 +995,7 @@ void Query::deleteRecord()
         transaction.commit();
     }
     const int removed = current_;
-    order_.erase(order_.begin() + removed);
-    if (keyed_)
-        pages_.forget();
-    current_ = std::min(current_, recordCount() - 1);
-    eof_ = order_.empty();
+    dropRow(removed);
     changed(RowChange::Kind::Removed, removed);
 }
 

@@ -180,6 +180,7 @@ private:
     // --- rows on demand ---
     std::string derivedSql(const std::string& select, const std::string& tail = {}) const;
     std::vector<std::int64_t> keysOfRowsWhere(const RowTest& test, const std::string& orderBy = {}) const;
+    void dropRow(int row);
     std::string orderBySql() const;
     // Reads the keys anew, at least `atLeast` of them at once.
     void readKeys(size_t atLeast);

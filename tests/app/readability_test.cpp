@@ -41,8 +41,9 @@ TEST_F(ReadabilityTest, EveryBenchControlHasANameForScreenReaders)
     // every format box and data-aware edit of the bench has one
     for (QWidget* child : w.Panel1->findChildren<QWidget*>()) {
         const bool insideSpinner = qobject_cast<QSpinBox*>(child->parentWidget());  // the spinner speaks for it
-        if ((qobject_cast<QLineEdit*>(child) && !insideSpinner) || qobject_cast<QSpinBox*>(child))
+        if ((qobject_cast<QLineEdit*>(child) && !insideSpinner) || qobject_cast<QSpinBox*>(child)) {
             EXPECT_FALSE(child->accessibleName().isEmpty()) << child->objectName().toStdString();
+        }
     }
     // the all-purpose edit is named after the column it follows
     w.RxDBGrid1->setCurrentIndex(w.RxDBGrid1->model()->index(0, 2));
