@@ -259,7 +259,17 @@ DoubleRange doubleRangeOf(std::string_view text) {
 
 std::string textForRounding(double value, int digits) {
     DoubleDigits v(value);
-    if (v.special() != Special::None || value == 0) return shortestRoundTrip(value);
+    const std::string shortest = shortestRoundTrip(value);
+    if (v.special() != Special::None || value == 0) return shortest;
+    // the shortest text fits the column: it goes as that text, written as
+    // the DECFLOAT(34) columns get it
+    std::string shortestDigits;
+    for (char c : shortest.substr(0, shortest.find('E')))
+        if (c >= '0' && c <= '9') shortestDigits += c;
+    shortestDigits.erase(0, shortestDigits.find_first_not_of('0'));
+    shortestDigits.erase(shortestDigits.find_last_not_of('0') + 1);
+    const std::size_t kept = std::size_t(std::max(digits, 1));
+    if (shortestDigits.size() <= kept) return shortest;
     // every digit of a double: at most 767 significant ones
     char exact[800];
     const auto r = std::to_chars(exact, exact + sizeof exact, value, std::chars_format::scientific, 780);
@@ -268,20 +278,9 @@ std::string textForRounding(double value, int digits) {
     std::string significant;
     for (char c : text.substr(0, e))
         if (c >= '0' && c <= '9') significant += c;
-    significant.erase(std::max<std::size_t>(significant.find_last_not_of('0') + 1, 1));
-    // a double whose value is its shortest text (0.5, -3E9) goes as that
-    // text, written as the DECFLOAT(34) columns get it
-    const std::string shortest = shortestRoundTrip(value);
-    std::string shortestDigits;
-    for (char c : shortest.substr(0, shortest.find('E')))
-        if (c >= '0' && c <= '9') shortestDigits += c;
-    shortestDigits.erase(0, shortestDigits.find_first_not_of('0'));
-    shortestDigits.erase(shortestDigits.find_last_not_of('0') + 1);
-    if (shortestDigits == significant) return shortest;
-    const std::size_t kept = std::size_t(std::max(digits, 1)) + 3;
-    if (significant.size() > kept) {
-        const bool more = significant.find_first_not_of('0', kept) != std::string::npos;
-        significant.resize(kept);
+    if (significant.size() > kept + 3) {
+        const bool more = significant.find_first_not_of('0', kept + 3) != std::string::npos;
+        significant.resize(kept + 3);
         significant += more ? '1' : '0';
     }
     significant.erase(std::max<std::size_t>(significant.find_last_not_of('0') + 1, 1));

@@ -75,11 +75,15 @@ std::optional<double> nearestDouble(std::string_view text);
 enum class DoubleRange { Inside, Beyond, Below };
 DoubleRange doubleRangeOf(std::string_view text);
 
-// A text of the double with enough of its exact digits that rounding it to
-// `digits` significant digits (16 for DECFLOAT(16)) gives what rounding the
-// double's exact binary value would: its first digits + 3 digits exactly,
-// then one digit that is 1 when anything non-zero follows. Its shortest
-// text would make the engine round a rounded value again.
+// The text a column of `digits` significant digits (16 for DECFLOAT(16))
+// is given for a double, so that the engine's one rounding stores what the
+// user meant. The shortest round-trip text when it has at most `digits`
+// digits: that is the number typed or read (8.2, not the 8.199999999999999
+// its binary value rounds to). Otherwise the double's exact binary value, cut
+// to enough digits that the engine's rounding of it is the rounding of the
+// exact value: `digits` + 3 digits exactly, then one that is 1 when anything
+// non-zero follows. The 17-digit shortest text would be a rounding rounded
+// again (-4302.5157082169032 would end in ...904, not ...903).
 std::string textForRounding(double value, int digits);
 
 // The shortest text with '.' that reads back to the same double, for sending to the engine.

@@ -85,6 +85,21 @@ std::string exactText(double value)
            + digits.substr(1) + "E" + std::to_string(exponent);
 }
 
+// What a DECFLOAT(16) column is meant to hold for a double: the number the
+// user typed or read (its shortest text) when that has at most 16 digits,
+// else the double's exact value, rounded once by the engine.
+std::string meantForDecFloat16(double value)
+{
+    const std::string shortest = numeric::shortestRoundTrip(value);
+    std::string digits;
+    for (char ch : shortest.substr(0, shortest.find_first_of("Ee")))
+        if (ch >= '0' && ch <= '9')
+            digits += ch;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    digits.erase(digits.find_last_not_of('0') + 1);
+    return digits.size() <= 16 ? shortest : exactText(value);
+}
+
 class EngineOracle : public testing_db::EngineTest, public ::testing::WithParamInterface<OracleColumn> {
 protected:
     void SetUp() override
@@ -211,8 +226,8 @@ TEST_P(EngineOracle, FieldsStoreWhatTheEngineMakesOfTheValue)
                             + ", not its nearest double " + numeric::shortestRoundTrip(nearest)))
             break;
         // what the engine makes of the typed text (DECFLOAT(34)) or of the
-        // double's exact value (DECFLOAT(16), which cannot keep 17 digits)
-        const std::string source = c.type.precision == 34 ? v.text : exactText(typed);
+        // number the double stands for (DECFLOAT(16))
+        const std::string source = c.type.precision == 34 ? v.text : meantForDecFloat16(typed);
         const Stored literal = storeLiteral(c.field, ++id, "CAST('" + source + "' AS " + c.type.sqlName() + ")");
         if (!literal.error.empty()) {
             if (!fail(v, "the engine refuses " + source + ": " + literal.error))
@@ -222,7 +237,7 @@ TEST_P(EngineOracle, FieldsStoreWhatTheEngineMakesOfTheValue)
         const double expected = numeric::nearestDouble(literal.text).value_or(0);
         // the same number; DECFLOAT keeps how it was written (-3E+9 or -3000000000)
         if (c.type.precision == 16 && ExactNumber::parse(stored) != ExactNumber::parse(literal.text)
-            && !fail(v, "stored " + stored + "; the engine stores the double's value " + source + " as " + literal.text))
+            && !fail(v, "stored " + stored + "; the engine stores " + source + " as " + literal.text))
             break;
         if (!sameDouble(readBack, expected)
             && !fail(v, "read back " + numeric::shortestRoundTrip(readBack) + "; the engine's " + literal.text
@@ -238,5 +253,39 @@ INSTANTIATE_TEST_SUITE_P(
                       OracleColumn{"ITEMNUMERIC8", ColumnType::exact(25, 15), 750},
                       OracleColumn{"ITEMDECIMAL4", ColumnType::exact(16, 4), 750}),
     [](const auto& info) { return std::string(info.param.field); });
+
+using DecFloat16 = testing_db::EngineTest;
+
+TEST_F(DecFloat16, StoresTheTypedNumber)
+{
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        // binary values just below or above the typed ones: rounded to 16
+        // digits they would be stored as 8.199999999999999, 79.90000000000001,
+        // -8.156058399999999 and 76521.20541114001
+        {"8.2", "8.2"}, {"79.9", "79.9"}, {"-8.1560584", "-8.1560584"}, {"76521.20541114", "76521.20541114"},
+        {"0.1", "0.1"}, {"1234567890.123456", "1234567890.123456"},
+        // 17 digits do not fit: the double's exact value -4302.515708216903476...
+        // rounded once, not its 17-digit text rounded again (...904)
+        {"-4302.5157082169032", "-4302.515708216903"},
+    };
+    struct PlainSeparators {
+        numeric::FormatSettings saved = numeric::defaultFormatSettings();
+        PlainSeparators() { numeric::defaultFormatSettings() = numeric::FormatSettings{}; }
+        ~PlainSeparators() { numeric::defaultFormatSettings() = saved; }
+    } plain;
+    openQuery();
+    for (const auto& c : cases) {
+        query.append();
+        fields.ITEMTEST4->setText(c.typed);
+        query.post();
+        const std::int64_t id = fields.INVITEMSID->asInt64();
+        EXPECT_EQ(scalar("SELECT CAST(ITEMTEST4 AS VARCHAR(64)) FROM INVITEMS WHERE INVITEMSID = " + std::to_string(id)),
+                  c.stored)
+            << "typed " << c.typed;
+    }
+}
 
 }  // namespace

@@ -309,15 +309,20 @@ TEST(NearestDouble, RoundsCorrectlyAndSaturatesOutsideTheDoublesRange) {
     EXPECT_FALSE(nearestDouble("12x").has_value());
 }
 
-TEST(TextForRounding, KeepsWhatDecidesTheRoundingAndMarksTheRest) {
+TEST(TextForRounding, ShortestTextWhenItFitsElseTheExactValueOnce) {
     const struct {
         double v;
         const char* text;
     } cases[] = {
-        // -4302.51570821690347656840... : 19 exact digits, then a 1 for the non-zero rest
+        // typed numbers of at most 16 digits go as typed, not as their
+        // binary values (8.1999999999999992894572642398998141288757324...)
+        {8.2, "8.2"}, {79.9, "79.9"}, {-8.1560584, "-8.1560584"}, {76521.20541114, "76521.20541114"},
+        {0.1, "0.1"}, {0.5, "0.5"}, {1e22, "1E+22"}, {-3e9, "-3E+09"},
+        {1234567890.123456, "1234567890.123456"},
+        // 17 digits: the exact value -4302.51570821690347656840..., 19
+        // digits and a 1 for the non-zero rest, so the engine rounds once
+        // to ...903 (the 17-digit text would round to ...904)
         {-4302.5157082169032, "-4.3025157082169034761E+03"},
-        {0.5, "0.5"}, {1e22, "1E+22"}, {-3e9, "-3E+09"},  // a value that is its shortest text goes as that
-        {0.1, "1.0000000000000000551E-01"},
         {0, "0"}, {-std::numeric_limits<double>::infinity(), "-Infinity"}};
     for (const auto& c : cases) EXPECT_EQ(textForRounding(c.v, 16), c.text) << c.v;
 }
