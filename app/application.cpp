@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 
+#include "db/database_error.h"
 #include "numeric/format_settings.h"
 
 #include <QEvent>
@@ -21,6 +22,8 @@ bool Application::notify(QObject* receiver, QEvent* event)
         numeric::reloadDefaultFormatSettingsFromLocale();
     try {
         return QApplication::notify(receiver, event);
+    } catch (const db::EditKept&) {
+        // the user chose to go back to the row in edit: nothing to say
     } catch (const std::exception& error) {
         showException(error);
     } catch (...) {

@@ -33,4 +33,18 @@ private:
     std::vector<long> engineCodes_;
 };
 
+// A write found its row changed or gone in the table since the user read
+// it; nothing was written and the row stays in edit with the typed values.
+class RowConflictError : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+// The user chose to go back to the row in edit: nothing was written, and
+// there is nothing more to say.
+class EditKept : public DatabaseError {
+public:
+    EditKept() : DatabaseError("The row stays in edit; nothing was written.") {}
+};
+
 }  // namespace db

@@ -562,6 +562,7 @@ void Query::close()
         return;
     writeStatements_.clear();  // they belong to this attachment and this layout
     editBuffer_.clear();
+    editOrigin_.clear();
     insertedRow_ = -1;
     modified_ = false;
     state_ = DataSetState::Inactive;
@@ -744,6 +745,18 @@ void Query::fieldValueChanged(const Field& field)
     notify(DataEvent::FieldChanged, &field);
 }
 
+std::vector<const Field*> Query::changedFields() const
+{
+    std::vector<const Field*> changed;
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
+        return changed;
+    for (const auto& field : fields_)
+        if (const int index = layout_.indexOf(field->fieldName());
+            index >= 0 && static_cast<size_t>(index) < changedColumns_.size() && changedColumns_[static_cast<size_t>(index)])
+            changed.push_back(field.get());
+    return changed;
+}
+
 void Query::fieldLayoutChanged(const Field& field)
 {
     notify(DataEvent::LayoutChanged, &field);
@@ -763,6 +776,7 @@ void Query::edit()
     }
     const std::byte* shown = row(static_cast<size_t>(current_));
     editBuffer_.assign(shown, shown + stride_);
+    editOrigin_ = editBuffer_;
     changedColumns_.assign(layout_.columns().size(), false);
     modified_ = false;
     state_ = DataSetState::Edit;
@@ -828,7 +842,8 @@ void Query::post()
         for (const auto& field : fields_)
             if (field->required() && field->isNull())
                 fail("Field '" + field->fieldName() + "' must have a value");
-        writeUpdate();
+        if (!writeUpdate())
+            return;  // reloaded as the table holds it: the edit is over
     }
     leaveEditState();
     changed(RowChange::Kind::Changed, current_);
@@ -862,41 +877,146 @@ void Query::writeInsert()
     storeReturnedRow(returned);
 }
 
-void Query::writeUpdate()
+bool Query::writeUpdate()
 {
     const auto& columns = layout_.columns();
-    std::vector<ColumnInfo> given;
-    std::string assignments, where, returning;
+    std::vector<ColumnInfo> assigned, keys;
+    std::string assignments, returning;
     for (size_t i = 0; i < columns.size(); ++i) {
         returning += (returning.empty() ? "" : ", ") + quotedIdentifier(columns[i].name, true);
         if (!changedColumns_[i])
             continue;  // untouched values are never rewritten: a double cannot carry every DECFLOAT
         assignments += (assignments.empty() ? "" : ", ") + quotedIdentifier(columns[i].name, true) + " = ?";
-        given.push_back(columns[i]);
+        assigned.push_back(columns[i]);
     }
-    if (given.empty())
-        return;
-    const size_t valueCount = given.size();
-    for (int index : keyColumns_) {
-        const ColumnInfo& key = columns[static_cast<size_t>(index)];
-        where += (where.empty() ? "" : " AND ") + quotedIdentifier(key.name, true) + " = ?";
-        given.push_back(key);
-    }
+    if (assigned.empty())
+        return true;
+    const std::string where = keyPredicate(keys);
+    // another user's write to a column this edit changes is not overwritten
+    // unseen: those columns must still hold what they held when it began
     const std::string sql = "UPDATE " + quotedIdentifier(table_.table, true) + " SET " + assignments + " WHERE "
-                            + where + " RETURNING " + returning;
-    Transaction transaction(*connection_);
-    WriteStatement& write = writeStatement(transaction, sql, given);
-    const MessageLayout& params = write.parameters;
+                            + where + unchangedSql(assigned) + " RETURNING " + returning;
+    std::vector<ColumnInfo> given = assigned;
+    given.insert(given.end(), keys.begin(), keys.end());
+    given.insert(given.end(), assigned.begin(), assigned.end());
+    for (;;) {
+        std::vector<std::byte> returned(stride_);
+        {
+            Transaction transaction(*connection_);
+            WriteStatement& write = writeStatement(transaction, sql, given);
+            const MessageLayout& params = write.parameters;
+            std::vector<std::byte> in(params.size());
+            for (size_t i = 0; i < given.size(); ++i)
+                copyValue(given[i], i < assigned.size() ? editBuffer_.data() : editOrigin_.data(),
+                          params.columns()[i], in.data());
+            write.statement.execute(transaction, in.data(), returned.data(), &params, &layout_);
+            if (write.statement.affectedRecords() != 0) {
+                transaction.commit();
+                storeReturnedRow(returned);
+                return true;
+            }
+        }
+        const RowConflict conflict{RowConflict::Write::Update, readStoredRow(editOrigin_.data())};
+        switch (resolveConflict(conflict)) {
+        case ConflictChoice::Overwrite:
+            if (conflict.gone())
+                throw EditKept();  // nothing to overwrite; the typed values stay
+            // over what the table holds now; a write in between is asked about again
+            editOrigin_ = conflict.stored;
+            continue;
+        case ConflictChoice::Reload:
+            reloadRow(conflict);
+            return false;
+        case ConflictChoice::KeepEditing:
+            throw EditKept();
+        }
+    }
+}
+
+std::string Query::keyPredicate(std::vector<ColumnInfo>& keys) const
+{
+    std::string where;
+    for (int index : keyColumns_) {
+        keys.push_back(layout_.columns()[static_cast<size_t>(index)]);
+        where += (where.empty() ? "" : " AND ") + quotedIdentifier(keys.back().name, true) + " = ?";
+    }
+    return where;
+}
+
+std::string Query::unchangedSql(const std::vector<ColumnInfo>& columns)
+{
+    std::string sql;
+    for (const ColumnInfo& column : columns)
+        sql += " AND " + quotedIdentifier(column.name, true) + " IS NOT DISTINCT FROM ?";
+    return sql;
+}
+
+std::vector<std::byte> Query::readStoredRow(const std::byte* keySource) const
+{
+    std::vector<ColumnInfo> keys;
+    const std::string where = keyPredicate(keys);
+    Transaction transaction(*connection_, Transaction::Mode::ReadOnly);
+    Statement statement(*connection_, transaction, derivedSql("*", " WHERE " + where));
+    if (statement.output().size() != layout_.size())
+        fail("The query's columns changed while it was open");
+    const MessageLayout params = MessageLayout::ofColumns(connection_->client(), keys);
     std::vector<std::byte> in(params.size());
-    const std::byte* original = row(static_cast<size_t>(current_));
-    for (size_t i = 0; i < given.size(); ++i)
-        copyValue(given[i], i < valueCount ? editBuffer_.data() : original, params.columns()[i], in.data());
-    std::vector<std::byte> returned(stride_);
-    write.statement.execute(transaction, in.data(), returned.data(), &params, &layout_);
-    if (write.statement.affectedRecords() == 0)
-        fail("The row was not found in " + table_.table + ": another program may have changed or deleted it");
+    for (size_t i = 0; i < keys.size(); ++i)
+        copyValue(keys[i], keySource, params.columns()[i], in.data());
+    std::vector<std::byte> stored;
+    std::vector<std::byte> fetched(stride_);
+    statement.fetchAll(transaction, in.data(), fetched.data(), [&](std::byte* row) {
+        stored.assign(row, row + stride_);
+        return row;
+    });
     transaction.commit();
-    storeReturnedRow(returned);
+    return stored;
+}
+
+Query::ConflictChoice Query::resolveConflict(const RowConflict& conflict) const
+{
+    if (conflictResolver_)
+        return conflictResolver_(conflict);
+    const std::string what = conflict.write == RowConflict::Write::Update ? "your changes were not written"
+                                                                           : "it was not deleted";
+    throw RowConflictError(
+        "The row " + currentRowName() + " of " + table_.table
+        + (conflict.gone() ? " was deleted by another user" : " was changed by another user since you read it")
+        + "; " + what + ". Cancel to see the row as it is now.");
+}
+
+void Query::reloadRow(const RowConflict& conflict)
+{
+    if (state_ != DataSetState::Browse)
+        leaveEditState();
+    const int at = current_;
+    if (conflict.gone()) {
+        dropRow(at);
+        changed(RowChange::Kind::Removed, at);
+        return;
+    }
+    std::vector<std::byte> stored = conflict.stored;
+    storeReturnedRow(stored);
+    changed(RowChange::Kind::Changed, at);
+}
+
+std::string Query::currentRowName() const
+{
+    if (state_ == DataSetState::Insert)
+        return "being inserted";
+    if (current_ < 0 || keyColumns_.empty())
+        return "without a key";
+    const std::byte* buffer = state_ == DataSetState::Edit ? editOrigin_.data() : row(static_cast<size_t>(current_));
+    std::string name = "with";
+    for (int index : keyColumns_) {
+        const ColumnInfo& key = layout_.columns()[static_cast<size_t>(index)];
+        std::string value = "NULL";
+        if (!ValueCodec::isNull(key, buffer))
+            value = ValueCodec::isScaledInteger(key.type) ? ValueCodec::readDecimal(key, buffer).toString()
+                                                          : "\"" + ValueCodec::readString(key, buffer) + "\"";
+        name += (name == "with" ? " " : ", ") + key.name + " " + value;
+    }
+    return name;
 }
 
 Query::WriteStatement& Query::writeStatement(const Transaction& transaction, const std::string& sql,
@@ -933,6 +1053,7 @@ void Query::storeReturnedRow(std::vector<std::byte>& returned)
 void Query::leaveEditState()
 {
     editBuffer_.clear();
+    editOrigin_.clear();
     insertedRow_ = -1;
     modified_ = false;
     state_ = DataSetState::Browse;
@@ -977,22 +1098,41 @@ void Query::deleteRecord()
         fail("Cannot perform this operation on an empty dataset");
     if (state_ == DataSetState::Edit)
         cancel();
-    const auto& columns = layout_.columns();
-    std::vector<ColumnInfo> keys;
-    std::string where;
-    for (int index : keyColumns_) {
-        keys.push_back(columns[static_cast<size_t>(index)]);
-        where += (where.empty() ? "" : " AND ") + quotedIdentifier(keys.back().name, true) + " = ?";
-    }
-    {
-        Transaction transaction(*connection_);
-        Statement statement(*connection_, transaction, "DELETE FROM " + quotedIdentifier(table_.table, true) + " WHERE " + where);
-        const MessageLayout params = MessageLayout::ofColumns(connection_->client(), keys);
-        std::vector<std::byte> in(params.size());
-        for (size_t i = 0; i < keys.size(); ++i)
-            copyValue(keys[i], row(static_cast<size_t>(current_)), params.columns()[i], in.data());
-        statement.execute(transaction, in.data(), nullptr, &params);
-        transaction.commit();
+    std::vector<ColumnInfo> keys, compared;
+    const std::string where = keyPredicate(keys);
+    // the row as the user saw it, or another user's change goes with it unseen
+    for (const ColumnInfo& column : layout_.columns())
+        if (column.type != SQL_BLOB && column.type != SQL_ARRAY)
+            compared.push_back(column);
+    const std::string sql =
+        "DELETE FROM " + quotedIdentifier(table_.table, true) + " WHERE " + where + unchangedSql(compared);
+    std::vector<ColumnInfo> given = keys;
+    given.insert(given.end(), compared.begin(), compared.end());
+    std::vector<std::byte> seen(row(static_cast<size_t>(current_)), row(static_cast<size_t>(current_)) + stride_);
+    for (;;) {
+        {
+            Transaction transaction(*connection_);
+            Statement statement(*connection_, transaction, sql);
+            const MessageLayout params = MessageLayout::ofColumns(connection_->client(), given);
+            std::vector<std::byte> in(params.size());
+            for (size_t i = 0; i < given.size(); ++i)
+                copyValue(given[i], seen.data(), params.columns()[i], in.data());
+            statement.execute(transaction, in.data(), nullptr, &params);
+            if (statement.affectedRecords() != 0) {
+                transaction.commit();
+                break;
+            }
+        }
+        const RowConflict conflict{RowConflict::Write::Delete, readStoredRow(seen.data())};
+        const ConflictChoice choice = resolveConflict(conflict);
+        if (choice == ConflictChoice::KeepEditing)
+            throw EditKept();
+        if (choice == ConflictChoice::Overwrite && !conflict.gone()) {
+            seen = conflict.stored;  // delete it as it is now; a change in between is asked about again
+            continue;
+        }
+        reloadRow(conflict);
+        return;
     }
     const int removed = current_;
     dropRow(removed);

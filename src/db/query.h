@@ -141,9 +141,36 @@ public:
     void edit();
     void insert();
     void append();
+    // Writes the pending row. An edit is written only where the columns it
+    // changes still hold what they held when the edit began, and a delete
+    // only where the row is still as shown: another user's write in between
+    // is a conflict (see setConflictResolver), never silently overwritten.
     void post();
     void cancel();
     void deleteRecord();
+
+    // A write that found its row changed or gone in the table.
+    struct RowConflict {
+        enum class Write { Update, Delete };
+        Write write = Write::Update;
+        // The row as the table holds it now, in rowLayout(); empty when gone.
+        std::vector<std::byte> stored;
+        bool gone() const { return stored.empty(); }
+    };
+    enum class ConflictChoice {
+        Overwrite,    // write anyway over what the table holds now (not for a row that is gone)
+        Reload,       // give up the write and show the row as the table holds it
+        KeepEditing,  // write nothing and stay in edit (EditKept is thrown)
+    };
+    using ConflictResolver = std::function<ConflictChoice(const RowConflict&)>;
+    // Asked while the typed values are still pending; without one a conflict
+    // raises RowConflictError and the row stays in edit.
+    void setConflictResolver(ConflictResolver resolver) { conflictResolver_ = std::move(resolver); }
+    // The fields whose values the pending row changes, in field order;
+    // none while browsing.
+    std::vector<const Field*> changedFields() const;
+    // A sentence naming the current row by its key ("the row with INVITEMSID 12").
+    std::string currentRowName() const;
 
     void addObserver(DataSetObserver* observer);
     void removeObserver(DataSetObserver* observer);
@@ -197,7 +224,19 @@ private:
     void leaveEditState();
     void beginInsert(size_t row);
     void writeInsert();
-    void writeUpdate();
+    // False when the user chose to reload the row instead (it is left).
+    bool writeUpdate();
+    // The row of the table with the key `keySource` holds, read now; empty when gone.
+    std::vector<std::byte> readStoredRow(const std::byte* keySource) const;
+    // Asks the resolver; without one, raises RowConflictError.
+    ConflictChoice resolveConflict(const RowConflict& conflict) const;
+    // Leaves the edit and shows the row as the table holds it, or drops it.
+    void reloadRow(const RowConflict& conflict);
+    // " AND <column> IS NOT DISTINCT FROM ?" for each column, whose values are
+    // then bound from the row the user saw.
+    static std::string unchangedSql(const std::vector<ColumnInfo>& columns);
+    // "<key> = ? AND ..." over the primary key; its columns are added to `keys`.
+    std::string keyPredicate(std::vector<ColumnInfo>& keys) const;
     void storeReturnedRow(std::vector<std::byte>& returned);
     // The INSERT or UPDATE for one set of columns, prepared once while the
     // query is open: preparing cost more than running it.
@@ -244,6 +283,8 @@ private:
     bool eof_ = true;
 
     std::vector<std::byte> editBuffer_;  // the row being edited or inserted
+    std::vector<std::byte> editOrigin_;  // the row as it was when the edit began
+    ConflictResolver conflictResolver_;
     std::vector<bool> changedColumns_;
     bool modified_ = false;
     int insertedRow_ = -1;               // where a pending insert sits in rows_

@@ -340,7 +340,7 @@ void DBGrid::moveDataSetTo(int row)
         query->setRecNo(target + 1);
     } catch (const std::exception& e) {
         // the row being left keeps its changes and its edit state
-        showError(messageNamingField(lastEditedField_, e.what()));
+        reportFailure(this, errorHook_, e, lastEditedField_);
         syncCurrentFromDataSet();
     }
 }
@@ -472,7 +472,7 @@ void DBGrid::insertRecord()
     try {
         query->insert();
     } catch (const std::exception& e) {
-        showError(messageNamingField(lastEditedField_, e.what()));
+        reportFailure(this, errorHook_, e, lastEditedField_);
     }
 }
 
@@ -486,7 +486,7 @@ bool DBGrid::deleteRecord()
     try {
         query->deleteRecord();
     } catch (const std::exception& e) {
-        showError(qs(e.what()));
+        reportFailure(this, errorHook_, e);
         return false;
     }
     return true;
@@ -521,7 +521,7 @@ void DBGrid::sortBy(int column, Qt::SortOrder order)
     try {
         query->setOrder(f, order == Qt::DescendingOrder);
     } catch (const std::exception& e) {
-        showError(qs(e.what()));
+        reportFailure(this, errorHook_, e);
         return;
     }
     sortColumn_ = f ? column : -1;
@@ -559,7 +559,7 @@ void DBGrid::applyFilter()
                 return !grid || grid->filter_.accepts(row);
             });
     } catch (const std::exception& e) {
-        showError(qs(e.what()));
+        reportFailure(this, errorHook_, e);
         return;
     }
     syncCurrentFromDataSet();

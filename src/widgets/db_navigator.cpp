@@ -101,7 +101,7 @@ void DBNavigator::press(Button which)
         case Button::Refresh: query->refresh(); break;
         }
     } catch (const std::exception& e) {
-        reportError(this, errorHook_, qs(e.what()));
+        reportFailure(this, errorHook_, e);
     }
     // bof and eof change without an event when the row stays
     updateButtons();

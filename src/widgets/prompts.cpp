@@ -1,5 +1,6 @@
 #include "widgets/prompts.h"
 
+#include "db/database_error.h"
 #include "db/field.h"
 
 #include <QMessageBox>
@@ -22,6 +23,13 @@ void reportError(QWidget* parent, const ErrorHook& hook, const QString& message)
         return;
     }
     QMessageBox::critical(parent, QObject::tr("Error"), message);
+}
+
+void reportFailure(QWidget* parent, const ErrorHook& hook, const std::exception& error, const db::Field* field)
+{
+    if (dynamic_cast<const db::EditKept*>(&error))
+        return;
+    reportError(parent, hook, messageNamingField(field, error.what()));
 }
 
 QString messageNamingField(const db::Field* field, const std::string& what)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,11 @@ using ErrorHook = std::function<void(const QString& message)>;
 bool askConfirmation(QWidget* parent, const ConfirmHook& hook, const QString& question);
 // A modal error box.
 void reportError(QWidget* parent, const ErrorHook& hook, const QString& message);
+
+// The error box for a failed action, its message naming `field` when given;
+// nothing for a write the user chose to leave in edit (they know).
+void reportFailure(QWidget* parent, const ErrorHook& hook, const std::exception& error,
+                   const db::Field* field = nullptr);
 
 // The user must learn which field refused the value: the engine's own
 // messages often do not say.
