@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 Dialogs::Answer Dialogs::askYesNo(QWidget* parent, const QString& caption, const QString& message)
 {
@@ -17,6 +18,21 @@ Dialogs::Answer Dialogs::askYesNo(QWidget* parent, const QString& caption, const
     case QMessageBox::No: return Answer::No;
     default: return Answer::Other;
     }
+}
+
+int Dialogs::choose(QWidget* parent, const QString& question, const QString& details, const QStringList& choices)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), withLineBreaks(question),
+                    QMessageBox::NoButton, parent);
+    box.setInformativeText(withLineBreaks(details));
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    if (!buttons.isEmpty())
+        box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    box.addButton(QMessageBox::Cancel)->hide();  // Escape and the title bar's close: no choice
+    box.exec();
+    return static_cast<int>(buttons.indexOf(box.clickedButton()));
 }
 
 void Dialogs::showMessage(QWidget* parent, const QString& message)

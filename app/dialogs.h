@@ -3,6 +3,7 @@
 // object, so the tests can answer its questions without racing the event loop.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -12,6 +13,9 @@ public:
     virtual ~Dialogs() = default;
     // A question box with Yes and No; the caption is the box's title.
     virtual Answer askYesNo(QWidget* parent, const QString& caption, const QString& message);
+    // A question with a button for each choice, the first the default;
+    // returns the chosen one's index, -1 when the box is closed without one.
+    virtual int choose(QWidget* parent, const QString& question, const QString& details, const QStringList& choices);
     // A box with an OK button.
     virtual void showMessage(QWidget* parent, const QString& message);
     // The application's display of an exception that left a handler.

@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "dialogs.h"
+#include "pending_row.h"
 #include "script_run.h"
 #include "signal_closer.h"
 #include "sql_editor.h"
@@ -9,6 +10,7 @@
 #include "db/database_creation.h"
 #include "db/database_file.h"
 #include "db/field_formats.h"
+#include "db/schema_check.h"
 #include "numeric/decimal_count.h"
 #include "numeric/format_settings.h"
 #include "numeric/input_limits.h"
@@ -34,7 +36,9 @@
 #include <QSplitter>
 #include <QStringList>
 
+#include <csignal>
 #include <cmath>
+#include <cstdio>
 #include <typeinfo>
 
 TForm1* Form1 = nullptr;
@@ -114,7 +118,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     if (environment_.closeOnSignals) {
         // before the first attach: a signal during a start-up question
         // must close the window too
-        signalCloser_ = new SignalCloser([this](int) { closeOnSignal(); }, this);
+        signalCloser_ = new SignalCloser([this](int signal) { closeOnSignal(signal); }, this);
         ZConnectionMain.setAfterAttach(&SignalCloser::reclaim);
     }
     createNonVisualComponents();
@@ -155,6 +159,9 @@ void TForm1::createNonVisualComponents()
     ZQueryInvItems.setSql(db::InvItemsSql);
     ZQueryInvItems.setSequence(&ZSequence1);
     ZQueryInvItems.setSequenceField("INVITEMSID");
+    ZQueryInvItems.setConflictResolver([this](const db::Query::RowConflict& conflict) {
+        return askAboutConflict(*environment_.dialogs, this, ZQueryInvItems, conflict);
+    });
     const db::InvItemsFields fields = db::addInvItemsFields(ZQueryInvItems);
     ZQueryInvItemsITEMTEST1 = fields.ITEMTEST1;
     ZQueryInvItemsITEMTEST2 = fields.ITEMTEST2;
@@ -383,12 +390,18 @@ void TForm1::FormCreate(QObject*)
     // the first one works on
     if (!db::serverLocation())
         databaseLock_.acquire(databaseText());
+    bool attached = false;
     try {
         ZConnectionMainInit();
-        ZQueryInvItems.open();
-        ZQueryInvItems.refresh();
+        ZConnectionMain.connect();
+        attached = true;
     } catch (const db::DatabaseError& error) {
         openAfterFailure(error);
+    }
+    if (attached) {
+        checkDatabaseSchema();
+        ZQueryInvItems.open();
+        ZQueryInvItems.refresh();
     }
 
     for (widgets::DBCurrEdit* edit : {RxDBCurrEditItemTest1, RxDBCurrEditItemTest2, RxDBCurrEditItemDecimal8,
@@ -422,6 +435,10 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    if (!closed_ && !settlePendingRow()) {
+        event->ignore();
+        return;
+    }
     if (!closed_) {
         FormClose(this);
         IniPropStorFormMain.save();
@@ -435,11 +452,54 @@ void TForm1::BitBtnCloseClick()
     close();
 }
 
-void TForm1::closeOnSignal()
+bool TForm1::settlePendingRow()
+{
+    const db::DataSetState state = ZQueryInvItems.state();
+    if (state != db::DataSetState::Edit && state != db::DataSetState::Insert)
+        return true;
+    if (!ZQueryInvItems.modified()) {
+        ZQueryInvItems.cancel();
+        return true;
+    }
+    if (closeRequested_) {
+        const char* name = closingSignal_ == SIGTERM ? "SIGTERM"
+                           : closingSignal_ == SIGINT ? "SIGINT"
+                           : closingSignal_ == SIGHUP ? "SIGHUP"
+                                                      : "a closing signal";
+        std::fprintf(stderr, "%s: %s\n", text(environment_.applicationTitle).c_str(),
+                     discardedRowLine(ZQueryInvItems, name).c_str());
+        ZQueryInvItems.cancel();
+        return true;
+    }
+    const PendingRowChoice choice = askAboutPendingRow(*environment_.dialogs, this, ZQueryInvItems);
+    if (closeRequested_)
+        return settlePendingRow();  // a signal ended the box: nobody answered
+    switch (choice) {
+    case PendingRowChoice::Save:
+        try {
+            ZQueryInvItems.post();
+        } catch (const db::EditKept&) {
+            return false;
+        } catch (const std::exception& error) {
+            showException(error);  // the row stays in edit with its values
+            return false;
+        }
+        return true;
+    case PendingRowChoice::Discard:
+        ZQueryInvItems.cancel();
+        return true;
+    case PendingRowChoice::GoBack:
+        break;
+    }
+    return false;
+}
+
+void TForm1::closeOnSignal(int signal)
 {
     if (closeRequested_)
         return;
     closeRequested_ = true;
+    closingSignal_ = signal;
     if (scriptRunning_)
         ZSQLProcessor1.cancel();
     close();
@@ -515,6 +575,44 @@ void TForm1::openAfterFailure(const db::DatabaseError& error)
     ZConnectionMainInit();
     ZQueryInvItems.open();
     ZQueryInvItems.refresh();
+}
+
+void TForm1::checkDatabaseSchema()
+{
+    const db::SchemaCheck check = db::checkSchema(ZConnectionMain, ZQueryInvItems,
+                                                  {"INVITEMS", ZSequence1.sequenceName(), true});
+    if (check.complete())
+        return;
+    const QString path = databaseText();
+    QString lacking;
+    for (const std::string& what : check.lacking)
+        lacking += QStringLiteral("\r- ") + QString::fromStdString(what);
+    const QString found = QStringLiteral("The database\r") + path
+                          + QStringLiteral("\rlacks what this program needs:") + lacking + QStringLiteral("\r");
+    if (db::serverLocation()) {
+        // a server's file cannot be moved aside from here, and replacing it
+        // is Create Database's question to ask
+        environment_.dialogs->showMessage(
+            this, found + QStringLiteral("\rCreate Database makes a new one there; it asks before replacing this one."));
+    } else {
+        const QString question =
+            found + QStringLiteral("\rMove it aside (renamed with the time) and create a new database?\r");
+        if (environment_.dialogs->askYesNo(this, question, path) == Dialogs::Answer::Yes && !closeRequested_) {
+            ZConnectionMain.disconnect();
+            const QString keptAs = QString::fromStdString(db::moveAside(text(path)));
+            DataBaseCreate(path, keptAs);
+            ZConnectionMainInit();
+            ZConnectionMain.connect();
+            return;
+        }
+        if (closeRequested_)
+            throw StartDeclined();
+        environment_.dialogs->showMessage(this, QStringLiteral("Database create aborted!"));
+    }
+    // the rows are shown when they can be; writing them fails with the
+    // engine's words, now that the user knows why
+    if (!check.rowsReadable)
+        throw StartDeclined();
 }
 
 void TForm1::BitBtnCreateDBClick()
@@ -600,7 +698,7 @@ QString TForm1::clearLocalDatabase(const QString& path)
 void TForm1::DataBaseCreate(const QString& path, const QString& keptAs)
 {
     const QString kept = keptAs.isEmpty() ? QString()
-                                          : QStringLiteral("\rThe unreadable old file was kept as\r") + keptAs;
+                                          : QStringLiteral("\rThe old file was kept as\r") + keptAs;
     // the user ZConnectionMainInit chooses: SYSDBA beside the executable,
     // the server's own user (ISC_USER) on a shared server
     ZConnectionMainInit();

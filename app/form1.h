@@ -76,8 +76,9 @@ public:
     static constexpr int DesignTimePPI = 144;
     double designScale() const { return designScale_; }
     // A termination signal arrived: the window closes as its Close button
-    // closes it, and whatever box or script run is open ends.
-    void closeOnSignal();
+    // closes it, and whatever box or script run is open ends. A row in edit
+    // is discarded (nobody is there to be asked) with a line on stderr.
+    void closeOnSignal(int signal = 0);
     bool closeRequested() const { return closeRequested_; }
 
 public slots:
@@ -120,6 +121,12 @@ private:
     void setUpSessionStorage();
     void scaleToScreen();
     void showException(const std::exception& error);
+    // The row in edit before the window closes: saved, discarded or kept
+    // (false: the window stays open).
+    bool settlePendingRow();
+    // What the bench needs of the database and the open one lacks: named,
+    // with the offer to create a new one beside the old file.
+    void checkDatabaseSchema();
     // The database path (or the server's location) as the user reads it.
     QString databaseText() const;
     // The first open failed: create only where there is no file, offer to
@@ -131,7 +138,7 @@ private:
     // cannot open the database for another reason or another program holds it.
     QString clearLocalDatabase(const QString& path);
     // Creates the database and runs both panes; a failed or cancelled run
-    // drops what it created. `keptAs`: where an unreadable old file went.
+    // drops what it created. `keptAs`: where the old file went.
     void DataBaseCreate(const QString& path, const QString& keptAs);
     void applyRestoredGeometry();
     // The field of the grid's current column (its first column before the
@@ -155,6 +162,7 @@ private:
     double designScale_ = 1.0;
     bool closed_ = false;
     bool closeRequested_ = false;
+    int closingSignal_ = 0;
     bool scriptRunning_ = false;
     DatabaseLock databaseLock_;
     SignalCloser* signalCloser_ = nullptr;

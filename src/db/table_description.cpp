@@ -39,6 +39,13 @@ std::string declaredTypeName(long type, long subType, long precision, long scale
     case 25: return "DECFLOAT(34)";
     case 27: return "DOUBLE PRECISION";
     case 10: return "FLOAT";
+    case 37: return "VARCHAR";
+    case 14: return "CHAR";
+    case 12: return "DATE";
+    case 13: return "TIME";
+    case 35: return "TIMESTAMP";
+    case 23: return "BOOLEAN";
+    case 261: return "BLOB";
     default: return "type " + std::to_string(type);
     }
 }

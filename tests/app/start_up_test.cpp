@@ -136,6 +136,83 @@ INSTANTIATE_TEST_SUITE_P(Files, UnreadableDatabaseFile,
                                            UnreadableFile{"RandomPages", QByteArray(16384, '\x5a')}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A database that opens but lacks what the bench needs (a creation that
+// stopped half-way, or one made by another tool): named at start, with the
+// offer to move it aside, never changed without a yes.
+struct IncompleteDatabase {
+    const char* name;
+    std::vector<std::string> mends;  // SQL that takes the default database apart
+    QStringList named;               // what the question must name
+    bool rowsShown;                  // after No
+};
+
+void PrintTo(const IncompleteDatabase& c, std::ostream* out) { *out << c.name; }
+
+class IncompleteDatabaseTest : public WindowTest, public ::testing::WithParamInterface<IncompleteDatabase> {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        start();
+        stop();
+        for (const std::string& sql : GetParam().mends)
+            execOnDatabase(sql);
+        dialogs.clear();
+    }
+    QStringList movedAside() const
+    {
+        return QDir(QString::fromStdString(executableDirectory.path().string()))
+            .entryList({QStringLiteral("TESTOFNUMBERS.FDB.2*")}, QDir::Files);
+    }
+};
+
+TEST_P(IncompleteDatabaseTest, NoNamesWhatIsMissingAndChangesNothing)
+{
+    dialogs.answers = {Dialogs::Answer::No};
+    TForm1& form = start();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    const QString& question = dialogs.questions[0];
+    EXPECT_TRUE(question.startsWith("The database\r" + databasePath() + "\rlacks what this program needs:"))
+        << question.toStdString();
+    for (const QString& what : GetParam().named)
+        EXPECT_TRUE(question.contains(what)) << what.toStdString() << " in " << question.toStdString();
+    EXPECT_TRUE(question.contains("Move it aside"));
+    EXPECT_EQ(dialogs.messages, QStringList{"Database create aborted!"});
+    EXPECT_TRUE(movedAside().isEmpty());
+    EXPECT_EQ(form.ZQueryInvItems.active(), GetParam().rowsShown);
+}
+
+TEST_P(IncompleteDatabaseTest, YesMovesItAsideAndANewRowCanBePosted)
+{
+    TForm1& form = start();
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    ASSERT_EQ(movedAside().size(), 1);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages[0].startsWith("Database\r" + databasePath() + "\ris created!"));
+    EXPECT_TRUE(dialogs.messages[0].contains(movedAside()[0]));
+    ASSERT_TRUE(form.ZQueryInvItems.active());
+    form.ZQueryInvItems.append();
+    form.ZQueryInvItemsITEMNUMERIC4->setText("7.25");
+    form.ZQueryInvItems.post();
+    EXPECT_EQ(scalarOnDatabase("SELECT ITEMNUMERIC4 FROM INVITEMS"), "7.2500");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Databases, IncompleteDatabaseTest,
+    ::testing::Values(
+        IncompleteDatabase{"HalfMade",
+                           {"DROP TRIGGER TRIGINVITEMSID", "DROP GENERATOR GEN_INVITEMSID"},
+                           {"the generator GEN_INVITEMSID", "BEFORE INSERT trigger on INVITEMS"},
+                           true},
+        IncompleteDatabase{"InactiveTrigger", {"ALTER TRIGGER TRIGINVITEMSID INACTIVE"}, {"BEFORE INSERT trigger"}, true},
+        IncompleteDatabase{"ColumnOfAnotherType",
+                           {"ALTER TABLE INVITEMS DROP ITEMTEST4", "ALTER TABLE INVITEMS ADD ITEMTEST4 VARCHAR(30)"},
+                           {"the column ITEMTEST4", "VARCHAR"},
+                           false},
+        IncompleteDatabase{"ColumnMissing", {"ALTER TABLE INVITEMS DROP ITEMDECIMAL8"}, {"the column ITEMDECIMAL8"}, false},
+        IncompleteDatabase{"NoTable", {"DROP TABLE INVITEMS"}, {"the table INVITEMS"}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Every other cause of a failed open: the reason first, no question, what
 // is there untouched, the window open with the dataset closed. (A broken
 // runtime and a database held by another program are tried on the built

@@ -15,8 +15,20 @@ Dialogs::Answer ScriptedDialogs::askYesNo(QWidget*, const QString& caption, cons
     return answer;
 }
 
+int ScriptedDialogs::choose(QWidget*, const QString& question, const QString& details, const QStringList&)
+{
+    questions << question;
+    choiceDetails << details;
+    if (choices.empty())
+        return 0;
+    const int choice = choices.front();
+    choices.pop_front();
+    return choice;
+}
+
 void ScriptedDialogs::clear()
 {
+    choiceDetails.clear();
     questions.clear();
     messages.clear();
     errors.clear();
