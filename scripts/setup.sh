@@ -14,6 +14,8 @@ packages=(
   xvfb x11-apps imagemagick xdotool
   # what the install check reads the menu entry and the program with
   desktop-file-utils binutils
+  # the sources of the locales the number settings' tests build
+  locales
   # Firebird build dependencies
   autoconf automake gawk libabsl-dev libboost-dev libedit-dev libicu-dev
   libre2-dev libtomcrypt-dev libtommath-dev libtool recode rename unzip
