@@ -11,12 +11,22 @@
 
 class IniFile {
 public:
+    // Far above anything the program writes (a few hundred bytes). What is
+    // larger is no file of ours, and reading it would cost memory in
+    // proportion to it, twice over as text.
+    static constexpr qint64 MaxFileSize = 64 * 1024;
+
     explicit IniFile(QString fileName) : fileName_(std::move(fileName)) {}
     const QString& fileName() const { return fileName_; }
 
-    // Reads the file; a missing or unreadable file reads as empty.
+    // Reads the file; a missing or unreadable file reads as empty, and so
+    // does a name that is no regular file or a file larger than MaxFileSize
+    // (with a warning that says why).
     void load();
-    // Writes the file, creating it when absent. Returns false when it cannot.
+    // Writes the file, creating it when absent, through a temporary file
+    // beside it that replaces it whole. Returns false when it cannot, and
+    // when the name is something else than a regular file, which it leaves
+    // as it is.
     bool save() const;
 
     std::optional<QString> value(const QString& section, const QString& key) const;

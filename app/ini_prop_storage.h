@@ -25,7 +25,8 @@ public:
     // Applies every stored value that reads as an integer; a missing file,
     // key or unreadable value leaves the property as it is.
     void restore() const;
-    // Writes every value; errors are not reported (the window is closing).
+    // Writes every value, and nothing else, as the whole file; a failure
+    // does not hold up the closing window.
     void save() const;
 
 private:

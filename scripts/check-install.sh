@@ -72,10 +72,10 @@ for file in fb464/lib/libfbclient.so fb464/plugins/libEngine13.so fb464/intl/lib
 done
 [ -n "$(ls -A "$program/fb464/tzdata" 2>/dev/null)" ] || fail "fb464/tzdata is empty or missing"
 [ ! -e "$program/fb464/.staged" ] || fail "the build's stamp file was installed"
-if command -v readelf >/dev/null; then
-  if readelf -d "$program/numbench" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then
-    fail "the installed program still searches the build tree for libraries"
-  fi
+if ! command -v readelf >/dev/null; then
+  fail "readelf is missing: install the Debian package binutils (scripts/setup.sh does)"
+elif readelf -d "$program/numbench" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then
+  fail "the installed program still searches the build tree for libraries"
 fi
 
 if [ "$with_report" = 1 ]; then
@@ -116,7 +116,10 @@ if [ -f "$entry" ]; then
   done
   grep -q '^Name=.' "$entry" || fail "numbench.desktop has no Name"
   grep -q '^Categories=.*;$' "$entry" || fail "numbench.desktop has no Categories list"
-  if command -v desktop-file-validate >/dev/null; then
+  # the desktop's own reader is stricter than the lines above
+  if ! command -v desktop-file-validate >/dev/null; then
+    fail "desktop-file-validate is missing: install the Debian package desktop-file-utils (scripts/setup.sh does)"
+  else
     desktop-file-validate "$entry" || fail "desktop-file-validate refuses numbench.desktop"
   fi
 else

@@ -12,6 +12,10 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqscintilla2-qt6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang
   xvfb x11-apps imagemagick xdotool
+  # what the install check reads the menu entry and the program with
+  desktop-file-utils binutils
+  # the sources of the locales the number settings' tests build
+  locales
   # Firebird build dependencies
   autoconf automake gawk libabsl-dev libboost-dev libedit-dev libicu-dev
   libre2-dev libtomcrypt-dev libtommath-dev libtool recode rename unzip

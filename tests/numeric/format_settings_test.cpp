@@ -39,7 +39,11 @@ protected:
     }
     static void TearDownTestSuite() { ::unsetenv("LOCPATH"); }
     void SetUp() override {
-        if (!available_) GTEST_SKIP() << "localedef could not build the test locales";
+        // the locale sources come with Debian's locales package; without
+        // them these tests would prove nothing, so they fail
+        if (!available_)
+            GTEST_FAIL() << "localedef could not build de_DE, fr_FR and en_US: install the Debian package "
+                            "locales (scripts/setup.sh does)";
     }
 
     static inline std::filesystem::path dir_;
