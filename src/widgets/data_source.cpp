@@ -3,6 +3,7 @@
 #include "db/field.h"
 #include "db/query.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace widgets {
@@ -158,6 +159,10 @@ bool FieldDataLink::startTyping(QWidget* control, const ErrorHook& hook)
         return true;
     typing_ = true;
     try {
+        // On an empty table the edit appends a row. Its events arrive while
+        // the key that caused it is in the text but not yet in the field:
+        // showing the new row's empty field would wipe that key out.
+        QScopedValueRollback starting(startingEdit_, true);
         if (db::Query* query = dataSet(); query && field())
             query->edit();
         return true;
@@ -170,6 +175,8 @@ bool FieldDataLink::startTyping(QWidget* control, const ErrorHook& hook)
 
 bool FieldDataLink::redisplays(db::DataEvent cause)
 {
+    if (startingEdit_)
+        return false;
     const bool ownEcho = cause == db::DataEvent::StateChanged || cause == db::DataEvent::FieldChanged
                          || cause == db::DataEvent::LayoutChanged;
     if (typing_ && ownEcho)

@@ -75,7 +75,9 @@ public:
     void stopTyping() { typing_ = false; }
     // Whether an event should show the field again: our own edit and write
     // come back as state, field and layout events, and must not wipe out
-    // the typing. Any other event ends it.
+    // the typing. So does everything the first keystroke's edit sends, a
+    // new row on an empty table included: the key is in the text already.
+    // Any other event ends the typing.
     bool redisplays(db::DataEvent cause);
     // Writes the typed text through the field's parser, which ends the
     // typing. The row stays in edit: the navigator, a move to another row
@@ -104,6 +106,7 @@ private:
 
     DataSource* source_ = nullptr;
     bool typing_ = false;
+    bool startingEdit_ = false;  // inside startTyping's edit: its events are our own
     QString fieldName_;
     bool editable_ = false;
 };

@@ -1,0 +1,105 @@
+#include "window_fixture.h"
+
+#include "widgets/db_calc_edit.h"
+#include "widgets/db_curr_edit.h"
+#include "widgets/db_grid.h"
+#include "widgets/db_navigator.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// A number typed into a control of the window on an empty table starts a
+// new row with its first key; posted, the engine stores the whole number.
+class TypingTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        start();
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        ASSERT_TRUE(window->ZQueryInvItems.isEmpty());
+        // a refusal is recorded rather than waiting in a message box
+        const widgets::ErrorHook record = [this](const QString& message) { errors << message; };
+        for (auto* edit : window->findChildren<widgets::DBCurrEdit*>())
+            edit->setErrorHook(record);
+        for (auto* edit : window->findChildren<widgets::DBCalcEdit*>())
+            edit->setErrorHook(record);
+        window->RxDBGrid1->setErrorHook(record);
+        window->DBNavigator1->setErrorHook(record);
+    }
+
+    // Focuses the named control and types each key into whatever has the
+    // focus, as a keyboard does. The grid has no cell while the table is
+    // empty: Insert gives it one, in the column of the field.
+    void typeInto(const QString& control, const QString& field, const QString& keys)
+    {
+        if (control == "RxDBGrid1") {
+            widgets::DBGrid* grid = window->RxDBGrid1;
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Insert);
+            for (int column = 0; column < grid->columns().size(); ++column)
+                if (grid->columns()[column].fieldName == field)
+                    grid->setCurrentIndex(grid->model()->index(window->ZQueryInvItems.currentRow(), column));
+        } else {
+            auto* widget = window->findChild<QWidget*>(control);
+            ASSERT_NE(widget, nullptr) << control.toStdString();
+            widget->setFocus();
+        }
+        for (const QChar key : keys)
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+    }
+
+    QStringList errors;
+};
+
+TEST_F(TypingTest, EveryControlStoresTheWholeNumberTypedIntoAnEmptyTable)
+{
+    struct Case {
+        const char* control;
+        const char* field;
+        const char* typed;
+        const char* stored;  // the engine's text
+    };
+    const Case cases[] = {
+        {"RxDBCurrEditItemTest1", "ITEMTEST1", "7.25", "7.25"},
+        {"RxDBCalcEditItemTest11", "ITEMTEST1", "-3.5", "-3.5"},
+        {"RxDBCurrEditItemTest2", "ITEMTEST2", ".5", "0.5"},
+        {"RxDBCalcEditItemTest2", "ITEMTEST2", "-0.75", "-0.75"},
+        {"RxDBCurrEditItemDecimal8", "ITEMDECIMAL8", "-12.125", "-12.125000000000"},
+        {"RxDBCalcEditItemDecimal8", "ITEMDECIMAL8", "7.25", "7.250000000000"},
+        {"RxDBCurrEditItemDecimal4", "ITEMDECIMAL4", "7.25", "7.2500"},
+        {"RxDBCalcEditDecimal4", "ITEMDECIMAL4", ".5", "0.5000"},
+        {"RxDBCurrEditNumeric8", "ITEMNUMERIC8", "7.25", "7.250000000000000"},
+        {"RxDBCalcEditNumeric8", "ITEMNUMERIC8", "-.5", "-0.500000000000000"},
+        {"RxDBCurrEditNumeric4", "ITEMNUMERIC4", "7.25", "7.2500"},
+        {"RxDBCalcEditItemNumeric4", "ITEMNUMERIC4", "-7.25", "-7.2500"},
+        // bound to the grid's current column, the first one while the table is empty
+        {"RxDBCalcEditAll", "ITEMTEST1", "7.25", "7.25"},
+        {"RxDBGrid1", "ITEMNUMERIC4", "7.25", "7.2500"},
+        {"RxDBGrid1", "ITEMDECIMAL8", "-.5", "-0.500000000000"},
+    };
+    db::Query& query = window->ZQueryInvItems;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " " + c.typed);
+        errors.clear();
+        typeInto(c.control, c.field, c.typed);
+        // Enter writes the field; the navigator posts
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        window->DBNavigator1->button(widgets::DBNavigator::Button::Post)->click();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_EQ(query.state(), db::DataSetState::Browse);
+        EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS"), "1");
+        EXPECT_EQ(scalarOnDatabase(std::string("SELECT ") + c.field + " FROM INVITEMS"), c.stored);
+        if (!query.isEmpty())
+            query.deleteRecord();
+        ASSERT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS"), "0");
+    }
+}
+
+}  // namespace
