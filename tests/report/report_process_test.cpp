@@ -21,8 +21,9 @@
 
 namespace {
 
-// The report started with pipes for its standard streams and a temporary
-// directory of its own, so that what it leaves there can be seen.
+// The report started with pipes for its standard input and output, its
+// error stream in a file, and a temporary directory of its own, so that
+// what it leaves there can be seen.
 class RunningReport {
 public:
     explicit RunningReport(const std::vector<std::string>& arguments)
@@ -31,12 +32,15 @@ public:
         if (pipe(in) != 0 || pipe(out) != 0)
             throw std::runtime_error("no pipe");
         const std::string temporary = temporary_.path().string();
+        const std::string errors = errorFile().string();
         std::vector<std::string> argv = {NUMBENCH_REPORT};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         pid_ = fork();
         if (pid_ == 0) {
             dup2(in[0], 0);
             dup2(out[1], 1);
+            if (const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600); err >= 0)
+                dup2(err, 2);
             close(in[1]);
             close(out[0]);
             setenv("TMPDIR", temporary.c_str(), 1);
@@ -96,6 +100,15 @@ public:
     }
     void signal(int number) { kill(pid_, number); }
 
+    // What the report wrote to its error stream so far.
+    std::string errors() const
+    {
+        std::ifstream file(errorFile());
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
     // What the report left in its temporary directory.
     std::vector<std::string> leftOver() const
     {
@@ -121,7 +134,9 @@ private:
         return true;
     }
 
-    testing_db::TemporaryDirectory temporary_;
+    std::filesystem::path errorFile() const { return streams_.path() / "stderr"; }
+
+    testing_db::TemporaryDirectory temporary_, streams_;
     pid_t pid_ = -1;
     int input_ = -1, output_ = -1;
 };
@@ -207,6 +222,37 @@ TEST(ReportProcess, CtrlCStopsAStatementThatNeverEnds)
     EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(10));
     EXPECT_EQ(report.output, "");
     EXPECT_TRUE(report.leftOver().empty());
+}
+
+// A table script that puts a shadow and a secondary file of the report's
+// database elsewhere: neither runs, nor does any statement before them.
+TEST(ReportProcess, RefusesAScriptThatNamesFilesAndMakesNone)
+{
+    testing_db::TemporaryDirectory elsewhere;
+    const auto shadow = elsewhere.path() / "shadow.fdb", second = elsewhere.path() / "second.fdb";
+    const auto script = elsewhere.path() / "table.sql";
+    const auto table = testing_db::defaultTableScript();
+    const size_t shadowLine = table.size() + 1;
+    {
+        std::ofstream file(script);
+        for (const std::string& line : table)
+            file << line << "\n";
+        file << "CREATE SHADOW 1 '" << shadow.string() << "';\n";
+        file << "ALTER DATABASE ADD FILE '" << second.string() << "';\n";
+    }
+    RunningReport report({"--script", script.string(), "1.5"});
+    EXPECT_EQ(report.finish(), 2);
+    EXPECT_EQ(report.output, "");
+    const std::string errors = report.errors();
+    for (const auto& [line, statement] : {std::pair{shadowLine, "CREATE SHADOW"},
+                                          std::pair{shadowLine + 1, "ALTER DATABASE ADD FILE"}})
+        EXPECT_NE(errors.find(script.string() + " line " + std::to_string(line) + ": " + statement), std::string::npos)
+            << errors;
+    std::vector<std::string> besideTheScript;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path()))
+        besideTheScript.push_back(entry.path().filename().string());
+    EXPECT_EQ(besideTheScript, std::vector<std::string>{"table.sql"});
+    EXPECT_TRUE(report.leftOver().empty()) << report.leftOver().front();
 }
 
 }  // namespace
