@@ -224,28 +224,44 @@ TEST(ReportProcess, CtrlCStopsAStatementThatNeverEnds)
     EXPECT_TRUE(report.leftOver().empty());
 }
 
-// A table script that puts a shadow and a secondary file of the report's
-// database elsewhere: neither runs, nor does any statement before them.
-TEST(ReportProcess, RefusesAScriptThatNamesFilesAndMakesNone)
+struct FileStatement {
+    std::string text;   // $ stands for the directory it names
+    std::string named;  // what the refusal calls it
+};
+
+struct FileStatements {
+    const char* name;
+    std::vector<FileStatement> statements;
+};
+
+void PrintTo(const FileStatements& c, std::ostream* out) { *out << c.name; }
+
+class ReportRefusal : public testing::TestWithParam<FileStatements> {};
+
+// The window's table script with statements after it that would put files
+// of the report's database elsewhere: nothing of it runs, every one of
+// them is named, and no file is left anywhere.
+TEST_P(ReportRefusal, NamesEachStatementAndMakesNoFile)
 {
     testing_db::TemporaryDirectory elsewhere;
-    const auto shadow = elsewhere.path() / "shadow.fdb", second = elsewhere.path() / "second.fdb";
     const auto script = elsewhere.path() / "table.sql";
     const auto table = testing_db::defaultTableScript();
-    const size_t shadowLine = table.size() + 1;
+    std::vector<std::pair<size_t, std::string>> named;  // line, statement
     {
         std::ofstream file(script);
         for (const std::string& line : table)
             file << line << "\n";
-        file << "CREATE SHADOW 1 '" << shadow.string() << "';\n";
-        file << "ALTER DATABASE ADD FILE '" << second.string() << "';\n";
+        for (FileStatement statement : GetParam().statements) {
+            named.emplace_back(table.size() + named.size() + 1, statement.named);
+            statement.text.replace(statement.text.find('$'), 1, elsewhere.path().string());
+            file << statement.text << ";\n";
+        }
     }
     RunningReport report({"--script", script.string(), "1.5"});
     EXPECT_EQ(report.finish(), 2);
     EXPECT_EQ(report.output, "");
     const std::string errors = report.errors();
-    for (const auto& [line, statement] : {std::pair{shadowLine, "CREATE SHADOW"},
-                                          std::pair{shadowLine + 1, "ALTER DATABASE ADD FILE"}})
+    for (const auto& [line, statement] : named)
         EXPECT_NE(errors.find(script.string() + " line " + std::to_string(line) + ": " + statement), std::string::npos)
             << errors;
     std::vector<std::string> besideTheScript;
@@ -254,5 +270,18 @@ TEST(ReportProcess, RefusesAScriptThatNamesFilesAndMakesNone)
     EXPECT_EQ(besideTheScript, std::vector<std::string>{"table.sql"});
     EXPECT_TRUE(report.leftOver().empty()) << report.leftOver().front();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ReportRefusal,
+    ::testing::Values(
+        FileStatements{"Shadow", {{"CREATE SHADOW 1 '$/shadow.fdb'", "CREATE SHADOW"}}},
+        FileStatements{"SecondaryFile", {{"ALTER DATABASE ADD FILE '$/second.fdb'", "ALTER DATABASE ADD FILE"}}},
+        // from a page the database has not reached, the engine itself would make the file
+        FileStatements{"SecondaryFileFromALaterPage",
+                       {{"ALTER DATABASE ADD FILE '$/second.fdb' STARTING AT 10000", "ALTER DATABASE ADD FILE"}}},
+        FileStatements{"Both",
+                       {{"CREATE SHADOW 1 '$/shadow.fdb'", "CREATE SHADOW"},
+                        {"ALTER DATABASE ADD FILE '$/second.fdb'", "ALTER DATABASE ADD FILE"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
