@@ -82,8 +82,10 @@ std::vector<unsigned char> Connection::parameterBlock(ThrowingStatus& status, bo
         // The client would otherwise try its providers in turn: a file path
         // whose engine fails to load would go out to a server on this
         // machine's network port, with the user's name and password.
-        dpb->insertString(&status, isc_dpb_config,
-                          hostName_.empty() ? "Providers = Engine13" : "Providers = Remote");
+        std::string config = hostName_.empty() ? "Providers = Engine13" : "Providers = Remote";
+        if (!databaseSettings_.empty())
+            config += "\n" + databaseSettings_;
+        dpb->insertString(&status, isc_dpb_config, config.c_str());
         const unsigned char* buffer = dpb->getBuffer(&status);
         block.assign(buffer, buffer + dpb->getBufferLength(&status));
     } catch (...) {

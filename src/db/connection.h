@@ -55,6 +55,12 @@ public:
     // next connect, where it also changes the database's own setting.
     void setForcedWrites(bool value) { forcedWrites_ = value; }
     const PropertyList& properties() const { return properties_; }
+    // Lines of firebird.conf's form ("ExternalFileAccess = None") for the
+    // database this connection opens first: the engine keeps a database's
+    // settings from its first attachment on, and takes only the settings
+    // firebird.conf marks per-database this way, ignoring the rest.
+    void setDatabaseSettings(std::string lines) { databaseSettings_ = std::move(lines); }
+    const std::string& databaseSettings() const { return databaseSettings_; }
 
     bool connected() const { return attachment_ != nullptr; }
     void setConnected(bool value) { value ? connect() : disconnect(); }
@@ -98,6 +104,7 @@ private:
     std::string hostName_;
     int port_ = 0;
     std::optional<bool> forcedWrites_;
+    std::string databaseSettings_;
     PropertyList properties_;
     const ClientLibrary* client_ = nullptr;
     Firebird::IAttachment* attachment_ = nullptr;

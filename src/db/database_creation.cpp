@@ -61,8 +61,8 @@ void runCreationScripts(Connection& connection, const CreationScripts& scripts, 
         else
             processor.execute();
     };
-    run(scripts.table, DelimiterType::Default, scripts.tableName);
-    run(scripts.trigger, DelimiterType::EmptyLine, scripts.triggerName);
+    run(scripts.table, TableScriptSplitting, scripts.tableName);
+    run(scripts.trigger, TriggerScriptSplitting, scripts.triggerName);
 }
 
 void createDatabase(Connection& connection, const CreationScripts& scripts, const CreationOptions& options)

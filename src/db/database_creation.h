@@ -6,6 +6,8 @@
 // completes. The window's Create Database, the report's scratch databases
 // and the tests' databases are all built here.
 
+#include "db/script_splitter.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +17,11 @@ namespace db {
 
 class Connection;
 class ScriptProcessor;
+
+// How the scripts are cut into statements: the table script at each ';',
+// the trigger script only at empty lines.
+inline constexpr DelimiterType TableScriptSplitting = DelimiterType::Default;
+inline constexpr DelimiterType TriggerScriptSplitting = DelimiterType::EmptyLine;
 
 struct CreationScripts {
     std::vector<std::string> table, trigger;

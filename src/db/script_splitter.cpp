@@ -17,12 +17,49 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
+bool isWordCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+}
+
+// Firebird's other string form, q'<text>' with any one character around the
+// text ({ ( [ < closed by their partners): a quote inside does not end it.
+// The length, or 0 when `pos` starts none; as in the engine's lexer, a q'
+// that is never closed is no such string but the name q and a plain string.
+size_t alternativeStringLength(std::string_view s, size_t pos)
+{
+    const char c = s[pos];
+    if ((c != 'q' && c != 'Q') || pos + 3 >= s.size() || s[pos + 1] != '\'' || (pos > 0 && isWordCharacter(s[pos - 1])))
+        return 0;
+    char close = s[pos + 2];
+    switch (close) {
+    case '{':
+        close = '}';
+        break;
+    case '(':
+        close = ')';
+        break;
+    case '[':
+        close = ']';
+        break;
+    case '<':
+        close = '>';
+        break;
+    }
+    for (size_t i = pos + 3; i + 1 < s.size(); ++i)
+        if (s[i] == close && s[i + 1] == '\'')
+            return i + 2 - pos;
+    return 0;
+}
+
 // Length of the comment or quoted text starting at `pos`, or 0 when none
 // starts there. An unterminated one runs to the end of the script.
 size_t skippableLength(std::string_view s, size_t pos)
 {
     const char c = s[pos];
     const char next = pos + 1 < s.size() ? s[pos + 1] : '\0';
+    if (const size_t length = alternativeStringLength(s, pos))
+        return length;
     if (c == '/' && next == '*') {
         const auto end = s.find("*/", pos + 2);
         return end == std::string_view::npos ? s.size() - pos : end + 2 - pos;
@@ -49,6 +86,11 @@ size_t skippableLength(std::string_view s, size_t pos)
     return 0;
 }
 
+bool isComment(std::string_view s, size_t pos)
+{
+    return pos + 1 < s.size() && ((s[pos] == '/' && s[pos + 1] == '*') || (s[pos] == '-' && s[pos + 1] == '-'));
+}
+
 // True when the text holds something besides white space and comments.
 bool hasCode(std::string_view text)
 {
@@ -57,9 +99,8 @@ bool hasCode(std::string_view text)
             ++i;
             continue;
         }
-        const char c = text[i];
         const size_t skip = skippableLength(text, i);
-        if (skip == 0 || c == '\'' || c == '"')
+        if (skip == 0 || !isComment(text, i))
             return true;
         i += skip;
     }
@@ -137,6 +178,32 @@ std::vector<std::string> splitScript(std::string_view script, DelimiterType type
     for (const ScriptPiece& piece : splitScriptPieces(script, type, delimiter))
         statements.emplace_back(script.substr(piece.offset, piece.length));
     return statements;
+}
+
+std::vector<ScriptToken> scriptTokens(std::string_view statement)
+{
+    std::vector<ScriptToken> tokens;
+    for (size_t i = 0; i < statement.size();) {
+        if (isBlank(statement[i])) {
+            ++i;
+            continue;
+        }
+        if (const size_t skip = skippableLength(statement, i)) {
+            if (!isComment(statement, i))
+                tokens.push_back({statement[i] == '"' ? ScriptToken::Kind::QuotedName : ScriptToken::Kind::Text, i,
+                                  skip});
+            i += skip;
+            continue;
+        }
+        size_t end = i + 1;
+        if (isWordCharacter(statement[i]))
+            while (end < statement.size() && isWordCharacter(statement[end]))
+                ++end;
+        tokens.push_back({isWordCharacter(statement[i]) ? ScriptToken::Kind::Word : ScriptToken::Kind::Other, i,
+                          end - i});
+        i = end;
+    }
+    return tokens;
 }
 
 int lineAt(std::string_view script, size_t offset)

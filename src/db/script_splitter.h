@@ -33,6 +33,19 @@ std::vector<ScriptPiece> splitScriptPieces(std::string_view script, DelimiterTyp
 std::vector<std::string> splitScript(std::string_view script, DelimiterType type,
                                      std::string_view delimiter = ";");
 
+// One token of a statement's code as the engine's lexer cuts it: a word
+// (letters, digits, '_' and '$': keywords, names, numbers), quoted text
+// ('...' or q'{...}'), a quoted name ("..."), or any other single
+// character. White space and comments are no tokens.
+struct ScriptToken {
+    enum class Kind { Word, Text, QuotedName, Other };
+    Kind kind;
+    size_t offset = 0;  // in the statement
+    size_t length = 0;
+};
+
+std::vector<ScriptToken> scriptTokens(std::string_view statement);
+
 // The 1-based line of the script on which `offset` stands.
 int lineAt(std::string_view script, size_t offset);
 

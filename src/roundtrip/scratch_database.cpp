@@ -6,21 +6,103 @@
 #include "db/script_processor.h"
 #include "roundtrip/stop_signals.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace roundtrip {
 
+namespace {
+
+std::string joined(const std::vector<std::string>& lines, char separator)
+{
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i)
+            text += separator;
+        text += lines[i];
+    }
+    return text;
+}
+
+// Refuses the scripts, whole, before anything runs: a statement refused
+// half-way would leave the user guessing what the statements before it did.
+void refuseOutsideStatements(const db::CreationScripts& scripts)
+{
+    std::vector<RefusedStatement> refused;
+    const auto check = [&](const std::vector<std::string>& lines, db::DelimiterType splitting,
+                           const std::string& name) {
+        // the text the script processor splits and counts lines in
+        for (db::OutsideStatement& statement : db::outsideStatements(joined(lines, '\n'), splitting))
+            refused.push_back({name, std::move(statement)});
+    };
+    check(scripts.table, db::TableScriptSplitting, scripts.tableName);
+    check(scripts.trigger, db::TriggerScriptSplitting, scripts.triggerName);
+    if (!refused.empty())
+        throw ScriptRefused(std::move(refused));
+}
+
+std::vector<std::string> describe(const std::vector<RefusedStatement>& statements)
+{
+    std::vector<std::string> lines;
+    for (const RefusedStatement& refused : statements) {
+        const db::OutsideStatement& s = refused.statement;
+        lines.push_back(refused.scriptName + " line " + std::to_string(s.line) + ": " + s.reach.statement + " "
+                        + s.reach.reaches + ": " + s.text);
+    }
+    return lines;
+}
+
+}  // namespace
+
+ScriptRefused::ScriptRefused(std::vector<RefusedStatement> statements)
+    : std::runtime_error(joined(describe(statements), '\n')), statements_(std::move(statements))
+{
+}
+
+std::vector<std::string> ScriptRefused::lines() const
+{
+    return describe(statements_);
+}
+
+std::string confinedSettings(const std::filesystem::path& directory)
+{
+    // Of the three access settings only ExternalFileAccess belongs to a
+    // database. DatabaseAccess (shadows, secondary and difference files) and
+    // UdfAccess (UDF and blob filter libraries) belong to the whole engine:
+    // firebird.conf alone sets them, and the engine ignores them here. What
+    // they let through is refused before it runs.
+    const std::string path = std::filesystem::absolute(directory).lexically_normal().string();
+    // The setting is a list of directories cut at ';', read as a line of
+    // firebird.conf ('#' starts a comment, $(...) is expanded): a path with
+    // anything beyond the plainest characters could widen the list, so then
+    // no directory at all.
+    const bool plain = path.size() > 1 && std::all_of(path.begin(), path.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.'
+               || c == '_' || c == '-' || c == '+';
+    });
+    return "ExternalFileAccess = " + (plain ? "Restrict " + path : std::string("None"));
+}
+
 ScratchDatabase::ScratchDatabase(const std::string& clientLibrary, const std::vector<std::string>& tableScript,
                                  const std::vector<std::string>& triggerScript, StopSignals* stop)
+    : ScratchDatabase(clientLibrary,
+                      db::CreationScripts{tableScript, triggerScript, "the table script", "the trigger script"}, stop)
+{
+}
+
+ScratchDatabase::ScratchDatabase(const std::string& clientLibrary, const db::CreationScripts& scripts,
+                                 StopSignals* stop)
     : stop_(stop)
 {
+    refuseOutsideStatements(scripts);
     const auto temporary = std::filesystem::temp_directory_path();
     std::string pattern = (temporary / "numbench-report-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         throw db::DatabaseError("Cannot make a temporary directory in " + temporary.string()
                                 + " for the report's database");
-    directory_ = pattern;
+    directory_ = std::filesystem::absolute(pattern);
     try {
+        connection_.setDatabaseSettings(confinedSettings(directory_));
         connection_.setProtocol(std::string(db::DatabaseProtocol));
         connection_.setDatabase((directory_ / std::string(db::DatabaseName)).string());
         connection_.setUser(std::string(db::DatabaseUser));
@@ -43,7 +125,7 @@ ScratchDatabase::ScratchDatabase(const std::string& clientLibrary, const std::ve
             throwIfStopped();
             processor.execute();
         };
-        db::createDatabase(connection_, {tableScript, triggerScript}, options);
+        db::createDatabase(connection_, scripts, options);
         throwIfStopped();
     } catch (const db::DatabaseError&) {
         removeFiles();

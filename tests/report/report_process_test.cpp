@@ -21,8 +21,9 @@
 
 namespace {
 
-// The report started with pipes for its standard streams and a temporary
-// directory of its own, so that what it leaves there can be seen.
+// The report started with pipes for its standard input and output, its
+// error stream in a file, and a temporary directory of its own, so that
+// what it leaves there can be seen.
 class RunningReport {
 public:
     explicit RunningReport(const std::vector<std::string>& arguments)
@@ -31,12 +32,15 @@ public:
         if (pipe(in) != 0 || pipe(out) != 0)
             throw std::runtime_error("no pipe");
         const std::string temporary = temporary_.path().string();
+        const std::string errors = errorFile().string();
         std::vector<std::string> argv = {NUMBENCH_REPORT};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         pid_ = fork();
         if (pid_ == 0) {
             dup2(in[0], 0);
             dup2(out[1], 1);
+            if (const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600); err >= 0)
+                dup2(err, 2);
             close(in[1]);
             close(out[0]);
             setenv("TMPDIR", temporary.c_str(), 1);
@@ -96,6 +100,15 @@ public:
     }
     void signal(int number) { kill(pid_, number); }
 
+    // What the report wrote to its error stream so far.
+    std::string errors() const
+    {
+        std::ifstream file(errorFile());
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
     // What the report left in its temporary directory.
     std::vector<std::string> leftOver() const
     {
@@ -121,7 +134,9 @@ private:
         return true;
     }
 
-    testing_db::TemporaryDirectory temporary_;
+    std::filesystem::path errorFile() const { return streams_.path() / "stderr"; }
+
+    testing_db::TemporaryDirectory temporary_, streams_;
     pid_t pid_ = -1;
     int input_ = -1, output_ = -1;
 };
@@ -208,5 +223,65 @@ TEST(ReportProcess, CtrlCStopsAStatementThatNeverEnds)
     EXPECT_EQ(report.output, "");
     EXPECT_TRUE(report.leftOver().empty());
 }
+
+struct FileStatement {
+    std::string text;   // $ stands for the directory it names
+    std::string named;  // what the refusal calls it
+};
+
+struct FileStatements {
+    const char* name;
+    std::vector<FileStatement> statements;
+};
+
+void PrintTo(const FileStatements& c, std::ostream* out) { *out << c.name; }
+
+class ReportRefusal : public testing::TestWithParam<FileStatements> {};
+
+// The window's table script with statements after it that would put files
+// of the report's database elsewhere: nothing of it runs, every one of
+// them is named, and no file is left anywhere.
+TEST_P(ReportRefusal, NamesEachStatementAndMakesNoFile)
+{
+    testing_db::TemporaryDirectory elsewhere;
+    const auto script = elsewhere.path() / "table.sql";
+    const auto table = testing_db::defaultTableScript();
+    std::vector<std::pair<size_t, std::string>> named;  // line, statement
+    {
+        std::ofstream file(script);
+        for (const std::string& line : table)
+            file << line << "\n";
+        for (FileStatement statement : GetParam().statements) {
+            named.emplace_back(table.size() + named.size() + 1, statement.named);
+            statement.text.replace(statement.text.find('$'), 1, elsewhere.path().string());
+            file << statement.text << ";\n";
+        }
+    }
+    RunningReport report({"--script", script.string(), "1.5"});
+    EXPECT_EQ(report.finish(), 2);
+    EXPECT_EQ(report.output, "");
+    const std::string errors = report.errors();
+    for (const auto& [line, statement] : named)
+        EXPECT_NE(errors.find(script.string() + " line " + std::to_string(line) + ": " + statement), std::string::npos)
+            << errors;
+    std::vector<std::string> besideTheScript;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path()))
+        besideTheScript.push_back(entry.path().filename().string());
+    EXPECT_EQ(besideTheScript, std::vector<std::string>{"table.sql"});
+    EXPECT_TRUE(report.leftOver().empty()) << report.leftOver().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, ReportRefusal,
+    ::testing::Values(
+        FileStatements{"Shadow", {{"CREATE SHADOW 1 '$/shadow.fdb'", "CREATE SHADOW"}}},
+        FileStatements{"SecondaryFile", {{"ALTER DATABASE ADD FILE '$/second.fdb'", "ALTER DATABASE ADD FILE"}}},
+        // from a page the database has not reached, the engine itself would make the file
+        FileStatements{"SecondaryFileFromALaterPage",
+                       {{"ALTER DATABASE ADD FILE '$/second.fdb' STARTING AT 10000", "ALTER DATABASE ADD FILE"}}},
+        FileStatements{"Both",
+                       {{"CREATE SHADOW 1 '$/shadow.fdb'", "CREATE SHADOW"},
+                        {"ALTER DATABASE ADD FILE '$/second.fdb'", "ALTER DATABASE ADD FILE"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -81,6 +81,12 @@ Options:
 
 A value may start with '-'; '--' ends the options.
 
+The temporary database keeps to its own directory: script statements that
+make or name files (shadows, secondary and difference files, external tables,
+other databases), load outside code (UDFs, blob filters, external routines),
+write the security database or run EXECUTE STATEMENT are refused, each named
+with its line, before anything runs.
+
 Rows are written as each value is done. Ctrl+C (SIGINT), SIGTERM, SIGHUP and
 a reader that goes away (SIGPIPE) stop the report at once: the value under way
 is not reported, and the temporary database is removed.
@@ -88,7 +94,8 @@ is not reported, and the temporary database is removed.
 Exit status: 0 when the report ran and every expectation held, 1 when an
 expectation failed (the failing values are listed on standard error), 2 when
 the report could not run (bad arguments, unreadable files, a line that is no
-value, no database), 128 + N when signal N stopped it.
+value, a refused script statement, no database), 128 + N when signal N
+stopped it.
 )";
 
 namespace {

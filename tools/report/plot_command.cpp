@@ -51,8 +51,9 @@ int plotCommand(const PlotRequest& request, const std::string& clientLibrary, st
 {
     std::unique_ptr<roundtrip::ScratchDatabase> database;
     try {
-        database = std::make_unique<roundtrip::ScratchDatabase>(clientLibrary, request.tableScript,
-                                                                request.triggerScript);
+        database = std::make_unique<roundtrip::ScratchDatabase>(clientLibrary, request.scripts);
+    } catch (const roundtrip::ScriptRefused&) {
+        throw;
     } catch (const std::exception& error) {
         err << "numbench-report: the temporary database for the plot could not be built: " << error.what()
             << "\nThe Firebird runtime must lie in fb464/ beside numbench-report, and a given --script must run on"

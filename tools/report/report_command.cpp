@@ -116,13 +116,15 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
         if (!value && !command.corpusFile && !command.plotFile)
             throw UsageError{"no values given: the files hold none"};
 
-        const auto tableScript =
-            command.tableScript ? readScript(*command.tableScript, "--script") : defaultTableScript();
-        const auto triggerScript = command.triggerScript ? readScript(*command.triggerScript, "--trigger-script")
-                                                         : defaultTriggerScript();
+        // a refused statement is named by the file the user gave
+        const db::CreationScripts scripts{
+            command.tableScript ? readScript(*command.tableScript, "--script") : defaultTableScript(),
+            command.triggerScript ? readScript(*command.triggerScript, "--trigger-script") : defaultTriggerScript(),
+            command.tableScript.value_or("the default table script"),
+            command.triggerScript.value_or("the default trigger script")};
 #ifdef NUMBENCH_REPORT_PLOT
         if (command.plotFile) {
-            const PlotRequest request{*command.plotFile,        tableScript, triggerScript, command.settings.masks,
+            const PlotRequest request{*command.plotFile, scripts, command.settings.masks,
                                       command.settings.formatSettings, command.localeName};
             const int status = plotCommand(request, db::clientLibraryPath(executablePath), err);
             if (status != 0 || (!value && !command.corpusFile))
@@ -131,8 +133,7 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
 #endif
         std::unique_ptr<ScratchDatabase> database;
         try {
-            database = std::make_unique<ScratchDatabase>(db::clientLibraryPath(executablePath), tableScript,
-                                                         triggerScript, stop);
+            database = std::make_unique<ScratchDatabase>(db::clientLibraryPath(executablePath), scripts, stop);
         } catch (const BuildStopped&) {
             return stoppedBy(stop->signal(), 0, err);
         } catch (const db::DatabaseError& error) {
@@ -201,6 +202,13 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
     } catch (const UsageError& error) {
         out.flush();
         err << "numbench-report: " << error.message << "\n";
+        return 2;
+    } catch (const ScriptRefused& refusal) {
+        out.flush();
+        for (const std::string& line : refusal.lines())
+            err << "numbench-report: " << line << "\n";
+        err << "numbench-report: nothing was run: the scripts of the report's temporary database may not make or"
+               " name files, load outside code or run SQL text that cannot be read first, wherever a path points\n";
         return 2;
     } catch (const std::invalid_argument& error) {
         err << "numbench-report: " << error.what() << "\nTry 'numbench-report --help' for the options.\n";
