@@ -457,17 +457,28 @@ bool TForm1::settlePendingRow()
     const db::DataSetState state = ZQueryInvItems.state();
     if (state != db::DataSetState::Edit && state != db::DataSetState::Insert)
         return true;
-    if (!ZQueryInvItems.modified()) {
-        ZQueryInvItems.cancel();
-        return true;
-    }
     if (closeRequested_) {
+        // nobody to ask, and no box may open: typing still in a control is
+        // named, not written
+        std::vector<std::string> typed;
+        for (const QString& name : DataSource1.typingFieldNames())
+            typed.push_back(text(name));
+        if (!ZQueryInvItems.modified() && typed.empty()) {
+            ZQueryInvItems.cancel();
+            return true;
+        }
         const char* name = closingSignal_ == SIGTERM ? "SIGTERM"
                            : closingSignal_ == SIGINT ? "SIGINT"
                            : closingSignal_ == SIGHUP ? "SIGHUP"
                                                       : "a closing signal";
         std::fprintf(stderr, "%s: %s\n", text(environment_.applicationTitle).c_str(),
-                     discardedRowLine(ZQueryInvItems, name).c_str());
+                     discardedRowLine(ZQueryInvItems, typed, name).c_str());
+        ZQueryInvItems.cancel();
+        return true;
+    }
+    if (!DataSource1.writePendingTyping())
+        return false;  // the refusal is shown; the typed text stays
+    if (!ZQueryInvItems.modified()) {
         ZQueryInvItems.cancel();
         return true;
     }

@@ -89,11 +89,16 @@ PendingRowChoice askAboutPendingRow(Dialogs& dialogs, QWidget* parent, const db:
     }
 }
 
-std::string discardedRowLine(const db::Query& query, const std::string& cause)
+std::string discardedRowLine(const db::Query& query, const std::vector<std::string>& typedInControls,
+                             const std::string& cause)
 {
     const bool inserting = query.state() == db::DataSetState::Insert;
     const std::string row = inserting ? "the new row" : "the row " + query.currentRowName();
-    const std::string columns = changedColumnNames(query).toStdString();
+    QStringList names = changedColumnNames(query).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    for (const std::string& name : typedInControls)
+        if (!names.contains(qs(name)))
+            names << qs(name);
+    const std::string columns = names.join(QStringLiteral(", ")).toStdString();
     return cause + ": discarded " + row + " of " + query.tableDescription().table + ", never saved"
            + (columns.empty() ? std::string() : " (typed: " + columns + ")");
 }

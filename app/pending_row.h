@@ -7,6 +7,7 @@
 #include "db/query.h"
 
 #include <string>
+#include <vector>
 
 class Dialogs;
 class QWidget;
@@ -21,5 +22,7 @@ enum class PendingRowChoice { Save, Discard, GoBack };
 PendingRowChoice askAboutPendingRow(Dialogs& dialogs, QWidget* parent, const db::Query& query);
 
 // The one line left on stderr when nobody can be asked (a closing signal):
-// which row was given up, and its typed columns.
-std::string discardedRowLine(const db::Query& query, const std::string& cause);
+// which row was given up, and its typed columns: those written to their
+// fields and `typedInControls`, still in the controls.
+std::string discardedRowLine(const db::Query& query, const std::vector<std::string>& typedInControls,
+                             const std::string& cause);

@@ -428,8 +428,10 @@ void Query::changed(RowChange::Kind kind, int row)
 
 void Query::leaveRow()
 {
-    if (state_ != DataSetState::Browse)
-        modified_ ? post() : cancel();
+    if (state_ == DataSetState::Browse)
+        return;
+    notify(DataEvent::UpdateRecord);  // typing not yet in a field counts as a change
+    modified_ ? post() : cancel();
 }
 
 void Query::setOrder(const Field* field, bool descending)
@@ -828,6 +830,9 @@ void Query::post()
     checkActive();
     if (state_ == DataSetState::Browse)
         return;
+    // a control that keeps the focus (the navigator's buttons take none)
+    // may still hold what the user typed
+    notify(DataEvent::UpdateRecord);
     if (state_ == DataSetState::Insert) {
         if (sequence_ && !sequenceField_.empty())
             if (Field* id = findField(sequenceField_); id && id->bound() && id->isNull()) {

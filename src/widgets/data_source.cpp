@@ -1,5 +1,6 @@
 #include "widgets/data_source.h"
 
+#include "db/database_error.h"
 #include "db/field.h"
 #include "db/query.h"
 
@@ -39,8 +40,33 @@ db::DataSetState DataSource::state() const
     return dataSet_ ? dataSet_->state() : db::DataSetState::Inactive;
 }
 
+bool DataSource::writePendingTyping()
+{
+    bool written = true;
+    for (FieldDataLink* link : QList<FieldDataLink*>(links_))  // a write may rebind controls
+        if (links_.contains(link) && link->typing() && link->pendingWriter_)
+            written = link->pendingWriter_() && written;
+    return written;
+}
+
+QStringList DataSource::typingFieldNames() const
+{
+    QStringList names;
+    for (const FieldDataLink* link : links_)
+        if (link->typing() && !names.contains(link->fieldName()))
+            names << link->fieldName();
+    return names;
+}
+
 void DataSource::dataSetEvent(db::DataEvent event, const db::Field* field)
 {
+    if (event == db::DataEvent::UpdateRecord) {
+        // a plain call from the query, not a signal: the refusal may leave
+        // here as an exception and stop the write
+        if (!writePendingTyping())
+            throw db::EditKept();  // each refusal has been shown
+        return;
+    }
     emit dataEvent(event, field);
     scheduleKeyRead();
 }
@@ -70,14 +96,23 @@ void DataSource::readPendingKeys()
 
 FieldDataLink::FieldDataLink(QObject* parent) : QObject(parent) {}
 
+FieldDataLink::~FieldDataLink()
+{
+    if (source_)
+        source_->links_.removeAll(this);
+}
+
 void FieldDataLink::setDataSource(DataSource* source)
 {
     if (source == source_)
         return;
-    if (source_)
+    if (source_) {
         disconnect(source_, nullptr, this, nullptr);
+        source_->links_.removeAll(this);
+    }
     source_ = source;
     if (source_) {
+        source_->links_ << this;
         connect(source_, &DataSource::dataEvent, this, &FieldDataLink::onDataEvent);
         connect(source_, &DataSource::dataSetReplaced, this, [this] { rebind(); });
         connect(source_, &QObject::destroyed, this, [this] {
@@ -149,6 +184,7 @@ void FieldDataLink::onDataEvent(db::DataEvent event, const db::Field* changed)
             rebind(event);
         break;
     case db::DataEvent::RowsAppended:
+    case db::DataEvent::UpdateRecord:
         break;  // the current row is where it was
     }
 }

@@ -5,8 +5,12 @@
 #include "db/dataset_observer.h"
 #include "widgets/prompts.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace db {
 class Field;
@@ -14,6 +18,8 @@ class Query;
 }  // namespace db
 
 namespace widgets {
+
+class FieldDataLink;
 
 class DataSource : public QObject, private db::DataSetObserver {
     Q_OBJECT
@@ -29,6 +35,12 @@ public:
     bool isActive() const;
     db::DataSetState state() const;
 
+    // What bound controls hold typed but not yet written to their fields:
+    // written now, each refusal reported by its control (false then).
+    bool writePendingTyping();
+    // The fields of the controls holding such typing.
+    QStringList typingFieldNames() const;
+
 signals:
     // Every event of the query, passed on as it arrives.
     void dataEvent(db::DataEvent event, const db::Field* field);
@@ -42,8 +54,10 @@ private:
     void scheduleKeyRead();
     void readPendingKeys();
 
+    friend class FieldDataLink;
     db::Query* dataSet_ = nullptr;
     bool keyReadScheduled_ = false;
+    QList<FieldDataLink*> links_;  // every link bound to this source
 };
 
 // What an edit needs to stay bound to one field of a data source. Fields are
@@ -54,8 +68,12 @@ class FieldDataLink : public QObject {
 public:
     explicit FieldDataLink(QObject* parent = nullptr);
 
+    ~FieldDataLink() override;
     void setDataSource(DataSource* source);
     DataSource* dataSource() const { return source_; }
+    // How the control writes its typed text (its own write, with its own
+    // error box); the data source asks before the row is written.
+    void setPendingWriter(std::function<bool()> writer) { pendingWriter_ = std::move(writer); }
     void setFieldName(const QString& name);
     const QString& fieldName() const { return fieldName_; }
 
@@ -104,7 +122,9 @@ private:
     void onDataEvent(db::DataEvent event, const db::Field* field);
     void rebind(db::DataEvent cause = db::DataEvent::ActiveChanged);
 
+    friend class DataSource;
     DataSource* source_ = nullptr;
+    std::function<bool()> pendingWriter_;
     bool typing_ = false;
     bool startingEdit_ = false;  // inside startTyping's edit: its events are our own
     QString fieldName_;

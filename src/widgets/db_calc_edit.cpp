@@ -54,6 +54,7 @@ DBCalcEdit::DBCalcEdit(QWidget* parent) : QWidget(parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    link_.setPendingWriter([this] { return writeToField(); });
     edit_ = new QLineEdit(this);
     edit_->setObjectName("edit");
     edit_->setText("0");

@@ -20,6 +20,7 @@ DBCurrEdit::DBCurrEdit(QWidget* parent) : QLineEdit(parent)
     connect(&link_, &FieldDataLink::editableChanged, this, &QWidget::setEnabled);
     connect(&link_, &FieldDataLink::dataChanged, this, &DBCurrEdit::onDataChanged);
     connect(this, &QLineEdit::textEdited, this, &DBCurrEdit::onTextEdited);
+    link_.setPendingWriter([this] { return writeToField(); });
     CutMark::install(this);
 }
 

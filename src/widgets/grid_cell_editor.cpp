@@ -21,6 +21,7 @@ GridCellEditor::GridCellEditor(DBGrid* grid, QWidget* parent, const QModelIndex&
             showField();
     });
     connect(this, &QLineEdit::textEdited, this, &GridCellEditor::onTextEdited);
+    link_.setPendingWriter([this] { return write(); });
     link_.setDataSource(grid->dataSource());
     link_.setFieldName(grid->columns().value(cell.column()).fieldName);  // shows the field
 }

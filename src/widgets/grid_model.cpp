@@ -295,6 +295,8 @@ void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
             emit shownTextChanged(c);
         }
         break;
+    case db::DataEvent::UpdateRecord:
+        break;  // the grid's editor answers it through its own link
     }
 }
 

@@ -191,6 +191,7 @@ void RoundTripPanel::onDataEvent(db::DataEvent event, const db::Field* field)
     case db::DataEvent::StateChanged:
     case db::DataEvent::FieldChanged:
     case db::DataEvent::RowsAppended:
+    case db::DataEvent::UpdateRecord:
         break;  // nothing is stored until the post
     }
 }

@@ -4,7 +4,12 @@
 
 #include "window_fixture.h"
 
+#include "widgets/db_curr_edit.h"
 #include "widgets/db_navigator.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QTimer>
 
 #include <csignal>
 
@@ -27,6 +32,17 @@ protected:
     {
         window->ZQueryInvItems.edit();
         window->ZQueryInvItemsITEMNUMERIC4->setText("222.75");
+    }
+
+    // What a closing signal does, short of ending the test program: the
+    // application's exit is taken back by a main loop run and left at once,
+    // or every later event loop (a script run's among them) would end
+    // before it began.
+    void closeOnSignal(int signal)
+    {
+        window->closeOnSignal(signal);
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     std::string id_;
@@ -75,13 +91,29 @@ TEST_F(PendingRowTest, ASignalDiscardsTheRowWithOneLineOnStderr)
 {
     typeIntoTheRow();
     testing::internal::CaptureStderr();
-    window->closeOnSignal(SIGTERM);
+    closeOnSignal(SIGTERM);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(dialogs.questions.isEmpty()) << "nobody is there to answer";
     EXPECT_NE(said.find("SIGTERM: discarded the row with INVITEMSID " + id_ + " of INVITEMS"), std::string::npos)
         << said;
     EXPECT_NE(said.find("(typed: ITEMNUMERIC4)"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(stored(), "100.5000");
+}
+
+TEST_F(PendingRowTest, ASignalNamesTypingNotYetWrittenToItsField)
+{
+    // typed into the currency edit, which keeps the focus: nothing has
+    // reached the field yet
+    window->show();
+    window->RxDBCurrEditNumeric4->setFocus();
+    QTest::keyClicks(window->RxDBCurrEditNumeric4, "9");
+    ASSERT_FALSE(window->ZQueryInvItems.modified());
+    testing::internal::CaptureStderr();
+    closeOnSignal(SIGHUP);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("SIGHUP: discarded the row with INVITEMSID " + id_), std::string::npos) << said;
+    EXPECT_NE(said.find("(typed: ITEMNUMERIC4)"), std::string::npos) << said;
     EXPECT_EQ(stored(), "100.5000");
 }
 

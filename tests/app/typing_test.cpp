@@ -55,10 +55,15 @@ protected:
             QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
     }
 
+    // Types into every control in turn on an empty table and posts.
+    void typeEachAndPost(bool enterFirst);
+
     QStringList errors;
 };
 
-TEST_F(TypingTest, EveryControlStoresTheWholeNumberTypedIntoAnEmptyTable)
+// Each window starts afresh: the all-purpose calculator edit follows the
+// grid's last column, the first one only in a new window.
+void TypingTest::typeEachAndPost(bool enterFirst)
 {
     struct Case {
         const char* control;
@@ -86,11 +91,13 @@ TEST_F(TypingTest, EveryControlStoresTheWholeNumberTypedIntoAnEmptyTable)
     };
     db::Query& query = window->ZQueryInvItems;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.control) + " " + c.typed);
+        SCOPED_TRACE(std::string(c.control) + " " + c.typed + (enterFirst ? ", Enter, Post" : ", Post at once"));
         errors.clear();
         typeInto(c.control, c.field, c.typed);
-        // Enter writes the field; the navigator posts
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Enter writes the field; the navigator posts, and writes what is
+        // still typed first (its buttons take no focus from the control)
+        if (enterFirst)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         window->DBNavigator1->button(widgets::DBNavigator::Button::Post)->click();
         EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
         EXPECT_EQ(query.state(), db::DataSetState::Browse);
@@ -100,6 +107,16 @@ TEST_F(TypingTest, EveryControlStoresTheWholeNumberTypedIntoAnEmptyTable)
             query.deleteRecord();
         ASSERT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS"), "0");
     }
+}
+
+TEST_F(TypingTest, EveryControlStoresTheWholeNumberTypedIntoAnEmptyTable)
+{
+    typeEachAndPost(true);
+}
+
+TEST_F(TypingTest, PostWritesWhatIsStillTypedInTheControl)
+{
+    typeEachAndPost(false);
 }
 
 }  // namespace
