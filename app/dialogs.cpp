@@ -20,7 +20,8 @@ Dialogs::Answer Dialogs::askYesNo(QWidget* parent, const QString& caption, const
     }
 }
 
-int Dialogs::choose(QWidget* parent, const QString& question, const QString& details, const QStringList& choices)
+int Dialogs::choose(QWidget* parent, const QString& question, const QString& details, const QStringList& choices,
+                    int defaultChoice)
 {
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), withLineBreaks(question),
                     QMessageBox::NoButton, parent);
@@ -28,8 +29,8 @@ int Dialogs::choose(QWidget* parent, const QString& question, const QString& det
     QList<QAbstractButton*> buttons;
     for (const QString& choice : choices)
         buttons << box.addButton(choice, QMessageBox::AcceptRole);
-    if (!buttons.isEmpty())
-        box.setDefaultButton(static_cast<QPushButton*>(buttons.front()));
+    if (defaultChoice >= 0 && defaultChoice < buttons.size())
+        box.setDefaultButton(static_cast<QPushButton*>(buttons[defaultChoice]));
     box.addButton(QMessageBox::Cancel)->hide();  // Escape and the title bar's close: no choice
     box.exec();
     return static_cast<int>(buttons.indexOf(box.clickedButton()));

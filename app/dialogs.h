@@ -13,9 +13,11 @@ public:
     virtual ~Dialogs() = default;
     // A question box with Yes and No; the caption is the box's title.
     virtual Answer askYesNo(QWidget* parent, const QString& caption, const QString& message);
-    // A question with a button for each choice, the first the default;
-    // returns the chosen one's index, -1 when the box is closed without one.
-    virtual int choose(QWidget* parent, const QString& question, const QString& details, const QStringList& choices);
+    // A question with a button for each choice, `defaultChoice` the one
+    // Return presses; returns the chosen one's index, -1 when the box is
+    // closed without one.
+    virtual int choose(QWidget* parent, const QString& question, const QString& details, const QStringList& choices,
+                       int defaultChoice = 0);
     // A box with an OK button.
     virtual void showMessage(QWidget* parent, const QString& message);
     // The application's display of an exception that left a handler.

@@ -620,10 +620,11 @@ void TForm1::checkDatabaseSchema()
             throw StartDeclined();
         environment_.dialogs->showMessage(this, QStringLiteral("Database create aborted!"));
     }
-    // the rows are shown when they can be; writing them fails with the
-    // engine's words, now that the user knows why
     if (!check.rowsReadable)
         throw StartDeclined();
+    // the rows are shown, and left as they are: a row started now could
+    // not be written
+    ZQueryInvItems.setReadOnly(true);
 }
 
 void TForm1::BitBtnCreateDBClick()
@@ -669,6 +670,7 @@ void TForm1::BitBtnCreateDBClick()
     DataBaseCreate(path, keptAs);
     ZConnectionMainInit();
     ZConnectionMain.connect();
+    ZQueryInvItems.setReadOnly(false);  // the new database has everything a row needs
     ZQueryInvItems.open();
 }
 

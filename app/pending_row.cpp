@@ -48,8 +48,9 @@ db::Query::ConflictChoice askAboutConflict(Dialogs& dialogs, QWidget* parent, co
                                              + QStringLiteral("\rReload shows the rows without it; Go Back keeps "
                                                               "your values in the edit.")
                                        : QStringLiteral("Reload shows the rows without it.");
+        // Return keeps the typed values: nothing is given up by a reflex
         const int chosen = dialogs.choose(parent, question, details,
-                                          {QStringLiteral("Reload"), QStringLiteral("Go Back")});
+                                          {QStringLiteral("Reload"), QStringLiteral("Go Back")}, 1);
         return chosen == 0 ? Choice::Reload : Choice::KeepEditing;
     }
     const QString question =
@@ -64,7 +65,8 @@ db::Query::ConflictChoice askAboutConflict(Dialogs& dialogs, QWidget* parent, co
     const int chosen = dialogs.choose(
         parent, question, details,
         {update ? QStringLiteral("Overwrite") : QStringLiteral("Delete Anyway"), QStringLiteral("Reload"),
-         QStringLiteral("Go Back")});
+         QStringLiteral("Go Back")},
+        2);  // Return neither overwrites another user's write nor drops the typed values
     switch (chosen) {
     case 0: return Choice::Overwrite;
     case 1: return Choice::Reload;

@@ -142,6 +142,7 @@ TEST_F(PendingRowTest, AnotherUsersWriteMeanwhileIsShownAndTheChoiceIsTheUsers)
         EXPECT_TRUE(dialogs.choiceDetails[0].contains("ITEMNUMERIC4: 111.25"))
             << dialogs.choiceDetails[0].toStdString();
         EXPECT_TRUE(dialogs.choiceDetails[0].contains("(yours: 222.75)")) << dialogs.choiceDetails[0].toStdString();
+        EXPECT_EQ(dialogs.defaultChoices.value(0), 2) << "Return goes back to the edit";
         EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join("\n").toStdString();
         EXPECT_EQ(stored(), c.storedAfter);
         window->ZQueryInvItems.cancel();

@@ -180,6 +180,13 @@ TEST_P(IncompleteDatabaseTest, NoNamesWhatIsMissingAndChangesNothing)
     EXPECT_EQ(dialogs.messages, QStringList{"Database create aborted!"});
     EXPECT_TRUE(movedAside().isEmpty());
     EXPECT_EQ(form.ZQueryInvItems.active(), GetParam().rowsShown);
+    EXPECT_TRUE(!form.ZQueryInvItems.active() || form.ZQueryInvItems.readOnly())
+        << "no row may be started that could not be written";
+    // Create Database answered Yes makes the table writable again
+    dialogs.answers = {Dialogs::Answer::Yes};
+    form.BitBtnCreateDBClick();
+    ASSERT_TRUE(form.ZQueryInvItems.active());
+    EXPECT_FALSE(form.ZQueryInvItems.readOnly());
 }
 
 TEST_P(IncompleteDatabaseTest, YesMovesItAsideAndANewRowCanBePosted)

@@ -15,9 +15,11 @@ Dialogs::Answer ScriptedDialogs::askYesNo(QWidget*, const QString& caption, cons
     return answer;
 }
 
-int ScriptedDialogs::choose(QWidget*, const QString& question, const QString& details, const QStringList&)
+int ScriptedDialogs::choose(QWidget*, const QString& question, const QString& details, const QStringList&,
+                            int defaultChoice)
 {
     questions << question;
+    defaultChoices << defaultChoice;
     choiceDetails << details;
     if (choices.empty())
         return 0;
@@ -29,6 +31,7 @@ int ScriptedDialogs::choose(QWidget*, const QString& question, const QString& de
 void ScriptedDialogs::clear()
 {
     choiceDetails.clear();
+    defaultChoices.clear();
     questions.clear();
     messages.clear();
     errors.clear();

@@ -23,7 +23,9 @@ public:
     QStringList choiceDetails;   // the details of each choice box, in turn
 
     Answer askYesNo(QWidget*, const QString& caption, const QString&) override;
-    int choose(QWidget*, const QString& question, const QString& details, const QStringList& choices) override;
+    int choose(QWidget*, const QString& question, const QString& details, const QStringList& choices,
+               int defaultChoice) override;
+    QList<int> defaultChoices;  // the default of each choice box, in turn
     void showMessage(QWidget*, const QString& message) override { messages << message; }
     void showError(QWidget*, const QString& message) override { errors << message; }
     void clear();
