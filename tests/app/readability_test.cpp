@@ -6,12 +6,21 @@
 #include "widgets/db_grid.h"
 #include "widgets/round_trip_panel.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QToolButton>
 
 namespace {
+
+// What the accessibility bus reads for a control.
+std::string spoken(QWidget* control, QAccessible::Text text)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+    return a ? a->text(text).toStdString() : std::string();
+}
 
 class ReadabilityTest : public WindowTest {
 protected:
@@ -47,7 +56,8 @@ TEST_F(ReadabilityTest, EveryBenchControlHasANameForScreenReaders)
     }
     // the all-purpose edit is named after the column it follows
     w.RxDBGrid1->setCurrentIndex(w.RxDBGrid1->model()->index(0, 2));
-    EXPECT_EQ(w.RxDBCalcEditAll->lineEdit()->accessibleName().toStdString(), "ITEMDECIMAL8 calculator");
+    EXPECT_EQ(w.RxDBCalcEditAll->lineEdit()->accessibleName().toStdString(),
+              "Current grid column calculator (ITEMDECIMAL8)");
     EXPECT_FALSE(w.RxDBCalcEditAll->lineEdit()->accessibleDescription().isEmpty());
 }
 
@@ -77,6 +87,34 @@ TEST_F(ReadabilityTest, ALongFormatBoxShowsItsStart)
     box->setText("####0.000000000000000000000000000000");
     EXPECT_TRUE(widgets::CutMark::isCut(*box));
     EXPECT_EQ(box->cursorPosition(), 0);
+}
+
+TEST_F(ReadabilityTest, TheCurrentColumnCalculatorIsToldApartFromTheBenchEditOfItsColumn)
+{
+    TForm1& w = *window;
+    const struct {
+        int column;
+        const char* field;
+        widgets::DBCalcEdit* benchEdit;
+    } cases[] = {
+        {0, "ITEMTEST1", w.RxDBCalcEditItemTest11},     {1, "ITEMTEST2", w.RxDBCalcEditItemTest2},
+        {2, "ITEMDECIMAL8", w.RxDBCalcEditItemDecimal8}, {3, "ITEMDECIMAL4", w.RxDBCalcEditDecimal4},
+        {4, "ITEMNUMERIC8", w.RxDBCalcEditNumeric8},     {5, "ITEMNUMERIC4", w.RxDBCalcEditItemNumeric4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        w.RxDBGrid1->setCurrentIndex(w.RxDBGrid1->model()->index(0, c.column));
+        const std::string field = c.field;
+        widgets::DBCalcEdit* all = w.RxDBCalcEditAll;
+        EXPECT_EQ(spoken(all->lineEdit(), QAccessible::Name), "Current grid column calculator (" + field + ")");
+        EXPECT_EQ(spoken(all->button(), QAccessible::Name),
+                  "Open the calculator for the current grid column (" + field + ")");
+        EXPECT_NE(spoken(all->lineEdit(), QAccessible::Description).find(field), std::string::npos);
+        EXPECT_EQ(spoken(c.benchEdit->lineEdit(), QAccessible::Name), field + " calculator");
+        EXPECT_EQ(spoken(c.benchEdit->button(), QAccessible::Name), "Open the calculator for " + field);
+        EXPECT_NE(spoken(c.benchEdit->lineEdit(), QAccessible::Description),
+                  spoken(all->lineEdit(), QAccessible::Description));
+    }
 }
 
 }  // namespace
