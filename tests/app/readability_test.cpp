@@ -117,4 +117,47 @@ TEST_F(ReadabilityTest, TheCurrentColumnCalculatorIsToldApartFromTheBenchEditOfI
     }
 }
 
+TEST_F(ReadabilityTest, ACutRoundTripLineEndsWithTheMarkAfterAWholeWordAndKeepsTheWholeTextAtHand)
+{
+    TForm1& w = *window;
+    w.show();
+    w.RxDBGrid1->setCurrentIndex(w.RxDBGrid1->model()->index(0, 5));  // ITEMNUMERIC4
+    widgets::RoundTripPanel& panel = *w.RoundTripPanel1;
+    const QString whole = panel.summary();
+    ASSERT_TRUE(whole.startsWith("ITEMNUMERIC4 NUMERIC(16,4): ")) << whole.toStdString();
+    auto* line = panel.findChild<QLabel*>("summary");
+    ASSERT_NE(line, nullptr);
+
+    // the room the line has, as a share of the width of the whole text
+    const struct {
+        const char* window;
+        double room;  // 0: as it opens
+    } cases[] = {
+        {"as it opens", 0}, {"room for half", 0.5}, {"room for a third", 0.33}, {"widened again", 1.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        if (c.room > 0) {
+            const int wanted = int(line->fontMetrics().horizontalAdvance(whole) * c.room);
+            w.resize(w.width() + wanted - line->width(), w.height());
+        }
+        QCoreApplication::processEvents();
+        const QString shown = panel.shownSummary();
+        if (c.room > 0 && c.room < 1)
+            ASSERT_NE(shown.toStdString(), whole.toStdString()) << "the line must be cut to test its mark";
+        if (c.room > 1)
+            EXPECT_EQ(shown.toStdString(), whole.toStdString()) << "a line that fits again is shown whole";
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width());
+        if (shown != whole) {
+            ASSERT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
+            const QString kept = shown.chopped(1);
+            EXPECT_TRUE(whole.startsWith(kept)) << shown.toStdString();
+            EXPECT_FALSE(kept.isEmpty() || whole.at(kept.size()).isLetterOrNumber()) << "cut mid-word: "
+                                                                                     << shown.toStdString();
+            EXPECT_TRUE(line->toolTip().contains(whole)) << line->toolTip().toStdString();
+        }
+        EXPECT_EQ(spoken(line, QAccessible::Name), whole.toStdString());
+    }
+}
+
 }  // namespace
