@@ -226,7 +226,7 @@ void TForm1::bindDataAwareControls()
     for (auto* box : Panel1->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
         if (box->objectName().endsWith(QLatin1String("Format")))
             widgets::CutMark::install(box);
-    // tells a screen reader the two calculators of a column apart
+    // names what the layout leaves unnamed, and tells the two calculators of a column apart
     nameForScreenReaders(*this);
     for (auto* edit : findChildren<widgets::DBCalcEdit*>()) {
         edit->setDataSource(&DataSource1);

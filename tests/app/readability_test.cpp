@@ -7,6 +7,7 @@
 #include "widgets/round_trip_panel.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,16 @@ std::string spoken(QWidget* control, QAccessible::Text text)
 {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
     return a ? a->text(text).toStdString() : std::string();
+}
+
+bool blank(const std::string& text)
+{
+    return QString::fromStdString(text).trimmed().isEmpty();
+}
+
+std::string named(const QWidget* control)
+{
+    return (control->metaObject()->className() + QStringLiteral(" ") + control->objectName()).toStdString();
 }
 
 class ReadabilityTest : public WindowTest {
@@ -87,6 +98,48 @@ TEST_F(ReadabilityTest, ALongFormatBoxShowsItsStart)
     box->setText("####0.000000000000000000000000000000");
     EXPECT_TRUE(widgets::CutMark::isCut(*box));
     EXPECT_EQ(box->cursorPosition(), 0);
+}
+
+TEST_F(ReadabilityTest, EveryFocusableControlTellsAScreenReaderWhatItIs)
+{
+    TForm1& w = *window;
+    w.show();
+    // the controls that come and go are there too: the grid's filter row and its cell editor
+    w.RxDBGrid1->setQuickFilterVisible(true);
+    w.RxDBGrid1->setCurrentIndex(w.RxDBGrid1->model()->index(0, 2));
+    static_cast<QAbstractItemView*>(w.RxDBGrid1)->edit(w.RxDBGrid1->currentIndex());
+    QCoreApplication::processEvents();
+    ASSERT_NE(w.RxDBGrid1->inplaceEditor(), nullptr);
+    ASSERT_NE(w.RxDBGrid1->quickFilterBox(2), nullptr);
+
+    const struct {
+        QWidget* control;
+        const char* name;
+    } cases[] = {
+        {w.RxDBGrid1, "INVITEMS grid"},
+        {w.RxDBGrid1->inplaceEditor(), "ITEMDECIMAL8 cell editor"},
+        {w.RxDBGrid1->quickFilterBox(2), "ITEMDECIMAL8 quick filter"},
+        {w.SynEditCreate, "Table script"},
+        {w.SynEditCreateTerm, "Trigger script"},
+        {w.BitBtnCreateDB, "Create Database"},
+        {w.BitBtnClose, "Close Program"},
+        {w.RxDBCalcEditAll->lineEdit(), "Current grid column calculator (ITEMDECIMAL8)"},
+        {w.RxDBCalcEditItemDecimal8->lineEdit(), "ITEMDECIMAL8 calculator"},
+    };
+    QList<QWidget*> focusable;
+    for (QWidget* control : w.findChildren<QWidget*>()) {
+        // one that hands its focus on is spoken for by the one that takes it
+        if (control->focusPolicy() != Qt::NoFocus && !control->focusProxy())
+            focusable << control;
+    }
+    for (const auto& c : cases) {
+        EXPECT_TRUE(focusable.contains(c.control)) << c.name;
+        EXPECT_EQ(spoken(c.control, QAccessible::Name), c.name);
+    }
+    for (QWidget* control : focusable) {
+        EXPECT_FALSE(blank(spoken(control, QAccessible::Name))) << named(control);
+        EXPECT_FALSE(blank(spoken(control, QAccessible::Description))) << named(control);
+    }
 }
 
 TEST_F(ReadabilityTest, TheCurrentColumnCalculatorIsToldApartFromTheBenchEditOfItsColumn)
