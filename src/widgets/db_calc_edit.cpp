@@ -157,7 +157,8 @@ bool DBCalcEdit::writeToField()
 
 void DBCalcEdit::openCalculator()
 {
-    CalculatorDialog dialog(layout_, this);
+    // the window's, not the edit's: the edit's colours would dress its display
+    CalculatorDialog dialog(layout_, window());
     dialog.setValue(decimalFromPlain(edit_->text()).value_or(numeric::Decimal{}));
     const bool accepted = calculatorHook_ ? calculatorHook_(dialog) : dialog.exec() == QDialog::Accepted;
     const auto result = dialog.value();
