@@ -136,7 +136,8 @@ void CalculatorDialog::refresh()
     QString text = QString::fromStdString(calculator_.display());
     if (!calculator_.hasError())
         text.replace('.', shownSeparator());
-    display_->setText(text);
+    if (display_->text() != text)  // the same text again would be announced again
+        display_->setText(text);
     memoryMark_->setText(calculator_.hasMemory() ? "M" : QString());
     // the mark beside the display is out of a screen reader's way
     display_->setAccessibleDescription(calculator_.hasMemory()
@@ -227,22 +228,8 @@ void CalculatorDialog::keyPressEvent(QKeyEvent* event)
 
 bool CalculatorDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == display_) {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-            if (pressKey(*static_cast<QKeyEvent*>(event)))
-                return true;
-            break;
-        case QEvent::FocusIn:
-            // a text box selects all it holds when tabbed into, which the
-            // dialog's opening counts as: the number would show highlighted
-            static_cast<QObject*>(display_)->event(event);
-            display_->deselect();
-            return true;
-        default:
-            break;
-        }
-    }
+    if (watched == display_ && event->type() == QEvent::KeyPress && pressKey(*static_cast<QKeyEvent*>(event)))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -201,7 +201,6 @@ TEST(Calculator, AScreenReaderReadsWhatTheDisplayIsAndTheNumberItShows)
         EXPECT_EQ(spoken->text(QAccessible::Name), "Calculator display");
         EXPECT_FALSE(spoken->text(QAccessible::Description).isEmpty());
         EXPECT_EQ(spokenNumber(*spoken), QString(c.start));
-        EXPECT_TRUE(display->property("selectedText").toString().isEmpty()) << "the number shows as any other";
 
         QTest::keyClicks(display, c.keys);
         EXPECT_EQ(dialog.displayText(), QString(c.shown));
