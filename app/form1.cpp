@@ -2,6 +2,7 @@
 
 #include "dialogs.h"
 #include "pending_row.h"
+#include "screen_reader_texts.h"
 #include "script_run.h"
 #include "signal_closer.h"
 #include "sql_editor.h"
@@ -225,8 +226,8 @@ void TForm1::bindDataAwareControls()
     for (auto* box : Panel1->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly))
         if (box->objectName().endsWith(QLatin1String("Format")))
             widgets::CutMark::install(box);
-    // the line edit inside takes the focus: a screen reader describes it
-    RxDBCalcEditAll->lineEdit()->setAccessibleDescription(RxDBCalcEditAll->accessibleDescription());
+    // names what the layout leaves unnamed, and tells the two calculators of a column apart
+    nameForScreenReaders(*this);
     for (auto* edit : findChildren<widgets::DBCalcEdit*>()) {
         edit->setDataSource(&DataSource1);
         edit->setCalculatorLayout(edit->property("calculatorLayout").toString() == QLatin1String("Simple")

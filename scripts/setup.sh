@@ -14,6 +14,8 @@ packages=(
   xvfb x11-apps imagemagick xdotool
   # what the install check reads the menu entry and the program with
   desktop-file-utils binutils
+  # what scripts/screen-reader.sh reads the window over the accessibility bus with
+  dbus-daemon at-spi2-core python3-pyatspi
   # the sources of the locales the number settings' tests build
   locales
   # Firebird build dependencies

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace widgets {
@@ -60,12 +61,14 @@ CalculatorDialog::CalculatorDialog(CalculatorLayout layout, QWidget* parent) : Q
 {
     setWindowTitle(tr("Calculator"));
     auto* grid = new QGridLayout(this);
-    display_ = new QLabel(this);
+    display_ = new QLineEdit(this);
     display_->setObjectName("display");
+    display_->setReadOnly(true);
     display_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    display_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     display_->setAccessibleName(tr("Calculator display"));
     display_->setMinimumHeight(display_->fontMetrics().height() * 2);
+    // the keys go to the calculator, whichever of the dialog has the focus
+    display_->installEventFilter(this);
     memoryMark_ = new QLabel(this);
     memoryMark_->setObjectName("memoryMark");
     const bool normal = layout == CalculatorLayout::Normal;
@@ -133,8 +136,14 @@ void CalculatorDialog::refresh()
     QString text = QString::fromStdString(calculator_.display());
     if (!calculator_.hasError())
         text.replace('.', shownSeparator());
-    display_->setText(text);
+    if (display_->text() != text)  // the same text again would be announced again
+        display_->setText(text);
     memoryMark_->setText(calculator_.hasMemory() ? "M" : QString());
+    // the mark beside the display is out of a screen reader's way
+    display_->setAccessibleDescription(calculator_.hasMemory()
+                                           ? tr("The number typed or worked out; OK or Enter takes it. "
+                                                "The memory holds a number.")
+                                           : tr("The number typed or worked out; OK or Enter takes it"));
 }
 
 void CalculatorDialog::press(const QString& name)
@@ -180,44 +189,48 @@ void CalculatorDialog::press(const QString& name)
     refresh();
 }
 
-void CalculatorDialog::keyPressEvent(QKeyEvent* event)
+bool CalculatorDialog::pressKey(const QKeyEvent& event)
 {
     // keys work only where the layout has the button
     auto pressIfPresent = [this](const QString& name) {
         if (QPushButton* b = button(name))
             b->click();
+        return true;
     };
-    switch (event->key()) {
+    switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // evaluates and accepts, as the OK button does
-        pressIfPresent("OK");
-        return;
+        return pressIfPresent("OK");
     case Qt::Key_Backspace:
-        pressIfPresent("<-");
-        return;
+        return pressIfPresent("<-");
     case Qt::Key_Delete:
-        pressIfPresent("CE");
-        return;
-    case Qt::Key_Escape:
-        QDialog::keyPressEvent(event);
-        return;
+        return pressIfPresent("CE");
     default:
         break;
     }
-    const QString text = event->text();
+    const QString text = event.text();
     if (text.size() == 1) {
         const QChar ch = text[0];
-        if (ch.isDigit() || QString("+-*/%=").contains(ch)) {
-            pressIfPresent(text);
-            return;
-        }
-        if (ch == '.' || ch == ',' || text == shownSeparator()) {
-            pressIfPresent(".");
-            return;
-        }
+        if (ch.isDigit() || QString("+-*/%=").contains(ch))
+            return pressIfPresent(text);
+        if (ch == '.' || ch == ',' || text == shownSeparator())
+            return pressIfPresent(".");
     }
-    QDialog::keyPressEvent(event);
+    return false;
+}
+
+void CalculatorDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressKey(*event))
+        QDialog::keyPressEvent(event);  // Escape cancels
+}
+
+bool CalculatorDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == display_ && event->type() == QEvent::KeyPress && pressKey(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace widgets

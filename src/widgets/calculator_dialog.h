@@ -9,6 +9,7 @@
 #include <QDialog>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace widgets {
@@ -34,14 +35,21 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Presses the button a key stands for; false for a key that is not the
+    // calculator's (the display may use it: arrows, copy).
+    bool pressKey(const QKeyEvent& event);
     void press(const QString& name);
     void refresh();
 
     CalculatorLayout layout_;
     Calculator calculator_;
-    QLabel* display_ = nullptr;
+    // A read-only text box rather than a label: it takes the focus, and a
+    // screen reader reads its name, then its text, and hears each change;
+    // a label's name would hide the number.
+    QLineEdit* display_ = nullptr;
     QLabel* memoryMark_ = nullptr;
 };
 

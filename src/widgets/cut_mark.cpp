@@ -56,6 +56,43 @@ QString CutMark::toolTip(const QLineEdit& edit)
     return isCut(edit) ? edit.displayText() : edit.toolTip();
 }
 
+QString CutMark::mark()
+{
+    return Ellipsis;
+}
+
+QColor CutMark::markColor(const QPalette& palette)
+{
+    return palette.color(QPalette::Highlight);
+}
+
+QString CutMark::cutAtWord(const QString& line, const QFontMetrics& metrics, int width)
+{
+    if (metrics.horizontalAdvance(line) <= width)
+        return line;
+    const int room = width - metrics.horizontalAdvance(Ellipsis);
+    // "field exact · display": the cut goes before "·", not after it
+    const auto hangs = [](QChar c) { return c.isSpace() || c.category() == QChar::Punctuation_Other; };
+    QString kept;
+    for (qsizetype end = line.indexOf(QLatin1Char(' ')); end > 0; end = line.indexOf(QLatin1Char(' '), end + 1)) {
+        qsizetype last = end;
+        while (last > 0 && hangs(line[last - 1]))
+            --last;
+        const QString words = line.left(last);
+        if (metrics.horizontalAdvance(words) > room)
+            break;
+        kept = words;
+    }
+    if (kept.isEmpty()) {
+        // not even the first word fits: as much of it as does
+        qsizetype size = 0;
+        while (size < line.size() && metrics.horizontalAdvance(line.left(size + 1)) <= room)
+            ++size;
+        kept = line.left(size);
+    }
+    return kept + Ellipsis;
+}
+
 bool CutMark::eventFilter(QObject* watched, QEvent* event)
 {
     auto* edit = qobject_cast<QLineEdit*>(watched);
@@ -92,7 +129,7 @@ void CutMark::paintMark(QLineEdit& edit) const
     const QRect mark(area.right() - width + 1 + InnerMargin, area.top(), width, area.height());
     QPainter painter(&edit);
     painter.fillRect(mark, edit.palette().color(QPalette::Base));
-    painter.setPen(edit.palette().color(QPalette::Highlight));
+    painter.setPen(markColor(edit.palette()));
     painter.drawText(mark, Qt::AlignCenter, Ellipsis);
 }
 

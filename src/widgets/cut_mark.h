@@ -6,7 +6,10 @@
 
 #include <QObject>
 
+class QColor;
+class QFontMetrics;
 class QLineEdit;
+class QPalette;
 
 namespace widgets {
 
@@ -23,6 +26,15 @@ public:
     // What the edit's tooltip shows: the whole text when it is cut, else
     // its own tooltip.
     static QString toolTip(const QLineEdit& edit);
+
+    // A line of words that a label shows: its whole words that fit `width`
+    // with the mark after them, or the whole line when it fits. Separators
+    // are not left hanging before the mark; a first word too long for the
+    // width is cut inside.
+    static QString cutAtWord(const QString& line, const QFontMetrics& metrics, int width);
+    // The mark, and its colour, wherever a text is cut.
+    static QString mark();
+    static QColor markColor(const QPalette& palette);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

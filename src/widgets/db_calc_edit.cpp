@@ -81,10 +81,31 @@ DBCalcEdit::DBCalcEdit(QWidget* parent) : QWidget(parent)
 void DBCalcEdit::setDataField(const QString& name)
 {
     link_.setFieldName(name);
+    applyNaming();
+}
+
+DBCalcEdit::Naming DBCalcEdit::boundNaming()
+{
+    return {tr("%1 calculator"), tr("Open the calculator for %1"),
+            tr("%1 of the current row: typed here, or worked out in the calculator the button beside it opens")};
+}
+
+void DBCalcEdit::setNaming(const Naming& naming)
+{
+    naming_ = naming;
+    applyNaming();
+}
+
+void DBCalcEdit::applyNaming()
+{
+    const QString field = link_.fieldName();
     // the focus goes to the line edit: it is what a screen reader announces
-    edit_->setAccessibleName(tr("%1 calculator").arg(name));
-    button_->setAccessibleName(tr("Open the calculator for %1").arg(name));
+    edit_->setAccessibleName(naming_.edit.arg(field));
+    edit_->setAccessibleDescription(naming_.description.arg(field));
+    button_->setAccessibleName(naming_.button.arg(field));
+    button_->setAccessibleDescription(tr("The calculator starts from the edit's number; OK puts the result there"));
     setAccessibleName(edit_->accessibleName());
+    setAccessibleDescription(edit_->accessibleDescription());
 }
 
 void DBCalcEdit::setButtonWidth(int pixels)
@@ -136,7 +157,8 @@ bool DBCalcEdit::writeToField()
 
 void DBCalcEdit::openCalculator()
 {
-    CalculatorDialog dialog(layout_, this);
+    // the window's, not the edit's: the edit's colours would dress its display
+    CalculatorDialog dialog(layout_, window());
     dialog.setValue(decimalFromPlain(edit_->text()).value_or(numeric::Decimal{}));
     const bool accepted = calculatorHook_ ? calculatorHook_(dialog) : dialog.exec() == QDialog::Accepted;
     const auto result = dialog.value();

@@ -30,6 +30,15 @@ public:
     // Writing it re-binds the edit to the named field, and names the edit
     // for screen readers after it.
     void setDataField(const QString& name);
+    // What a screen reader calls the edit and its button, and how it
+    // describes the edit; %1 stands for the field's name. An edit that
+    // follows another control's field must not sound like the edit bound
+    // to that field for good.
+    struct Naming {
+        QString edit, button, description;
+    };
+    static Naming boundNaming();
+    void setNaming(const Naming& naming);
     QString dataField() const { return link_.fieldName(); }
     db::Field* field() const { return link_.field(); }
 
@@ -74,8 +83,10 @@ private:
     void onDataChanged(db::DataEvent cause);
     void onTextEdited();
     void showValue();
+    void applyNaming();
 
     FieldDataLink link_;
+    Naming naming_ = boundNaming();
     QLineEdit* edit_ = nullptr;
     QToolButton* button_ = nullptr;
     CalculatorLayout layout_ = CalculatorLayout::Normal;

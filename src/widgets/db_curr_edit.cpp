@@ -28,6 +28,8 @@ void DBCurrEdit::setDataField(const QString& name)
 {
     link_.setFieldName(name);
     setAccessibleName(tr("%1 currency edit").arg(name));
+    setAccessibleDescription(
+        tr("%1 of the current row, shown with its display format and typed with its edit format").arg(name));
 }
 
 void DBCurrEdit::setDecimalPlaces(unsigned value)

@@ -243,6 +243,9 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 void DBGrid::editorCreated(GridCellEditor* editor)
 {
     editor_ = editor;
+    editor->setAccessibleName(
+        tr("%1 cell editor").arg(model()->headerData(editor->cell().column(), Qt::Horizontal).toString()));
+    editor->setAccessibleDescription(tr("The current cell as text; leaving the cell writes it to the row"));
     connect(editor, &GridCellEditor::written, this, [this](const db::Field* f) { lastEditedField_ = f; });
 }
 

@@ -2,6 +2,7 @@
 
 #include "widgets/grid_model.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QTableView>
 
@@ -43,6 +44,13 @@ void QuickFilterBar::placeOver(const QTableView& view, const QRect& viewportArea
     const int height = rowHeight();
     setGeometry(viewportArea.left(), viewportArea.top() - height, viewportArea.width(), height);
     for (int c = 0; c < boxes_.size(); ++c) {
+        // named here, where the column titles are known, and again when they change
+        const QString title = view.model() ? view.model()->headerData(c, Qt::Horizontal).toString() : QString();
+        boxes_[c]->setAccessibleName(tr("%1 quick filter").arg(title));
+        boxes_[c]->setAccessibleDescription(
+            tr("Shows only the rows whose %1 contains the text typed, or is empty, or not empty").arg(title));
+        boxes_[c]->view()->setAccessibleName(tr("%1 quick filter choices").arg(title));
+        boxes_[c]->view()->setAccessibleDescription(tr("All values, empty or not empty"));
         boxes_[c]->setVisible(!view.isColumnHidden(c));
         boxes_[c]->setGeometry(view.columnViewportPosition(c), 0, view.columnWidth(c), height);
     }

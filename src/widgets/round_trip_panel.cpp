@@ -1,6 +1,7 @@
 #include "widgets/round_trip_panel.h"
 
 #include "db/field_formats.h"
+#include "widgets/cut_mark.h"
 #include "widgets/data_source.h"
 #include "widgets/db_grid.h"
 #include "widgets/prompts.h"
@@ -57,7 +58,7 @@ QString html(const QString& text)
 }  // namespace
 
 RoundTripPanel::RoundTripPanel(QWidget* parent)
-    : QFrame(parent), toggle_(new QToolButton(this)), summary_(new QLabel(this)),
+    : QFrame(parent), toggle_(new QToolButton(this)), line_(new QLabel(this)),
       detailsPopup_(new QFrame(this, Qt::Popup)), details_(new QLabel(detailsPopup_))
 {
     setFrameShape(QFrame::StyledPanel);
@@ -67,13 +68,18 @@ RoundTripPanel::RoundTripPanel(QWidget* parent)
     toggle_->setAutoRaise(true);
     toggle_->setToolTip(tr("Show every step of the round trip"));
     toggle_->setAccessibleName(tr("Round trip details"));
-    summary_->setAccessibleName(tr("Round trip of the current cell"));
-    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long line is cut, not widened
+    line_->setObjectName("summary");
+    line_->setAccessibleDescription(
+        tr("Round trip of the current cell: how the field, the display and the edit keep the stored value"));
+    line_->setTextFormat(Qt::RichText);  // the cut mark has the colour it has in the edits
+    line_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long line is cut, not widened
+    line_->installEventFilter(this);
     details_->setTextFormat(Qt::RichText);
     details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     details_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     details_->setAccessibleName(tr("Round trip steps"));
+    details_->setAccessibleDescription(tr("Every step of the round trip of the current cell, one a line"));
     detailsPopup_->setFrameShape(QFrame::StyledPanel);
     // the click that closes it must not reopen it through the toggle
     detailsPopup_->setAttribute(Qt::WA_NoMouseReplay);
@@ -85,7 +91,7 @@ RoundTripPanel::RoundTripPanel(QWidget* parent)
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(4, 1, 4, 1);
     line->addWidget(toggle_);
-    line->addWidget(summary_, 1);
+    line->addWidget(line_, 1);
     connect(toggle_, &QToolButton::toggled, this, &RoundTripPanel::setExpanded);
     showMessage(tr("Round trip: no open query"));
 }
@@ -152,17 +158,14 @@ void RoundTripPanel::placeDetails()
 
 bool RoundTripPanel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == line_ && event->type() == QEvent::Resize)
+        fitSummary();
     // a click outside closes the table: the toggle follows
     if (watched == detailsPopup_ && event->type() == QEvent::Hide && toggle_->isChecked()) {
         toggle_->setChecked(false);
         toggle_->setArrowType(Qt::RightArrow);
     }
     return QFrame::eventFilter(watched, event);
-}
-
-QString RoundTripPanel::summary() const
-{
-    return summary_->text();
 }
 
 QString RoundTripPanel::details() const
@@ -238,11 +241,30 @@ void RoundTripPanel::reanalyse()
 
 void RoundTripPanel::showMessage(const QString& message)
 {
-    summary_->setText(message);
-    summary_->setToolTip(QString());
+    summary_ = message;
     detailsText_.clear();
     details_->clear();
     detailsPopup_->hide();
+    fitSummary();
+}
+
+void RoundTripPanel::fitSummary()
+{
+    const QString shown = CutMark::cutAtWord(summary_, line_->fontMetrics(), line_->contentsRect().width());
+    const bool cut = shown != summary_;
+    if (shown != shownSummary_) {
+        shownSummary_ = shown;
+        // rich text collapses runs of spaces: the line keeps its own
+        QString html = QStringLiteral("<span style=\"white-space:pre\">")
+                       + (cut ? shown.chopped(1) : shown).toHtmlEscaped() + QStringLiteral("</span>");
+        if (cut)
+            html += QStringLiteral("<span style=\"color:%1\">%2</span>")
+                        .arg(CutMark::markColor(line_->palette()).name(), CutMark::mark());
+        line_->setText(html);
+    }
+    const QString steps = detailsText_.trimmed();
+    line_->setToolTip(cut ? summary_ + (steps.isEmpty() ? QString() : QStringLiteral("\n\n") + steps) : steps);
+    line_->setAccessibleName(summary_);
 }
 
 void RoundTripPanel::render()
@@ -254,10 +276,9 @@ void RoundTripPanel::render()
     const auto local = [&](const std::string& text) { return roundtrip::withDecimalSeparator(text, fs); };
     const auto empty = [&](const std::string& text) { return text.empty() ? QStringLiteral("NULL") : qs(local(text)); };
     // verdicts first: they answer the question; the texts are in the table
-    summary_->setText(tr("%1 %2: field %3 \u00B7 display %4 \u00B7 edit %5 \u00B7 stored %6")
-                          .arg(qs(a.column), qs(a.typeName), qs(roundtrip::describe(a.field, fs)),
-                               qs(roundtrip::describe(a.display, fs)), qs(roundtrip::describe(a.edit, fs)),
-                               empty(a.stored)));
+    summary_ = tr("%1 %2: field %3 \u00B7 display %4 \u00B7 edit %5 \u00B7 stored %6")
+                   .arg(qs(a.column), qs(a.typeName), qs(roundtrip::describe(a.field, fs)),
+                        qs(roundtrip::describe(a.display, fs)), qs(roundtrip::describe(a.edit, fs)), empty(a.stored));
 
     const std::string stored = local(a.stored), fieldValue = local(a.fieldValue);
     std::vector<StepLine> lines;
@@ -278,7 +299,7 @@ void RoundTripPanel::render()
                  + QStringLiteral("&nbsp;&nbsp;</td><td>") + html(line.marked) + QStringLiteral("</td></tr>");
     }
     details_->setText(table + QStringLiteral("</table>"));
-    summary_->setToolTip(detailsText_.trimmed());
+    fitSummary();
     if (detailsPopup_->isVisible())
         placeDetails();
 }

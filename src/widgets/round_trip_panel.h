@@ -47,7 +47,10 @@ public:
     // (no open query, no row, a new row not yet posted, a column that is
     // not numeric, or a failed read: summary() then says which).
     const std::optional<roundtrip::CellAnalysis>& analysis() const { return analysis_; }
-    QString summary() const;
+    // The whole line, and what the line shows of it in the room it has:
+    // whole words and the cut mark when it does not fit.
+    QString summary() const { return summary_; }
+    QString shownSummary() const { return shownSummary_; }
     // The expanded table as plain text, one step a line.
     QString details() const;
     // How often the stored value has been read.
@@ -61,6 +64,9 @@ private:
     void reanalyse();
     void showMessage(const QString& message);
     void render();
+    // Shows the summary in the line's room; the whole of it stays in the
+    // tooltip and in what a screen reader reads.
+    void fitSummary();
     void placeDetails();
 
 protected:
@@ -75,8 +81,9 @@ private:
     std::optional<roundtrip::CellAnalysis> analysis_;
     int reads_ = 0;
 
+    QString summary_, shownSummary_;
     QToolButton* toggle_;
-    QLabel* summary_;
+    QLabel* line_;
     QFrame* detailsPopup_;  // a window of its own: the line's height stays
     QLabel* details_;
     QString detailsText_;

@@ -1,6 +1,7 @@
 #include "widget_fixture.h"
 #include "widgets/db_calc_edit.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -119,6 +120,29 @@ TEST_F(CalcEditTest, CalculatorResultGoesToTheFieldInBothLayouts)
             query.post();
         EXPECT_EQ(scalar("SELECT ITEMNUMERIC8 FROM INVITEMS WHERE INVITEMSID = 1"), c.stored);
     }
+}
+
+TEST_F(CalcEditTest, TheCalculatorsDisplayKeepsItsOwnColoursWhateverTheEditWears)
+{
+    openWithRows();
+    edit.setDataSource(&source);
+    edit.setDataField("ITEMNUMERIC8");
+    // as the window dresses its current grid column calculator
+    edit.setStyleSheet("QLineEdit { background-color: navy; color: yellow; }");
+    QColor shown;
+    edit.setCalculatorHook([&](CalculatorDialog& dialog) {
+        dialog.show();
+        auto* display = dialog.findChild<QLineEdit*>("display");
+        EXPECT_NE(display, nullptr);
+        if (display) {
+            const QImage picture = display->grab().toImage();
+            shown = picture.pixelColor(picture.width() / 4, picture.height() / 2);  // left of the number
+        }
+        return false;
+    });
+    edit.button()->click();
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_EQ(shown.name().toStdString(), QApplication::palette().color(QPalette::Base).name().toStdString());
 }
 
 TEST_F(CalcEditTest, UnparsableTextNamesTheFieldOnceAndStays)

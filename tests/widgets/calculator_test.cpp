@@ -1,7 +1,10 @@
 #include "numeric/format_settings.h"
+#include "widget_fixture.h"  // readable QString in failures
 #include "widgets/calculator.h"
 #include "widgets/calculator_dialog.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QGridLayout>
 #include <QPushButton>
 #include <QTest>
@@ -157,6 +160,86 @@ TEST(Calculator, ErrorClearsOnTheNextDigit)
     c.digit(7);
     EXPECT_FALSE(c.hasError());
     EXPECT_EQ(c.display(), "7");
+}
+
+// The number on the display, as a screen reader reads it: the text of a
+// text control, else its value.
+QString spokenNumber(QAccessibleInterface& display)
+{
+    if (QAccessibleTextInterface* text = display.textInterface())
+        return text->text(0, text->characterCount());
+    return display.text(QAccessible::Value);
+}
+
+TEST(Calculator, AScreenReaderReadsWhatTheDisplayIsAndTheNumberItShows)
+{
+    struct Case {
+        CalculatorLayout layout;
+        const char* start;
+        const char* keys;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {CalculatorLayout::Simple, "0.1", "6*7=", "42"},
+        {CalculatorLayout::Normal, "0.1", "6*7=", "42"},
+        {CalculatorLayout::Simple, "0", "1/0=", "Error"},
+        {CalculatorLayout::Normal, "0.1", "125\b", "12"},  // Backspace
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout == CalculatorLayout::Simple ? "simple: " : "normal: ") + c.start + " then "
+                     + c.keys);
+        CalculatorDialog dialog(c.layout);
+        dialog.setValue(*numeric::Decimal::fromString(c.start));
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        // the display has the focus: a screen reader reads it as the dialog opens
+        QWidget* display = dialog.focusWidget();
+        ASSERT_NE(display, nullptr);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(display);
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->text(QAccessible::Name), "Calculator display");
+        EXPECT_FALSE(spoken->text(QAccessible::Description).isEmpty());
+        EXPECT_EQ(spokenNumber(*spoken), QString(c.start));
+
+        QTest::keyClicks(display, c.keys);
+        EXPECT_EQ(dialog.displayText(), QString(c.shown));
+        EXPECT_EQ(spoken->text(QAccessible::Name), "Calculator display") << "the name says what it is, not the number";
+        EXPECT_EQ(spokenNumber(*spoken), QString(c.shown));
+    }
+}
+
+TEST(Calculator, TheFocusedDisplayLeavesEnterAndEscapeToTheDialog)
+{
+    const struct {
+        int key;
+        QDialog::DialogCode result;
+    } cases[] = {{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Enter, QDialog::Accepted},
+                 {Qt::Key_Escape, QDialog::Rejected}};
+    for (const auto& c : cases) {
+        CalculatorDialog dialog(CalculatorLayout::Simple);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        ASSERT_NE(dialog.focusWidget(), nullptr);
+        QTest::keyClicks(dialog.focusWidget(), "2+3");
+        QTest::keyClick(dialog.focusWidget(), Qt::Key(c.key));
+        EXPECT_EQ(dialog.result(), c.result) << QKeySequence(c.key).toString().toStdString();
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
+TEST(Calculator, AScreenReaderIsToldWhenTheMemoryHoldsANumber)
+{
+    CalculatorDialog dialog(CalculatorLayout::Normal);
+    QWidget* display = dialog.findChild<QWidget*>("display");
+    ASSERT_NE(display, nullptr);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(display);
+    EXPECT_FALSE(spoken->text(QAccessible::Description).contains("memory"));
+    press(dialog, {"4", "MS"});
+    EXPECT_TRUE(spoken->text(QAccessible::Description).contains("memory"));
+    press(dialog, {"MC"});
+    EXPECT_FALSE(spoken->text(QAccessible::Description).contains("memory"));
 }
 
 }  // namespace

@@ -57,4 +57,34 @@ TEST_F(CutMarkTest, ANumberThatFitsIsNotMarked)
     EXPECT_EQ(CutMark::toolTip(box), "own tip");
 }
 
+// A line of words cut to a width: whole words and the mark, as long as
+// they fit.
+TEST(CutAtWord, KeepsTheWholeWordsThatFitAndMarksTheCut)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString mark = QStringLiteral("\u2026");
+    const QString line = "ITEMNUMERIC4 NUMERIC(16,4): field exact \u00B7 display exact";
+    const struct {
+        const char* room;  // the width of this text, and of the mark if `andMark`
+        bool andMark;
+        QString shown;
+    } cases[] = {
+        {"ITEMNUMERIC4 NUMERIC(16,4): field exact \u00B7 display exact", false, line},  // fits: not cut
+        {"ITEMNUMERIC4 NUMERIC(16,4): fi", true, "ITEMNUMERIC4 NUMERIC(16,4)" + mark},    // not mid-word
+        {"ITEMNUMERIC4 NUMERIC(16,4): field", true, "ITEMNUMERIC4 NUMERIC(16,4): field" + mark},
+        {"ITEMNUMERIC4 NUMERIC(16,4): field exact \u00B7 disp", true,
+         "ITEMNUMERIC4 NUMERIC(16,4): field exact" + mark},  // no separator left hanging
+        {"ITEMN", true, "ITEMN" + mark},                     // a first word too long is cut inside
+        {"", false, mark},
+    };
+    for (const auto& c : cases) {
+        const QString room = QString::fromUtf8(c.room);
+        const int width = metrics.horizontalAdvance(room) + (c.andMark ? metrics.horizontalAdvance(mark) : 0);
+        const QString shown = CutMark::cutAtWord(line, metrics, width);
+        EXPECT_EQ(shown.toStdString(), c.shown.toStdString()) << "room for: " << room.toStdString();
+        if (shown != mark)
+            EXPECT_LE(metrics.horizontalAdvance(shown), width) << room.toStdString();
+    }
+}
+
 }  // namespace
