@@ -9,6 +9,11 @@
 
 #include <unistd.h>
 
+#ifdef NUMBENCH_CONFORMANCE_CHART
+#include "chart/conformance_chart.h"
+
+#include <QGuiApplication>
+#endif
 #include <QDateTime>
 
 #include <chrono>
@@ -37,7 +42,7 @@ Firebird 3 client library and with and without DataTypeCompatibility = 3.0.
   --values N        values per column type (default 300)
   --seed N          the corpus seed (default 1): the same values every time
   --out DIR         where the results go (default ./conformance):
-                    matrix.md, matrix.json, misses.jsonl
+                    matrix.md, matrix.json, matrix.svg, misses.jsonl
   --layer NAME      only this layer (repeatable), e.g. --layer "Perl DBD::Firebird"
   --time-limit SEC  per adapter run (default 120)
   --reads-only      no write runs
@@ -162,6 +167,13 @@ int main(int argc, char** argv)
             std::cerr << "numbench-conformance: cannot write the results into " << options.out << "\n";
             return 1;
         }
+#ifdef NUMBENCH_CONFORMANCE_CHART
+        // fonts need a GUI application; no screen is needed for a file
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        int argcForQt = 1;
+        QGuiApplication application(argcForQt, argv);
+        chart::writeConformanceChart(matrix, QString::fromStdString((out / "matrix.svg").string()));
+#endif
         conformance::writeMarkdown(matrix, std::cout);
         std::cerr << "numbench-conformance: results in " << std::filesystem::absolute(out).string() << "\n";
         return 0;
