@@ -16,7 +16,7 @@ packages=(
   desktop-file-utils binutils
   # the access layers the conformance matrix measures, and Debian's own
   # Firebird 3 client that they link by default
-  libqt6sql6-ibase libfbclient2
+  libqt6sql6-ibase libsoci-dev libsoci-firebird4.0 libfbclient2
   # the sources of the locales the number settings' tests build
   locales
   # Firebird build dependencies
