@@ -14,6 +14,9 @@ packages=(
   xvfb x11-apps imagemagick xdotool
   # what the install check reads the menu entry and the program with
   desktop-file-utils binutils
+  # the access layers the conformance matrix measures, and Debian's own
+  # Firebird 3 client that they link by default
+  libqt6sql6-ibase libsoci-dev libsoci-firebird4.0 libfbclient2
   # the sources of the locales the number settings' tests build
   locales
   # Firebird build dependencies
