@@ -81,7 +81,14 @@ ChildResult runChild(const std::vector<std::string>& command, const std::map<std
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     // a group of its own: a time limit stops the adapter and whatever it started
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    // and the signal state a fresh program expects: the engine's client
+    // library in this process blocks and catches signals of its own
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawnattr_setpgroup(&attributes, 0);
     const auto begin = std::chrono::steady_clock::now();
     pid_t pid = -1;

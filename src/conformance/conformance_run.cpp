@@ -81,17 +81,27 @@ std::string repeatCommand(const std::map<std::string, std::string>& environment,
 
 }  // namespace
 
-Matrix runConformance(const ServerAccess& server, const Locations& where, const RunOptions& options)
+namespace {
+
+void configure(db::Connection& connection, const ServerAccess& server, const std::string& file,
+               const Locations& where)
 {
-    db::Connection connection;
     connection.setProtocol(std::string(db::DatabaseProtocol));
     connection.setHostName(server.host);
     connection.setPort(server.port);
-    connection.setDatabase(server.directory + "/" + server.databaseFile);
+    connection.setDatabase(server.directory + "/" + file);
     connection.setUser(server.user);
     connection.setPassword(server.password);
     connection.setClientCodepage(std::string(db::DatabaseCharset));
     connection.setLibraryLocation(where.firebirdRoot + "/lib/libfbclient.so");
+}
+
+}  // namespace
+
+Matrix runConformance(const ServerAccess& server, const Locations& where, const RunOptions& options)
+{
+    db::Connection connection, legacyConnection;
+    configure(connection, server, server.databaseFile, where);
     db::createDatabase(connection, {});
 
     Matrix matrix;
@@ -101,7 +111,13 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
     matrix.engineVersion = engineVersion(connection);
     if (options.progress)
         options.progress("storing the corpus", 0, 1);
-    const std::vector<CorpusValue> corpus = fillCorpusTable(connection, options.valuesPerColumn, options.seed);
+    const std::vector<CorpusValue> corpus = convertCorpus(connection, options.valuesPerColumn, options.seed);
+    storeCorpus(connection, corpus);
+    if (!server.legacyTypesAlias.empty()) {
+        configure(legacyConnection, server, server.legacyTypesFile, where);
+        db::createDatabase(legacyConnection, {});
+        storeCorpus(legacyConnection, corpus);
+    }
 
     const std::vector<Client> allClients = {
         {"Firebird 4", where.firebirdRoot + "/lib/libfbclient.so.2", where.firebirdRoot},
@@ -183,8 +199,10 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
                             row.version = output.version;
                         if (!output.client.empty())
                             row.clientVersion = output.client;
-                        const auto stored = mode == "read" ? std::map<int, std::optional<std::string>>{}
-                                                           : storedWrites(connection, column.name, runId);
+                        const auto stored =
+                            mode == "read" ? std::map<int, std::optional<std::string>>{}
+                                           : storedWrites(compatibility.empty() ? connection : legacyConnection,
+                                                          column.name, runId);
                         scoreRun(cell, column.name, mode == "read", corpus, child, output, stored);
                     }
                     matrix.rows.push_back(std::move(row));

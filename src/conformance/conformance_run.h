@@ -22,9 +22,11 @@ struct ServerAccess {
     int port = 0;
     std::string directory;    // the server's path of a directory it may create databases in
     std::string databaseFile; // the file name of the corpus database in it
-    // A name in the server's databases.conf for the same file with
-    // DataTypeCompatibility = 3.0; empty when the server has none.
-    std::string legacyTypesAlias;
+    // A name in the server's databases.conf with DataTypeCompatibility =
+    // 3.0, and the file in `directory` it names (a database of its own: the
+    // server applies an entry's settings to every attachment of its file);
+    // empty when the server has none.
+    std::string legacyTypesAlias, legacyTypesFile;
     std::string user, password;
 };
 

@@ -28,13 +28,9 @@ std::string columnList(const std::string& prefix)
 
 }  // namespace
 
-std::vector<CorpusValue> fillCorpusTable(db::Connection& connection, int valuesPerColumn, std::uint64_t seed)
+std::vector<CorpusValue> convertCorpus(db::Connection& connection, int valuesPerColumn, std::uint64_t seed)
 {
     connection.ensureConnected();
-    connection.executeImmediate("CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY"
-                                + columnList(", ") + ")");
-    connection.executeImmediate("CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL"
-                                + columnList(", ") + ", PRIMARY KEY (RUN_ID, ID))");
     std::vector<CorpusValue> values;
     roundtrip::buildCorpus(connection, valuesPerColumn, seed, [&](const roundtrip::CorpusEntry& entry) {
         const MatrixColumn* column = columnOfType(entry.columnType);
@@ -43,6 +39,16 @@ std::vector<CorpusValue> fillCorpusTable(db::Connection& connection, int valuesP
                               entry.edge});
         return true;
     });
+    return values;
+}
+
+void storeCorpus(db::Connection& connection, const std::vector<CorpusValue>& values)
+{
+    connection.ensureConnected();
+    connection.executeImmediate("CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY"
+                                + columnList(", ") + ")");
+    connection.executeImmediate("CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL"
+                                + columnList(", ") + ", PRIMARY KEY (RUN_ID, ID))");
     // the engine converts the literal again as it stores it: the same
     // value its text above was read from
     db::Transaction transaction(connection);
@@ -61,7 +67,6 @@ std::vector<CorpusValue> fillCorpusTable(db::Connection& connection, int valuesP
         }
     }
     transaction.commit();
-    return values;
 }
 
 std::map<int, std::optional<std::string>> storedWrites(db::Connection& connection, const std::string& column,

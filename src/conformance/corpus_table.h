@@ -26,10 +26,13 @@ struct CorpusValue {
     roundtrip::EdgeClass edge = roundtrip::EdgeClass::Ordinary;
 };
 
+// `valuesPerColumn` values of each matrix column, each converted by the
+// engine of the connected database (those it refuses are left out).
+std::vector<CorpusValue> convertCorpus(db::Connection& connection, int valuesPerColumn, std::uint64_t seed);
+
 // Creates CONFORMANCE_VALUES and CONFORMANCE_WRITES in the connected
-// database and stores `valuesPerColumn` values of each matrix column (those
-// the engine refuses are left out).
-std::vector<CorpusValue> fillCorpusTable(db::Connection& connection, int valuesPerColumn, std::uint64_t seed);
+// database and stores `values` in the first.
+void storeCorpus(db::Connection& connection, const std::vector<CorpusValue>& values);
 
 // What a writing adapter's run left in `column`: the engine's text of each
 // row by its ID; nullopt for NULL.

@@ -31,6 +31,7 @@ namespace {
 constexpr const char* LegacyAliasVariable = "NUMBENCH_CONFORMANCE_LEGACY_ALIAS";
 constexpr const char* LegacyAlias = "CONFORMANCE_FB3TYPES";
 constexpr const char* DatabaseFile = "conformance.fdb";
+constexpr const char* LegacyTypesFile = "conformance-fb3types.fdb";
 
 const char* const Help = R"(usage: numbench-conformance [options]
 
@@ -105,7 +106,7 @@ Options parse(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> command = {NUMBENCH_WITH_TEST_SERVER, "--runtime", NUMBENCH_FIREBIRD_ROOT,
                                         "--login-tool", NUMBENCH_LOGIN_TOOL, "--database-alias",
-                                        std::string(LegacyAlias) + "=" + DatabaseFile + ":DataTypeCompatibility = 3.0",
+                                        std::string(LegacyAlias) + "=" + LegacyTypesFile + ":DataTypeCompatibility = 3.0",
                                         "--"};
     for (char** a = argv; *a; ++a)
         command.push_back(*a);
@@ -145,8 +146,10 @@ int main(int argc, char** argv)
         server.port = location.port;
         server.directory = location.path;
         server.databaseFile = DatabaseFile;
-        if (const char* alias = std::getenv(LegacyAliasVariable))
+        if (const char* alias = std::getenv(LegacyAliasVariable)) {
             server.legacyTypesAlias = alias;
+            server.legacyTypesFile = LegacyTypesFile;
+        }
         server.user = db::serverUser();
         server.password = db::databasePassword();
         const conformance::Locations where{NUMBENCH_DRIVERS_SOURCE, NUMBENCH_DRIVERS_BUILD, NUMBENCH_FIREBIRD_ROOT,
