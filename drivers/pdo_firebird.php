@@ -1,3 +1,4 @@
+#!/usr/bin/env php
 <?php
 // Conformance adapter for PHP PDO with the firebird driver. The driver
 // links the client library by name, so the library measured is the one
