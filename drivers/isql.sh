@@ -74,10 +74,8 @@ fi
 
 quoted_run_id=${run_id//\'/\'\'}
 while IFS=$'\t' read -r id literal; do
-  [ -n "${literal:-}" ] || continue
-  if ! [[ $id =~ ^[0-9]+$ ]]; then
-    continue
-  fi
+  # a line without an id is no input line (a trailing blank one, say)
+  [[ $id =~ ^[0-9]+$ ]] || continue
   # Only number text reaches the statement: the corpus's literals are
   # numbers the engine checked, and anything else would be SQL of its own.
   if [[ $literal =~ ^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$ ]]; then
