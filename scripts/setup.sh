@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Brings a fresh Debian 12 machine to the point where the bench builds and
 # runs: Debian packages, then the Firebird 4 runtime (built once from
-# Debian's source package and cached outside the clone).
+# Debian's source package and cached outside the clone). The JavaScript
+# access layers go into a build folder, by scripts/setup-drivers.sh.
 # Safe to run again: installed packages and a cached runtime are reused.
 set -euo pipefail
 
@@ -25,7 +26,17 @@ packages=(
   zlib1g-dev dpkg-dev
   # what the engine plugin loads at run time
   libtommath1 libtomcrypt1 libre2-9 libgmp10 libicu72
+  # the access layers of drivers/ (Perl DBI, PHP PDO) and Debian's Firebird 3
+  # client, the second library a conformance run measures; python3 for
+  # node-gyp and the adapters' test
+  libdbd-firebird-perl php-cli php8.2-interbase libfbclient2 python3
 )
+# Node.js comes with the machine where it already is (a packaged npm would
+# fight a Node.js that brings its own); only a machine without it gets
+# Debian's, with the headers node-gyp builds the native layer against.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm libnode-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
