@@ -26,10 +26,9 @@ packages=(
   zlib1g-dev dpkg-dev
   # what the engine plugin loads at run time
   libtommath1 libtomcrypt1 libre2-9 libgmp10 libicu72
-  # the access layers of drivers/ (Perl DBI, PHP PDO) and Debian's Firebird 3
-  # client, the second library a conformance run measures; python3 for
-  # node-gyp and the adapters' test
-  libdbd-firebird-perl php-cli php8.2-interbase libfbclient2 python3
+  # the access layers of drivers/ (Perl DBI, PHP PDO); python3 for node-gyp
+  # and the adapters' test
+  libdbd-firebird-perl php-cli php8.2-interbase python3
 )
 # Node.js comes with the machine where it already is (a packaged npm would
 # fight a Node.js that brings its own); only a machine without it gets
