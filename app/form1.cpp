@@ -20,6 +20,7 @@
 #include "widgets/db_calc_edit.h"
 #include "widgets/db_curr_edit.h"
 #include "widgets/db_grid.h"
+#include "widgets/driver_matrix_dialog.h"
 #include "widgets/precision_map_dialog.h"
 
 #include <Qsci/qscilexersql.h>
@@ -124,6 +125,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     }
     createNonVisualComponents();
     addPrecisionMapButton();
+    addDriversButton();
     bindDataAwareControls();
     setUpSessionStorage();
     scaleToScreen();
@@ -202,6 +204,23 @@ void TForm1::addPrecisionMapButton()
     auto* bar = static_cast<QBoxLayout*>(PanelButtons->layout());
     bar->insertWidget(bar->indexOf(PanelClose), BitBtnPrecisionMap, 0, Qt::AlignVCenter);
     connect(BitBtnPrecisionMap, &QPushButton::clicked, this, &TForm1::BitBtnPrecisionMapClick);
+}
+
+// The matrix of which access layer keeps the digits, from the conformance
+// tool of the build beside the program (an installed program has none).
+void TForm1::addDriversButton()
+{
+    BitBtnDrivers = new QPushButton(QStringLiteral("Drivers"), PanelButtons);
+    BitBtnDrivers->setObjectName(QStringLiteral("BitBtnDrivers"));
+    BitBtnDrivers->setToolTip(QStringLiteral(
+        "Which access layer (Qt, Perl, PHP, node, SOCI, isql) keeps the digits of DECFLOAT and NUMERIC values"));
+    BitBtnDrivers->setAccessibleDescription(BitBtnDrivers->toolTip());
+    BitBtnDrivers->setMinimumSize(140, 55);
+    BitBtnDrivers->setMaximumHeight(55);
+    BitBtnDrivers->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* bar = static_cast<QBoxLayout*>(PanelButtons->layout());
+    bar->insertWidget(bar->indexOf(PanelClose), BitBtnDrivers, 0, Qt::AlignVCenter);
+    connect(BitBtnDrivers, &QPushButton::clicked, this, &TForm1::BitBtnDriversClick);
 }
 
 void TForm1::bindDataAwareControls()
@@ -909,6 +928,20 @@ void TForm1::RxDBEditMouseDown()
 }
 
 // ---------------------------------------------------------------- precision map
+
+void TForm1::BitBtnDriversClick()
+{
+    if (!DriverMatrixDialog1) {
+        const QString folder = QFileInfo(environment_.executablePath).absolutePath() + QStringLiteral("/conformance");
+        QString tool = environment_.conformanceTool;
+        if (!QFileInfo(tool).isExecutable())
+            tool.clear();
+        DriverMatrixDialog1 = new widgets::DriverMatrixDialog(folder, tool, this);
+    }
+    DriverMatrixDialog1->reload();
+    DriverMatrixDialog1->show();
+    DriverMatrixDialog1->raise();
+}
 
 void TForm1::BitBtnPrecisionMapClick()
 {

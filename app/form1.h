@@ -27,6 +27,7 @@ class QsciLexerSQL;
 class SignalCloser;
 
 namespace widgets {
+class DriverMatrixDialog;
 class PrecisionMapDialog;
 }
 
@@ -40,6 +41,9 @@ struct FormEnvironment {
     // SIGTERM, SIGINT and SIGHUP close the window (the program's own
     // window; a test's windows leave the process's signals alone).
     bool closeOnSignals = false;
+    // numbench-conformance, which the Drivers window runs to measure again;
+    // none when the program is not in its build tree.
+    QString conformanceTool;
 };
 
 class TForm1 : public QWidget, public Ui::TForm1 {
@@ -71,6 +75,9 @@ public:
     // (made at the first click).
     QPushButton* BitBtnPrecisionMap = nullptr;
     widgets::PrecisionMapDialog* PrecisionMapDialog1 = nullptr;
+    // The button for the driver conformance matrix, and its dialog.
+    QPushButton* BitBtnDrivers = nullptr;
+    widgets::DriverMatrixDialog* DriverMatrixDialog1 = nullptr;
 
     // The design resolution the layout's pixels are given at.
     static constexpr int DesignTimePPI = 144;
@@ -109,6 +116,7 @@ public slots:
     void RxDBCalcEditAllKeyPress(QChar& Key);
     void RxDBEditMouseDown();
     void BitBtnPrecisionMapClick();
+    void BitBtnDriversClick();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -117,6 +125,7 @@ protected:
 private:
     void createNonVisualComponents();
     void addPrecisionMapButton();
+    void addDriversButton();
     void bindDataAwareControls();
     void setUpSessionStorage();
     void scaleToScreen();

@@ -14,6 +14,9 @@ int main(int argc, char* argv[])
     FormEnvironment environment;
     environment.executablePath = QCoreApplication::applicationFilePath();
     environment.closeOnSignals = true;
+#ifdef NUMBENCH_CONFORMANCE_TOOL
+    environment.conformanceTool = QStringLiteral(NUMBENCH_CONFORMANCE_TOOL);
+#endif
     TForm1 window(environment);
     Form1 = &window;
     // a signal during start-up has closed the window already

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Brings a fresh Debian 12 machine to the point where the bench builds and
 # runs: Debian packages, then the Firebird 4 runtime (built once from
-# Debian's source package and cached outside the clone).
+# Debian's source package and cached outside the clone). The JavaScript
+# access layers go into a build folder, by scripts/setup-drivers.sh.
 # Safe to run again: installed packages and a cached runtime are reused.
 set -euo pipefail
 
@@ -16,6 +17,9 @@ packages=(
   desktop-file-utils binutils
   # what scripts/screen-reader.sh reads the window over the accessibility bus with
   dbus-daemon at-spi2-core python3-pyatspi
+  # the access layers the conformance matrix measures, and Debian's own
+  # Firebird 3 client that they link by default
+  libqt6sql6-ibase libsoci-dev libsoci-firebird4.0 libfbclient2
   # the sources of the locales the number settings' tests build
   locales
   # Firebird build dependencies
@@ -24,7 +28,16 @@ packages=(
   zlib1g-dev dpkg-dev
   # what the engine plugin loads at run time
   libtommath1 libtomcrypt1 libre2-9 libgmp10 libicu72
+  # the access layers of drivers/ (Perl DBI, PHP PDO); python3 for node-gyp
+  # and the adapters' test
+  libdbd-firebird-perl php-cli php8.2-interbase python3
 )
+# Node.js comes with the machine where it already is (a packaged npm would
+# fight a Node.js that brings its own); only a machine without it gets
+# Debian's, with the headers node-gyp builds the native layer against.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  packages+=(nodejs npm libnode-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

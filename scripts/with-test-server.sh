@@ -7,6 +7,10 @@
 # --runtime     the runtime built by scripts/build-firebird.sh (its bin/firebird
 #               is the server)
 # --login-tool  test_server_login from the build (writes the server's login)
+# --database-alias NAME=FILE:SETTING
+#               (any number) a databases.conf entry NAME for DIR/FILE with
+#               one per-database SETTING, e.g.
+#               LEGACY=corpus.fdb:DataTypeCompatibility = 3.0
 #
 # The server listens on 127.0.0.1 only, on a free port, with its own root,
 # security database, lock and temporary directories in one temporary
@@ -20,10 +24,12 @@ set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib/stop-process.sh"
 
 runtime='' login_tool=''
+aliases=()
 while [ $# -gt 0 ]; do
   case $1 in
     --runtime) runtime=$2; shift 2 ;;
     --login-tool) login_tool=$2; shift 2 ;;
+    --database-alias) aliases+=("$2"); shift 2 ;;
     --) shift; break ;;
     *) echo "with-test-server: unknown option $1" >&2; exit 2 ;;
   esac
@@ -70,6 +76,15 @@ done
 cp "$runtime/firebird.msg" "$runtime/plugins.conf" "$runtime/security4.fdb" "$root/"
 chmod u+w "$root/security4.fdb"
 : > "$root/databases.conf"
+for alias in ${aliases[@]+"${aliases[@]}"}; do
+  name=${alias%%=*} rest=${alias#*=}
+  file=${rest%%:*} setting=${rest#*:}
+  if ! [[ $name =~ ^[A-Za-z][A-Za-z0-9_]*$ && $file =~ ^[A-Za-z0-9_.-]+$ && $setting =~ ^[A-Za-z]+\ *=\ *[A-Za-z0-9.]+$ ]]; then
+    echo "with-test-server: --database-alias $alias: want NAME=FILE:Setting = value" >&2
+    exit 2
+  fi
+  printf '%s = %s\n{\n  %s\n}\n' "$name" "$work/databases/$file" "$setting" >> "$root/databases.conf"
+done
 
 # A password of 32 hex digits, kept in this shell only.
 password=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')

@@ -1,5 +1,7 @@
 #include "chart/precision_chart.h"
 
+#include "chart/picture_file.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -409,35 +411,9 @@ QString PrecisionChart::describe(const ChartPoint& at) const
 
 void writeChart(const roundtrip::PrecisionMap& map, const QString& path, QLocale locale)
 {
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix != QLatin1String("svg") && suffix != QLatin1String("png"))
-        throw ChartError("cannot write " + path.toStdString()
-                         + ": the picture's kind is taken from the file's extension, .svg or .png");
     const PrecisionChart chart(map, std::move(locale));
-    const QSize size = PrecisionChart::exportSize();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (suffix == QLatin1String("svg")) {
-        QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
-        generator.setSize(size);
-        generator.setViewBox(QRect(QPoint(0, 0), size));
-        generator.setTitle(QStringLiteral("Precision map"));
-        QPainter painter(&generator);
-        chart.paint(painter, QRectF(QPointF(0, 0), size));
-    } else {
-        QImage image(size, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            chart.paint(painter, QRectF(QPointF(0, 0), size));
-        }
-        image.save(&buffer, "PNG");
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        throw ChartError("cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    writePicture(path, PrecisionChart::exportSize(), QStringLiteral("Precision map"),
+                 [&](QPainter& painter, const QRectF& area) { chart.paint(painter, area); });
 }
 
 }  // namespace chart

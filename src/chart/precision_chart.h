@@ -6,6 +6,7 @@
 // double's 15 to 17 digits as a band. The window's dialog and
 // numbench-report's --plot draw with the same painter.
 
+#include "chart/picture_file.h"
 #include "roundtrip/precision_map.h"
 
 #include <QColor>
@@ -58,10 +59,6 @@ private:
 
     const roundtrip::PrecisionMap& map_;
     QLocale locale_;
-};
-
-struct ChartError : std::runtime_error {
-    using std::runtime_error::runtime_error;
 };
 
 // Writes the chart to `path`: SVG for ".svg", PNG for ".png". Throws

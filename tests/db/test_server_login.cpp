@@ -110,6 +110,13 @@ Login srpLogin(const std::string& user, const std::string& password)
     Bytes salt(SaltSize);
     for (auto& byte : salt)
         byte = static_cast<unsigned char>(random());
+    // The server sends the salt as hex without leading zeros, and node-firebird
+    // 2.17.1 finds the key after it only when that text is 64 digits long: a
+    // shorter one (a first byte below 0x10, one login in sixteen) fails its
+    // handshake. A full-length salt keeps the test servers' logins the same
+    // for every client.
+    if (salt[0] < 0x10)
+        salt[0] = static_cast<unsigned char>(salt[0] + 0x10);
 
     BigNumber saltNumber;
     BigNumber::fromBytes(saltNumber, salt);

@@ -1,0 +1,75 @@
+#!/usr/bin/env node
+// Conformance adapter for node-firebird-driver-native, which drives the
+// client library through its OO API: the library is the one the run is
+// about (NUMBENCH_FBCLIENT), or the platform's default when none is given.
+'use strict';
+const { createNativeClient, getDefaultLibraryFilename } = require('node-firebird-driver-native');
+const { version } = require('node-firebird-driver-native/package.json');
+
+const out = (o) => process.stdout.write(JSON.stringify(o) + '\n');
+const message = (e) => String((e && e.message) || e);
+const typeName = (v) => (typeof v === 'object' ? v.constructor.name : typeof v);
+const columns = ['DF34', 'DF16', 'N25', 'N16'];
+
+async function main() {
+  const [mode, column, bind, runId] = process.argv.slice(2);
+  const env = process.env;
+  if (!columns.includes(column) || !(mode === 'read' || (mode === 'write' && ['text', 'native'].includes(bind) && runId))) {
+    out({ error: 'usage: node_firebird_driver_native.js read COLUMN | write COLUMN text|native RUN_ID' });
+    return 1;
+  }
+  let client;
+  try {
+    client = createNativeClient(env.NUMBENCH_FBCLIENT || getDefaultLibraryFilename());
+  } catch (e) {
+    out({ layer: 'node-firebird-driver-native', version });
+    out({ error: message(e) });
+    return 1;
+  }
+  // IUtil::getClientVersion packs major and minor into one number.
+  const packed = client.util.getClientVersionSync();
+  out({ layer: 'node-firebird-driver-native', version, client: `${packed >> 8}.${packed & 0xff}` });
+  let attachment;
+  let status = 0;
+  try {
+    attachment = await client.connect(env.NUMBENCH_DB, { username: env.ISC_USER, password: env.ISC_PASSWORD });
+    if (mode === 'read') {
+      const transaction = await attachment.startTransaction();
+      const resultSet = await attachment.executeQuery(transaction,
+        `SELECT ID, ${column} FROM CONFORMANCE_VALUES WHERE ${column} IS NOT NULL ORDER BY ID`);
+      for (const [id, v] of await resultSet.fetch()) {
+        if (v === null || v === undefined) out({ id, type: String(v), null: true });
+        else out({ id, type: typeName(v), text: String(v) });
+      }
+      await resultSet.close();
+      await transaction.commit();
+    } else {
+      const sql = `INSERT INTO CONFORMANCE_WRITES (RUN_ID, ID, ${column}) VALUES (?, ?, ?)`;
+      const lines = require('fs').readFileSync(0, 'utf8').split('\n').filter((l) => l.includes('\t'));
+      for (const line of lines) {
+        const [idText, literal] = line.split('\t');
+        const id = Number(idText);
+        // Number() is how JavaScript turns text into its one numeric type.
+        const value = bind === 'native' ? Number(literal) : literal;
+        const transaction = await attachment.startTransaction();
+        try {
+          await attachment.execute(transaction, sql, [runId, id, value]);
+          await transaction.commit();
+          out({ id, ok: true, bound: String(value), type: typeof value });
+        } catch (e) {
+          await transaction.rollback().catch(() => {});
+          out({ id, error: message(e) });
+        }
+      }
+    }
+  } catch (e) {
+    out({ error: message(e) });
+    status = 1;
+  }
+  if (attachment) await attachment.disconnect().catch(() => {});
+  await client.dispose().catch(() => {});
+  return status;
+}
+
+main().then((status) => { process.exitCode = status; },
+  (e) => { out({ error: message(e) }); process.exitCode = 1; });

@@ -1,0 +1,143 @@
+// Qt 6 QtSql through its QIBASE driver: what a Qt program sees of these
+// columns when it reads them into QVariants and binds QStrings or doubles.
+// Protocol: drivers/README.md.
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTextStream>
+#include <QVariant>
+
+#include <cstdio>
+
+namespace {
+
+QString json(const QString& text)
+{
+    QString quoted = "\"";
+    for (const QChar c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\' + QString(c);
+        else if (c.unicode() < 0x20)
+            quoted += QString("\\u%1").arg(c.unicode(), 4, 16, QChar('0'));
+        else
+            quoted += c;
+    }
+    return quoted + "\"";
+}
+
+void print(const QString& line)
+{
+    std::puts(line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString message(const QSqlError& error)
+{
+    return error.text().trimmed();
+}
+
+int fail(const QString& what)
+{
+    print("{\"error\": " + json(what) + "}");
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // the driver is a plugin, and plugins are found through the application
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QStringList columns{"DF34", "DF16", "N25", "N16"};
+    const bool reading = args.size() == 3 && args[1] == "read";
+    const bool writing = args.size() == 5 && args[1] == "write" && (args[3] == "text" || args[3] == "native");
+    if ((!reading && !writing) || !columns.contains(args[2]))
+        return fail("usage: read COLUMN | write COLUMN text|native RUN_ID (COLUMN: DF34, DF16, N25, N16)");
+    const QString column = args[2];
+
+    QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE");
+    db.setHostName(qEnvironmentVariable("NUMBENCH_DB_HOST"));
+    db.setPort(qEnvironmentVariableIntValue("NUMBENCH_DB_PORT"));
+    db.setDatabaseName(qEnvironmentVariable("NUMBENCH_DB_PATH"));
+    db.setUserName(qEnvironmentVariable("ISC_USER"));
+    db.setPassword(qEnvironmentVariable("ISC_PASSWORD"));
+    if (!db.open())
+        return fail(message(db.lastError()));
+
+    QSqlQuery about(db);
+    QString client;
+    if (about.exec("SELECT MON$CLIENT_VERSION FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+        && about.next())
+        client = about.value(0).toString().trimmed();
+    about.finish();
+    print("{\"layer\": \"Qt QtSql QIBASE\", \"version\": " + json(qVersion())
+          + (client.isEmpty() ? QString() : ", \"client\": " + json(client)) + "}");
+
+    if (reading) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec("SELECT ID, " + column + " FROM CONFORMANCE_VALUES WHERE " + column
+                        + " IS NOT NULL ORDER BY ID"))
+            return fail(message(query.lastError()));
+        while (query.next()) {
+            const QString id = query.value(0).toString();
+            const QVariant value = query.value(1);
+            const QString type = json(value.typeName() ? value.typeName() : "invalid");
+            if (value.isNull())
+                print("{\"id\": " + id + ", \"type\": " + type + ", \"null\": true}");
+            else
+                print("{\"id\": " + id + ", \"type\": " + type + ", \"text\": " + json(value.toString()) + "}");
+        }
+        // next() says false both at the end and when a fetch failed
+        if (query.lastError().isValid())
+            return fail(message(query.lastError()));
+        return 0;
+    }
+
+    const bool native = args[3] == "native";
+    QTextStream in(stdin);
+    QString line;
+    while (in.readLineInto(&line)) {
+        if (line.isEmpty())
+            continue;
+        const int tab = line.indexOf('\t');
+        bool numbered = false;
+        const QString id = QString::number(line.left(tab).toInt(&numbered));
+        if (tab < 0 || !numbered)
+            return fail("an input line is not ID<TAB>LITERAL: " + line);
+        const QString literal = line.mid(tab + 1);
+        QVariant bound(literal);
+        if (native) {
+            bool ok = false;
+            const double number = literal.toDouble(&ok);
+            if (!ok) {
+                print("{\"id\": " + id + ", \"error\": " + json("QString::toDouble refuses " + literal) + "}");
+                continue;
+            }
+            bound = number;
+        }
+        db.transaction();
+        QSqlQuery insert(db);
+        bool done = insert.prepare("INSERT INTO CONFORMANCE_WRITES (RUN_ID, ID, " + column + ") VALUES (?, ?, ?)");
+        if (done) {
+            insert.addBindValue(args[4]);
+            insert.addBindValue(id.toInt());
+            insert.addBindValue(bound);
+            done = insert.exec();
+        }
+        if (done && db.commit()) {
+            print("{\"id\": " + id + ", \"ok\": true, \"bound\": " + json(bound.toString())
+                  + ", \"type\": " + json(bound.typeName()) + "}");
+        } else {
+            const QSqlError error = done ? db.lastError() : insert.lastError();
+            insert.finish();
+            db.rollback();
+            print("{\"id\": " + id + ", \"error\": " + json(message(error)) + "}");
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,192 @@
+#include "chart/conformance_chart.h"
+
+#include "chart/picture_file.h"
+#include "conformance/adapters.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace chart {
+
+namespace {
+
+constexpr qreal RowHeight = 26, HeaderHeight = 44, LegendHeight = 64, Margin = 12, BarGap = 14;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QString escaped(const std::string& text) { return qs(text).toHtmlEscaped(); }
+
+}  // namespace
+
+struct ConformanceChart::Geometry {
+    QRectF area;
+    qreal labelWidth = 0, barWidth = 0, top = 0;
+    QRectF bar(int row, int column) const
+    {
+        return {area.left() + Margin + labelWidth + column * (barWidth + BarGap), top + row * RowHeight + 4,
+                barWidth, RowHeight - 8};
+    }
+};
+
+QColor outcomeColor(conformance::Outcome outcome)
+{
+    static const QColor colors[conformance::OutcomeCount] = {
+        QColor(0x2c, 0xa0, 0x2c),  // exact
+        QColor(0x9a, 0xcd, 0x32),  // nearest double
+        QColor(0xf0, 0xc0, 0x1e),  // one ulp
+        QColor(0xff, 0x99, 0x33),  // cut short
+        QColor(0xd6, 0x27, 0x28),  // wrong scale
+        QColor(0x94, 0x67, 0xbd),  // NULL or placeholder
+        QColor(0x8c, 0x56, 0x4b),  // raw bytes
+        QColor(0xe3, 0x77, 0xc2),  // other value
+        QColor(0x7f, 0x7f, 0x7f),  // error
+        QColor(0x30, 0x30, 0x30),  // crash or hang
+    };
+    return colors[static_cast<int>(outcome)];
+}
+
+ConformanceChart::ConformanceChart(const conformance::Matrix& matrix, std::string mode)
+    : matrix_(matrix), mode_(std::move(mode))
+{
+    for (const conformance::MatrixRow& row : matrix_.rows)
+        if (row.mode == mode_)
+            rows_.push_back(&row);
+}
+
+QSize ConformanceChart::preferredSize() const
+{
+    return {1280, static_cast<int>(HeaderHeight + rows_.size() * RowHeight + LegendHeight + 2 * Margin)};
+}
+
+ConformanceChart::Geometry ConformanceChart::geometry(const QRectF& area) const
+{
+    Geometry g;
+    g.area = area;
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetricsF metrics(font);
+    for (const auto* row : rows_)
+        g.labelWidth = std::max(g.labelWidth, metrics.horizontalAdvance(qs(row->label())) + 16);
+    const int columns = static_cast<int>(conformance::matrixColumns().size());
+    g.barWidth = std::max<qreal>(40, (area.width() - 2 * Margin - g.labelWidth - (columns - 1) * BarGap) / columns);
+    g.top = area.top() + Margin + HeaderHeight;
+    return g;
+}
+
+void ConformanceChart::paint(QPainter& painter, const QRectF& area) const
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(13);
+    painter.setFont(font);
+    const Geometry g = geometry(area);
+    const auto& columns = conformance::matrixColumns();
+    painter.setPen(Qt::black);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const QRectF header(g.bar(0, static_cast<int>(c)).left(), area.top() + Margin, g.barWidth, HeaderHeight - 8);
+        painter.drawText(header, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, qs(columns[c].storage));
+    }
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const conformance::MatrixRow& row = *rows_[r];
+        const QRectF label(area.left() + Margin, g.top + r * RowHeight, g.labelWidth - 8, RowHeight);
+        painter.setPen(Qt::black);
+        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, qs(row.label()));
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const QRectF bar = g.bar(static_cast<int>(r), static_cast<int>(c));
+            const auto found = row.cells.find(columns[c].name);
+            if (!row.unavailable.empty() || found == row.cells.end() || found->second.total() == 0) {
+                painter.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(bar);
+                painter.setPen(Qt::darkGray);
+                painter.drawText(bar, Qt::AlignCenter, QStringLiteral("not measured"));
+                continue;
+            }
+            const conformance::Cell& cell = found->second;
+            qreal x = bar.left();
+            painter.setPen(Qt::NoPen);
+            for (int o = 0; o < conformance::OutcomeCount; ++o) {
+                const int n = cell.counts[static_cast<size_t>(o)];
+                if (n == 0)
+                    continue;
+                const qreal w = bar.width() * n / cell.total();
+                painter.setBrush(outcomeColor(static_cast<conformance::Outcome>(o)));
+                painter.drawRect(QRectF(x, bar.top(), w, bar.height()));
+                x += w;
+            }
+            painter.setPen(Qt::white);
+            painter.drawText(bar.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             QStringLiteral("%1/%2").arg(cell.exact()).arg(cell.total()));
+        }
+    }
+    // the legend: every class, in order from best to worst
+    qreal x = area.left() + Margin;
+    qreal y = g.top + rows_.size() * RowHeight + 16;
+    const QFontMetricsF metrics(font);
+    for (int o = 0; o < conformance::OutcomeCount; ++o) {
+        const QString name = qs(std::string(conformance::outcomeName(static_cast<conformance::Outcome>(o))));
+        const qreal width = 18 + metrics.horizontalAdvance(name) + 18;
+        if (x + width > area.right() - Margin) {
+            x = area.left() + Margin;
+            y += 22;
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(outcomeColor(static_cast<conformance::Outcome>(o)));
+        painter.drawRect(QRectF(x, y + 3, 12, 12));
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(x + 18, y + 14), name);
+        x += width;
+    }
+    painter.restore();
+}
+
+std::optional<MatrixCell> ConformanceChart::cellAt(const QPointF& position, const QRectF& area) const
+{
+    const Geometry g = geometry(area);
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < static_cast<int>(conformance::matrixColumns().size()); ++c)
+            if (g.bar(r, c).contains(position))
+                return MatrixCell{r, c};
+    return std::nullopt;
+}
+
+QString ConformanceChart::describe(const MatrixCell& at) const
+{
+    const conformance::MatrixRow& row = *rows_.at(static_cast<size_t>(at.row));
+    const conformance::MatrixColumn& column = conformance::matrixColumns().at(static_cast<size_t>(at.column));
+    QString text = QStringLiteral("<b>%1</b>, %2, %3<br>").arg(escaped(row.label()), escaped(row.mode), escaped(column.storage));
+    if (!row.version.empty())
+        text += QStringLiteral("version %1%2<br>")
+                    .arg(escaped(row.version), row.clientVersion.empty() ? QString()
+                                                                         : QStringLiteral(", client ") + escaped(row.clientVersion));
+    if (!row.unavailable.empty())
+        return text + QStringLiteral("not measured: ") + escaped(row.unavailable);
+    const auto found = row.cells.find(column.name);
+    if (found == row.cells.end())
+        return text + QStringLiteral("not measured");
+    const conformance::Cell& cell = found->second;
+    for (int o = 0; o < conformance::OutcomeCount; ++o)
+        if (const int n = cell.counts[static_cast<size_t>(o)])
+            text += QStringLiteral("%1: %2<br>").arg(qs(std::string(conformance::outcomeName(static_cast<conformance::Outcome>(o))))).arg(n);
+    if (!cell.misses.empty()) {
+        text += QStringLiteral("<br>worst:<br>");
+        std::vector<conformance::Miss> worst = cell.misses;
+        std::stable_sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) { return a.outcome > b.outcome; });
+        for (size_t i = 0; i < std::min<size_t>(worst.size(), 5); ++i)
+            text += QStringLiteral("%1 → %2 <i>(%3%4)</i><br>")
+                        .arg(escaped(worst[i].engine), escaped(worst[i].got.empty() ? "(nothing)" : worst[i].got),
+                             qs(std::string(conformance::outcomeName(worst[i].outcome))),
+                             worst[i].type.empty() ? QString() : QStringLiteral(", ") + escaped(worst[i].type));
+    }
+    return text;
+}
+
+void writeConformanceChart(const conformance::Matrix& matrix, const QString& path)
+{
+    const ConformanceChart chart(matrix);
+    writePicture(path, chart.preferredSize(), QStringLiteral("Which access layer keeps your digits"),
+                 [&](QPainter& painter, const QRectF& area) { chart.paint(painter, area); });
+}
+
+}  // namespace chart

@@ -1,0 +1,32 @@
+#include "conformance/adapters.h"
+
+namespace conformance {
+
+std::vector<Adapter> knownAdapters(const Locations& where)
+{
+    const std::string source = where.driversSource + "/";
+    const std::string build = where.driversBuild + "/";
+    return {
+        {"isql", "SQL", {"bash", source + "isql.sh"}, false},
+        {"bench fields", "C++", {build + "conformance_bench_fields"}, false},
+        {"Qt 6 QIBASE", "C++", {build + "conformance_qt_qibase"}, true},
+        {"SOCI", "C++", {build + "conformance_soci_firebird"}, true},
+        {"Perl DBD::Firebird", "Perl", {"perl", source + "dbd_firebird.pl"}, true},
+        {"PHP PDO_Firebird", "PHP", {"php", source + "pdo_firebird.php"}, true},
+        {"node-firebird", "JavaScript", {"node", source + "node_firebird.js"}, false},
+        {"node-firebird-driver-native", "JavaScript", {"node", source + "node_firebird_driver_native.js"}, true},
+    };
+}
+
+const std::vector<MatrixColumn>& matrixColumns()
+{
+    static const std::vector<MatrixColumn> columns = {
+        {"DF34", "DECFLOAT(34)", "DECFLOAT(34)"},
+        {"DF16", "DECFLOAT(16)", "DECFLOAT(16)"},
+        {"N25", "NUMERIC(25,15)", "NUMERIC(25,15) (INT128)"},
+        {"N16", "NUMERIC(16,4)", "NUMERIC(16,4) (BIGINT)"},
+    };
+    return columns;
+}
+
+}  // namespace conformance

@@ -1,0 +1,216 @@
+#include "conformance/conformance_run.h"
+
+#include "conformance/adapter_output.h"
+#include "conformance/child_process.h"
+#include "conformance/corpus_table.h"
+#include "conformance/scoring.h"
+#include "db/connection.h"
+#include "db/connection_settings.h"
+#include "db/database_creation.h"
+#include "db/statement.h"
+#include "db/value_codec.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+namespace conformance {
+
+namespace {
+
+struct Client {
+    std::string name;     // as the matrix says it
+    std::string library;  // the file to load
+    std::string root;     // its FIREBIRD: messages, plugins, configuration
+};
+
+std::string onPath(const std::string& program)
+{
+    if (program.find('/') != std::string::npos)
+        return access(program.c_str(), X_OK) == 0 ? program : std::string();
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "";
+    while (!rest.empty()) {
+        const auto end = rest.find(':');
+        const std::string candidate = rest.substr(0, end) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        rest = end == std::string::npos ? "" : rest.substr(end + 1);
+    }
+    return {};
+}
+
+// Why an adapter cannot be run here; empty when it can.
+std::string unavailable(const Adapter& adapter, const Locations& where)
+{
+    if (onPath(adapter.command.front()).empty())
+        return adapter.command.front() + " is not installed (scripts/setup.sh installs it)";
+    for (size_t i = 1; i < adapter.command.size(); ++i)
+        if (!std::filesystem::exists(adapter.command[i]))
+            return adapter.command[i] + " is missing";
+    if (adapter.language == "JavaScript" && !std::filesystem::exists(where.driversBuild + "/node_modules"))
+        return "its npm packages are not in " + where.driversBuild + "/node_modules (scripts/build.sh installs them)";
+    return {};
+}
+
+std::string engineVersion(db::Connection& connection)
+{
+    db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
+    db::Statement select(connection, transaction,
+                         "SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE");
+    std::vector<std::byte> row(select.output().size());
+    select.execute(transaction, nullptr, row.data());
+    transaction.commit();
+    return "Firebird " + db::ValueCodec::readString(select.output().columns().at(0), row.data());
+}
+
+// The command line that repeats one adapter run, the password left out.
+std::string repeatCommand(const std::map<std::string, std::string>& environment,
+                          const std::vector<std::string>& command)
+{
+    std::string text;
+    for (const auto& [name, value] : environment)
+        if (name != "ISC_PASSWORD")
+            text += name + "='" + value + "' ";
+    for (const std::string& part : command)
+        text += part + " ";
+    text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+namespace {
+
+void configure(db::Connection& connection, const ServerAccess& server, const std::string& file,
+               const Locations& where)
+{
+    connection.setProtocol(std::string(db::DatabaseProtocol));
+    connection.setHostName(server.host);
+    connection.setPort(server.port);
+    connection.setDatabase(server.directory + "/" + file);
+    connection.setUser(server.user);
+    connection.setPassword(server.password);
+    connection.setClientCodepage(std::string(db::DatabaseCharset));
+    connection.setLibraryLocation(where.firebirdRoot + "/lib/libfbclient.so");
+}
+
+}  // namespace
+
+Matrix runConformance(const ServerAccess& server, const Locations& where, const RunOptions& options)
+{
+    db::Connection connection, legacyConnection;
+    configure(connection, server, server.databaseFile, where);
+    db::createDatabase(connection, {});
+
+    Matrix matrix;
+    matrix.date = options.date;
+    matrix.valuesPerColumn = options.valuesPerColumn;
+    matrix.seed = options.seed;
+    matrix.engineVersion = engineVersion(connection);
+    if (options.progress)
+        options.progress("storing the corpus", 0, 1);
+    const std::vector<CorpusValue> corpus = convertCorpus(connection, options.valuesPerColumn, options.seed);
+    storeCorpus(connection, corpus);
+    if (!server.legacyTypesAlias.empty()) {
+        configure(legacyConnection, server, server.legacyTypesFile, where);
+        db::createDatabase(legacyConnection, {});
+        storeCorpus(legacyConnection, corpus);
+    }
+
+    const std::vector<Client> allClients = {
+        {"Firebird 4", where.firebirdRoot + "/lib/libfbclient.so.2", where.firebirdRoot},
+        {"Firebird 3 (Debian)", where.debianClient, "/usr/lib/x86_64-linux-gnu/firebird/3.0"},
+    };
+    std::vector<std::string> compatibilities = {""};
+    if (!server.legacyTypesAlias.empty())
+        compatibilities.push_back("3.0");
+    std::vector<std::string> modes = {"read"};
+    if (options.writes)
+        modes.insert(modes.end(), {"write text", "write native"});
+
+    std::vector<Adapter> adapters;
+    for (const Adapter& adapter : knownAdapters(where))
+        if (options.layers.empty()
+            || std::find(options.layers.begin(), options.layers.end(), adapter.layer) != options.layers.end())
+            adapters.push_back(adapter);
+
+    int total = 0, done = 0;
+    for (const Adapter& adapter : adapters)
+        total += static_cast<int>((adapter.loadsClient ? allClients.size() : 1) * compatibilities.size() * modes.size());
+    int runNumber = 0;
+    for (const Adapter& adapter : adapters) {
+        const std::string why = unavailable(adapter, where);
+        const std::vector<Client> clients(allClients.begin(), allClients.begin() + (adapter.loadsClient ? 2 : 1));
+        for (const Client& client : clients)
+            for (const std::string& compatibility : compatibilities)
+                for (const std::string& mode : modes) {
+                    if (options.cancelled && options.cancelled())
+                        return matrix;
+                    MatrixRow row;
+                    row.layer = adapter.layer;
+                    row.language = adapter.language;
+                    row.client = adapter.loadsClient ? client.name : "";
+                    row.compatibility = compatibility;
+                    row.mode = mode;
+                    row.unavailable = why;
+                    if (options.progress)
+                        options.progress(row.label() + ", " + mode, done, total);
+                    ++done;
+                    if (!why.empty()) {
+                        matrix.rows.push_back(std::move(row));
+                        continue;
+                    }
+                    const std::string database = compatibility.empty() ? server.directory + "/" + server.databaseFile
+                                                                        : server.legacyTypesAlias;
+                    const std::map<std::string, std::string> environment = {
+                        {"NUMBENCH_DB", server.host + "/" + std::to_string(server.port) + ":" + database},
+                        {"NUMBENCH_DB_HOST", server.host},
+                        {"NUMBENCH_DB_PORT", std::to_string(server.port)},
+                        {"NUMBENCH_DB_PATH", database},
+                        {"ISC_USER", server.user},
+                        {"ISC_PASSWORD", server.password},
+                        {"NUMBENCH_FBCLIENT", client.library},
+                        {"LD_LIBRARY_PATH", std::filesystem::path(client.library).parent_path().string()},
+                        {"FIREBIRD", client.root},
+                        {"NUMBENCH_ISQL", where.firebirdRoot + "/bin/isql"},
+                        {"NODE_PATH", where.driversBuild + "/node_modules"},
+                    };
+                    for (const MatrixColumn& column : matrixColumns()) {
+                        Cell& cell = row.cells[column.name];
+                        std::vector<std::string> command = adapter.command;
+                        std::string input;
+                        const std::string runId = "run" + std::to_string(getpid()) + "-" + std::to_string(++runNumber);
+                        if (mode == "read") {
+                            command.insert(command.end(), {"read", column.name});
+                        } else {
+                            command.insert(command.end(), {"write", column.name, mode.substr(6), runId});
+                            for (const CorpusValue& value : corpus)
+                                if (value.column == column.name)
+                                    input += std::to_string(value.id) + "\t" + value.literal + "\n";
+                        }
+                        cell.command = repeatCommand(environment, command);
+                        const ChildResult child = runChild(command, environment, input, options.timeLimit);
+                        row.wallSeconds += child.wallSeconds;
+                        row.cpuSeconds += child.cpuSeconds;
+                        const AdapterOutput output = parseAdapterOutput(child.out);
+                        if (!output.version.empty())
+                            row.version = output.version;
+                        if (!output.client.empty())
+                            row.clientVersion = output.client;
+                        const auto stored =
+                            mode == "read" ? std::map<int, std::optional<std::string>>{}
+                                           : storedWrites(compatibility.empty() ? connection : legacyConnection,
+                                                          column.name, runId);
+                        scoreRun(cell, column.name, mode == "read", corpus, child, output, stored);
+                    }
+                    matrix.rows.push_back(std::move(row));
+                }
+    }
+    if (options.progress)
+        options.progress("done", total, total);
+    return matrix;
+}
+
+}  // namespace conformance

@@ -1,0 +1,50 @@
+#pragma once
+// One measurement of every installed access layer: the corpus stored in a
+// database on a Firebird server, each adapter run (reading, and writing
+// with the value bound as text and as the layer's number) under each client
+// library it can load and with and without the Firebird 3 type
+// compatibility, and every value compared with what the engine stored.
+
+#include "conformance/adapters.h"
+#include "conformance/matrix.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace conformance {
+
+// The server the adapters attach to, and the database there.
+struct ServerAccess {
+    std::string host;
+    int port = 0;
+    std::string directory;    // the server's path of a directory it may create databases in
+    std::string databaseFile; // the file name of the corpus database in it
+    // A name in the server's databases.conf with DataTypeCompatibility =
+    // 3.0, and the file in `directory` it names (a database of its own: the
+    // server applies an entry's settings to every attachment of its file);
+    // empty when the server has none.
+    std::string legacyTypesAlias, legacyTypesFile;
+    std::string user, password;
+};
+
+struct RunOptions {
+    int valuesPerColumn = 300;
+    std::uint64_t seed = 1;
+    std::chrono::milliseconds timeLimit{std::chrono::minutes(2)};
+    std::vector<std::string> layers;  // empty: every known one
+    bool writes = true;
+    std::string date;                 // as the outputs say it
+    // What is being done, and how far along; called between adapter runs.
+    std::function<void(const std::string& step, int done, int total)> progress;
+    // Asked between adapter runs: true ends the run with what was measured.
+    std::function<bool()> cancelled;
+};
+
+// Creates the database (it must not exist yet), stores the corpus and runs
+// the adapters. A missing, crashing or hanging layer is a row that says so.
+Matrix runConformance(const ServerAccess& server, const Locations& where, const RunOptions& options);
+
+}  // namespace conformance

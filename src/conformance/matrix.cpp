@@ -1,0 +1,241 @@
+#include "conformance/matrix.h"
+
+#include "conformance/adapters.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <numeric>
+#include <ostream>
+
+namespace conformance {
+
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+std::string str(const QJsonValue& value) { return value.toString().toStdString(); }
+
+// JSON string syntax for the Lines file, without a library round trip per line.
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char ch : text) {
+        switch (ch) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (ch < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", ch);
+                out += escaped;
+            } else {
+                out += static_cast<char>(ch);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string cellText(const MatrixRow& row, const Cell* cell)
+{
+    if (!row.unavailable.empty())
+        return "not measured";
+    if (!cell || cell->total() == 0)
+        return "–";
+    std::string text = std::to_string(cell->exact()) + "/" + std::to_string(cell->total());
+    if (cell->exact() != cell->total())
+        text += ", " + std::string(outcomeName(cell->mainMiss()));
+    return text;
+}
+
+// Kept in the JSON for the window's hover: the worst classes first.
+constexpr size_t ExamplesKept = 5;
+
+}  // namespace
+
+int Cell::total() const { return std::accumulate(counts.begin(), counts.end(), 0); }
+
+Outcome Cell::mainMiss() const
+{
+    int main = -1;
+    for (int i = 1; i < OutcomeCount; ++i)
+        if (counts[static_cast<size_t>(i)] > 0 && (main < 0 || counts[static_cast<size_t>(i)] > counts[static_cast<size_t>(main)]))
+            main = i;
+    return main < 0 ? Outcome::Exact : static_cast<Outcome>(main);
+}
+
+std::string MatrixRow::label() const
+{
+    std::string text = layer;
+    if (!client.empty())
+        text += ", " + client + " client";
+    if (!compatibility.empty())
+        text += ", DataTypeCompatibility " + compatibility;
+    return text;
+}
+
+void writeMarkdown(const Matrix& matrix, std::ostream& out)
+{
+    out << "# Which access layer keeps your digits\n\n"
+        << "Measured " << matrix.date << " against " << matrix.engineVersion << ", " << matrix.valuesPerColumn
+        << " values per column type (corpus seed " << matrix.seed << "). Each cell: values that reached the program "
+        << "exact / values read, and what became of most of the rest.\n";
+    for (const std::string mode : {"read", "write text", "write native"}) {
+        bool any = false;
+        for (const MatrixRow& row : matrix.rows)
+            any = any || row.mode == mode;
+        if (!any)
+            continue;
+        out << "\n## " << (mode == "read" ? std::string("Reading") : "Writing, the value bound as " + mode.substr(6))
+            << "\n\n| layer | version |";
+        for (const MatrixColumn& column : matrixColumns())
+            out << " " << column.storage << " |";
+        out << "\n|---|---|";
+        for (size_t i = 0; i < matrixColumns().size(); ++i)
+            out << "---|";
+        out << "\n";
+        for (const MatrixRow& row : matrix.rows) {
+            if (row.mode != mode)
+                continue;
+            out << "| " << row.label() << " | " << (row.version.empty() ? "?" : row.version);
+            if (!row.clientVersion.empty())
+                out << " (client " << row.clientVersion << ")";
+            out << " |";
+            for (const MatrixColumn& column : matrixColumns()) {
+                const auto found = row.cells.find(column.name);
+                out << " " << cellText(row, found == row.cells.end() ? nullptr : &found->second) << " |";
+            }
+            out << "\n";
+        }
+    }
+    std::vector<std::string> notMeasured;
+    for (const MatrixRow& row : matrix.rows)
+        if (!row.unavailable.empty()) {
+            const std::string line = "- " + row.layer + ": " + row.unavailable;
+            if (std::find(notMeasured.begin(), notMeasured.end(), line) == notMeasured.end())
+                notMeasured.push_back(line);
+        }
+    if (!notMeasured.empty()) {
+        out << "\n## Not measured\n\n";
+        for (const std::string& line : notMeasured)
+            out << line << "\n";
+    }
+    out << "\n## What the classes mean\n\n";
+    for (int i = 0; i < OutcomeCount; ++i)
+        out << "- **" << outcomeName(static_cast<Outcome>(i)) << "**: " << outcomeMeaning(static_cast<Outcome>(i))
+            << "\n";
+    out << "\n## Repeating a cell\n\nA cell is one run of its layer's adapter. `numbench-conformance --layer "
+           "NAME` measures one layer again; within a server of the runner's (scripts/with-test-server.sh) the "
+           "adapter runs by hand as below, the password coming from ISC_PASSWORD:\n\n```sh\n";
+    for (const MatrixRow& row : matrix.rows)
+        for (const auto& [name, cell] : row.cells)
+            if (!cell.command.empty() && cell.exact() != cell.total()) {
+                out << "# " << row.label() << ", " << row.mode << ", " << name << "\n" << cell.command << "\n";
+                break;  // one a row: the rest differ by the column only
+            }
+    out << "```\n";
+}
+
+void writeMisses(const Matrix& matrix, std::ostream& out)
+{
+    for (const MatrixRow& row : matrix.rows)
+        for (const auto& [column, cell] : row.cells)
+            for (const Miss& miss : cell.misses)
+                out << "{\"layer\": " << quoted(row.layer) << ", \"client\": " << quoted(row.client)
+                    << ", \"compatibility\": " << quoted(row.compatibility) << ", \"mode\": " << quoted(row.mode)
+                    << ", \"column\": " << quoted(column) << ", \"id\": " << miss.id
+                    << ", \"value_in\": " << quoted(miss.literal) << ", \"engine\": " << quoted(miss.engine)
+                    << ", \"value_out\": " << quoted(miss.got) << ", \"type\": " << quoted(miss.type)
+                    << ", \"class\": " << quoted(std::string(outcomeName(miss.outcome))) << "}\n";
+}
+
+void writeJson(const Matrix& matrix, std::ostream& out)
+{
+    QJsonArray rows;
+    for (const MatrixRow& row : matrix.rows) {
+        QJsonObject cells;
+        for (const auto& [column, cell] : row.cells) {
+            QJsonArray counts;
+            for (int count : cell.counts)
+                counts.append(count);
+            std::vector<Miss> worst = cell.misses;
+            std::stable_sort(worst.begin(), worst.end(),
+                             [](const Miss& a, const Miss& b) { return a.outcome > b.outcome; });
+            QJsonArray examples;
+            for (size_t i = 0; i < std::min(worst.size(), ExamplesKept); ++i)
+                examples.append(QJsonObject{{"id", worst[i].id},
+                                            {"value_in", qs(worst[i].literal)},
+                                            {"engine", qs(worst[i].engine)},
+                                            {"value_out", qs(worst[i].got)},
+                                            {"type", qs(worst[i].type)},
+                                            {"class", static_cast<int>(worst[i].outcome)}});
+            cells[qs(column)] = QJsonObject{{"counts", counts}, {"examples", examples}, {"command", qs(cell.command)}};
+        }
+        rows.append(QJsonObject{{"layer", qs(row.layer)},
+                                {"language", qs(row.language)},
+                                {"client", qs(row.client)},
+                                {"compatibility", qs(row.compatibility)},
+                                {"mode", qs(row.mode)},
+                                {"version", qs(row.version)},
+                                {"client_version", qs(row.clientVersion)},
+                                {"unavailable", qs(row.unavailable)},
+                                {"wall_seconds", row.wallSeconds},
+                                {"cpu_seconds", row.cpuSeconds},
+                                {"cells", cells}});
+    }
+    const QJsonObject document{{"date", qs(matrix.date)},
+                               {"engine", qs(matrix.engineVersion)},
+                               {"values_per_column", matrix.valuesPerColumn},
+                               {"seed", QString::number(matrix.seed)},
+                               {"rows", rows}};
+    out << QJsonDocument(document).toJson().toStdString();
+}
+
+Matrix readJson(const std::string& json)
+{
+    const QJsonObject document = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    Matrix matrix;
+    matrix.date = str(document["date"]);
+    matrix.engineVersion = str(document["engine"]);
+    matrix.valuesPerColumn = document["values_per_column"].toInt();
+    matrix.seed = document["seed"].toString().toULongLong();
+    for (const QJsonValue& value : document["rows"].toArray()) {
+        const QJsonObject object = value.toObject();
+        MatrixRow row;
+        row.layer = str(object["layer"]);
+        row.language = str(object["language"]);
+        row.client = str(object["client"]);
+        row.compatibility = str(object["compatibility"]);
+        row.mode = str(object["mode"]);
+        row.version = str(object["version"]);
+        row.clientVersion = str(object["client_version"]);
+        row.unavailable = str(object["unavailable"]);
+        row.wallSeconds = object["wall_seconds"].toDouble();
+        row.cpuSeconds = object["cpu_seconds"].toDouble();
+        const QJsonObject cells = object["cells"].toObject();
+        for (auto it = cells.begin(); it != cells.end(); ++it) {
+            const QJsonObject c = it.value().toObject();
+            Cell cell;
+            const QJsonArray counts = c["counts"].toArray();
+            for (int i = 0; i < OutcomeCount && i < counts.size(); ++i)
+                cell.counts[static_cast<size_t>(i)] = counts[i].toInt();
+            for (const QJsonValue& e : c["examples"].toArray()) {
+                const QJsonObject example = e.toObject();
+                const int outcome = std::clamp(example["class"].toInt(), 0, OutcomeCount - 1);
+                cell.misses.push_back({example["id"].toInt(), str(example["value_in"]), str(example["engine"]),
+                                       str(example["value_out"]), str(example["type"]), static_cast<Outcome>(outcome)});
+            }
+            cell.command = str(c["command"]);
+            row.cells[it.key().toStdString()] = std::move(cell);
+        }
+        matrix.rows.push_back(std::move(row));
+    }
+    return matrix;
+}
+
+}  // namespace conformance

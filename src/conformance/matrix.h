@@ -1,0 +1,63 @@
+#pragma once
+// The conformance matrix: for each access layer as measured (its client
+// library, the server's type compatibility, reading or writing) and each
+// column type, how many values arrived exact and what became of the rest.
+
+#include "conformance/outcome.h"
+
+#include <array>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace conformance {
+
+struct Miss {
+    int id = 0;
+    std::string literal, engine;  // the corpus value and the engine's text of it
+    std::string got, type;        // what the program saw, and the layer's type for it
+    Outcome outcome = Outcome::OtherValue;
+};
+
+struct Cell {
+    std::array<int, OutcomeCount> counts{};
+    std::vector<Miss> misses;
+    std::string command;  // how to repeat it by hand
+    int total() const;
+    int exact() const { return counts[0]; }
+    // The most frequent class other than exact; Exact when there is none.
+    Outcome mainMiss() const;
+    void add(Outcome outcome) { ++counts[static_cast<int>(outcome)]; }
+};
+
+struct MatrixRow {
+    std::string layer, language;
+    std::string client;         // "Firebird 4", "Firebird 3 (Debian)"; empty for a layer that loads none
+    std::string compatibility;  // "" or "3.0" (DataTypeCompatibility of the database)
+    std::string mode;           // "read", "write text", "write native"
+    std::string version, clientVersion;
+    std::string unavailable;    // why the layer could not be measured (missing); empty when it was
+    std::map<std::string, Cell> cells;  // by matrix column name
+    double wallSeconds = 0, cpuSeconds = 0;
+    std::string label() const;  // "Perl DBD::Firebird, Firebird 3 client, compatibility 3.0"
+};
+
+struct Matrix {
+    std::string date, engineVersion;
+    int valuesPerColumn = 0;
+    std::uint64_t seed = 0;
+    std::vector<MatrixRow> rows;
+};
+
+// A Markdown page: what was measured, a table per mode (layer × column:
+// exact/total and the main miss), the meaning of each class, and the
+// commands that repeat a cell.
+void writeMarkdown(const Matrix& matrix, std::ostream& out);
+// Every miss, one JSON object a line.
+void writeMisses(const Matrix& matrix, std::ostream& out);
+// The whole matrix as one JSON document, for the window to read back.
+void writeJson(const Matrix& matrix, std::ostream& out);
+Matrix readJson(const std::string& json);
+
+}  // namespace conformance

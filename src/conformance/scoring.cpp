@@ -1,0 +1,55 @@
+#include "conformance/scoring.h"
+
+namespace conformance {
+
+namespace {
+
+Reading readingFor(const AdapterOutput& output, const ChildResult& child, int id)
+{
+    if (const auto found = output.rows.find(id); found != output.rows.end())
+        return found->second;
+    if (!output.fatalError.empty())
+        return {Reading::Kind::Error, "", output.fatalError};
+    if (!child.err.empty())
+        return {Reading::Kind::Error, "", child.err.substr(0, 500)};
+    return {Reading::Kind::Error, "", "the adapter said nothing about this value"};
+}
+
+}  // namespace
+
+void scoreRun(Cell& cell, const std::string& column, bool reading, const std::vector<CorpusValue>& corpus,
+              const ChildResult& child, const AdapterOutput& output,
+              const std::map<int, std::optional<std::string>>& stored)
+{
+    const bool cutOff = child.timedOut || child.signal != 0;
+    for (const CorpusValue& value : corpus) {
+        if (value.column != column)
+            continue;
+        Reading seen = readingFor(output, child, value.id);
+        Outcome outcome;
+        if (!child.started) {
+            outcome = Outcome::Error;
+        } else if (cutOff && !output.rows.count(value.id)) {
+            outcome = Outcome::CrashOrHang;
+            seen.text = child.timedOut ? "no answer within the time limit"
+                                       : "the process ended by signal " + std::to_string(child.signal);
+        } else if (reading || seen.kind == Reading::Kind::Error) {
+            outcome = classify(value.engineText, seen);
+        } else {
+            // a write: what the engine stored of what was bound
+            const auto found = stored.find(value.id);
+            if (found == stored.end())
+                seen = {Reading::Kind::Error, seen.type, "nothing was stored"};
+            else if (!found->second)
+                seen = {Reading::Kind::Null, seen.type, ""};
+            else
+                seen = {Reading::Kind::Value, seen.type, *found->second};
+            outcome = classify(value.engineText, seen);
+        }
+        cell.add(outcome);
+        if (outcome != Outcome::Exact)
+            cell.misses.push_back({value.id, value.literal, value.engineText, seen.text, seen.type, outcome});
+    }
+}
+
+}  // namespace conformance

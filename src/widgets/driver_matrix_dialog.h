@@ -1,0 +1,79 @@
+#pragma once
+// The driver conformance matrix in a window of its own: the latest
+// measurement read from its folder, a cell's counts and worst examples
+// under the mouse, and a new measurement (numbench-conformance, a few
+// minutes) run in the background with progress and Cancel.
+
+#include "chart/conformance_chart.h"
+#include "conformance/matrix.h"
+
+#include <QDialog>
+#include <QProcess>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace widgets {
+
+class DriverMatrixView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DriverMatrixView(QWidget* parent = nullptr);
+    void setMatrix(std::shared_ptr<const conformance::Matrix> matrix, const std::string& mode);
+    // The tooltip's text for a position, empty off the bars.
+    QString toolTipAt(const QPoint& position) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    std::shared_ptr<const conformance::Matrix> matrix_;
+    std::unique_ptr<chart::ConformanceChart> chart_;
+};
+
+class DriverMatrixDialog : public QDialog {
+    Q_OBJECT
+public:
+    // `folder`: where measurements are kept (matrix.json and the rest);
+    // `tool`: the numbench-conformance program, empty when there is none.
+    DriverMatrixDialog(QString folder, QString tool, QWidget* parent = nullptr);
+    ~DriverMatrixDialog() override;
+
+    // Reads the latest matrix again; false when there is none.
+    bool reload();
+    void startRun();
+    void cancelRun();
+    bool running() const;
+    DriverMatrixView* view() const { return view_; }
+    QString statusText() const;
+
+signals:
+    void runFinished(bool succeeded);
+
+private:
+    void showMode();
+    void readProgress();
+    void onFinished(int exitCode, QProcess::ExitStatus status);
+
+    QString folder_, tool_;
+    std::shared_ptr<const conformance::Matrix> matrix_;
+    DriverMatrixView* view_ = nullptr;
+    QComboBox* mode_ = nullptr;
+    QLabel* status_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* run_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QProcess* process_ = nullptr;
+    QByteArray errors_;
+    bool cancelled_ = false;
+};
+
+}  // namespace widgets

@@ -1,0 +1,117 @@
+// A layer with known faults, run as the runner runs an adapter: each value
+// lands in the class of its fault, and a crash, a hang, a fatal error or a
+// missing program is a result, never the end of the run.
+
+#include "conformance/adapter_output.h"
+#include "conformance/child_process.h"
+#include "conformance/scoring.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace conformance;
+using namespace std::chrono_literals;
+
+const std::vector<CorpusValue> Corpus = {
+    {1, "N25", "1.5", "1.500000000000000"},
+    {2, "DF34", "0.1234567890123456789012345678901234", "0.1234567890123456789012345678901234"},
+    {3, "N16", "900719925474.0995", "900719925474.0995"},
+    {4, "DF34", "0.1234567890123456789012345678901234", "0.1234567890123456789012345678901234"},
+    {5, "N25", "9007199254.740995", "9007199254.740995000000000"},
+    {6, "DF16", "1.5", "1.5"},
+    {7, "DF16", "1.5", "1.5"},
+    {8, "DF16", "1.5", "1.5"},
+    {9, "DF16", "1.5", "1.5"},
+    {10, "N16", "1E30", "1E30"},
+};
+
+Cell runFake(const char* end, const std::string& column, std::chrono::milliseconds limit = 20s)
+{
+    const ChildResult child = runChild({"bash", NUMBENCH_FAKE_ADAPTER, "read", column}, {{"FAKE_END", end}}, "", limit);
+    Cell cell;
+    scoreRun(cell, column, true, Corpus, child, parseAdapterOutput(child.out), {});
+    return cell;
+}
+
+int count(const Cell& cell, Outcome outcome) { return cell.counts[static_cast<size_t>(outcome)]; }
+
+TEST(FakeAdapter, EachValueLandsInTheClassOfItsFault)
+{
+    const struct {
+        const char* column;
+        std::vector<std::pair<Outcome, int>> expected;
+    } cases[] = {
+        {"N25", {{Outcome::Exact, 1}, {Outcome::WrongScaleOrLow64, 1}}},
+        {"DF34", {{Outcome::NearestDouble, 1}, {Outcome::TextCutShort, 1}}},
+        {"N16", {{Outcome::OneUlpOff, 1}, {Outcome::Error, 1}}},
+        {"DF16", {{Outcome::NullOrPlaceholder, 2}, {Outcome::RawBytes, 1}, {Outcome::OtherValue, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const Cell cell = runFake("normally", c.column);
+        int total = 0;
+        for (const auto& [outcome, n] : c.expected) {
+            EXPECT_EQ(count(cell, outcome), n) << outcomeName(outcome);
+            total += n;
+        }
+        EXPECT_EQ(cell.total(), total);
+        EXPECT_EQ(static_cast<int>(cell.misses.size()), total - cell.exact());
+    }
+}
+
+TEST(FakeAdapter, AnEndingRunIsAResultForEveryValueItDidNotReach)
+{
+    const struct {
+        const char* end;
+        Outcome rest;
+        int reached;  // values answered before the end
+    } cases[] = {
+        {"crash", Outcome::CrashOrHang, 1},
+        {"hang", Outcome::CrashOrHang, 1},
+        {"fatal", Outcome::Error, 0},
+        {"garbage", Outcome::Error, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.end);
+        const Cell cell = runFake(c.end, "N25", 1500ms);
+        EXPECT_EQ(cell.total(), 2);
+        EXPECT_EQ(cell.exact(), c.reached);
+        EXPECT_EQ(count(cell, c.rest), 2 - c.reached);
+    }
+}
+
+TEST(FakeAdapter, AMissingProgramIsAnErrorForEveryValue)
+{
+    const ChildResult child = runChild({"numbench-no-such-layer", "read", "N25"}, {}, "", 5s);
+    EXPECT_FALSE(child.started);
+    Cell cell;
+    scoreRun(cell, "N25", true, Corpus, child, parseAdapterOutput(child.out), {});
+    EXPECT_EQ(count(cell, Outcome::Error), 2);
+    ASSERT_FALSE(cell.misses.empty());
+    EXPECT_NE(cell.misses[0].got.find("numbench-no-such-layer"), std::string::npos) << cell.misses[0].got;
+}
+
+TEST(FakeAdapter, AWriteIsJudgedByWhatTheEngineStored)
+{
+    // the adapter said it bound each value; the engine kept one whole, one
+    // rounded through a double, one not at all and one as NULL
+    ChildResult child;
+    child.started = true;
+    child.exitCode = 0;
+    child.out = R"({"id": 1, "ok": true, "bound": "1.5", "type": "double"}
+{"id": 5, "ok": true, "bound": "9007199254.740995", "type": "double"}
+{"id": 3, "ok": true, "bound": "900719925474.0995", "type": "double"}
+{"id": 10, "error": "numeric overflow"})";
+    const std::map<int, std::optional<std::string>> stored = {
+        {1, "1.500000000000000"}, {5, "9007199254.740995117187500"}};
+    Cell n25, n16;
+    const AdapterOutput output = parseAdapterOutput(child.out);
+    scoreRun(n25, "N25", false, Corpus, child, output, stored);
+    scoreRun(n16, "N16", false, Corpus, child, output, stored);
+    EXPECT_EQ(n25.exact(), 1);
+    EXPECT_EQ(count(n25, Outcome::NearestDouble), 1);
+    EXPECT_EQ(count(n16, Outcome::Error), 2) << "nothing stored, and the adapter's own error";
+}
+
+}  // namespace

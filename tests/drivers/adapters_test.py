@@ -1,0 +1,459 @@
+#!/usr/bin/env python3
+"""The access-layer adapters of drivers/ against a Firebird 4 server.
+
+Runs under scripts/with-test-server.sh (NUMBENCH_TEST_SERVER, ISC_USER,
+ISC_PASSWORD). Each adapter reads every column and writes a few literals in
+both modes, on Firebird 4's client and on Debian's Firebird 3 one. Every line
+it prints must be what drivers/README.md says; a few of the layers' answers
+are pinned as measured, so that a layer that changes shows up here first.
+
+Environment: NUMBENCH_FIREBIRD_ROOT (the runtime), NODE_PATH (the build's
+drivers/node_modules), NUMBENCH_DRIVERS (the drivers/ folder).
+"""
+import glob
+import json
+import os
+import subprocess
+import unittest
+
+ROOT = os.environ.get('NUMBENCH_FIREBIRD_ROOT', '')
+DRIVERS = os.environ.get('NUMBENCH_DRIVERS', '')
+ISQL = os.path.join(ROOT, 'bin', 'isql')
+COLUMNS = ('DF34', 'DF16', 'N25', 'N16')
+
+ADAPTERS = {
+    'perl': 'dbd_firebird.pl',
+    'php': 'pdo_firebird.php',
+    'node-firebird': 'node_firebird.js',
+    'native': 'node_firebird_driver_native.js',
+    'isql': 'isql.sh',
+}
+
+THIRD = '0.3333333333333333333333333333333333'
+# What the database holds: (id, column, value as SQL), one column a row.
+VALUES = [
+    (1, 'DF34', '0.1'), (2, 'DF34', '1E+300'), (3, 'DF34', THIRD), (4, 'DF34', "'NaN'"),
+    (11, 'DF16', '-4302.515708216903'), (12, 'DF16', '1E-383'), (13, 'DF16', '0.1'),
+    (21, 'N25', '9007199254.740995'), (22, 'N25', '0.1'), (23, 'N25', '-1234567890.123456789012345'),
+    (31, 'N16', '123456789012.3456'), (32, 'N16', '0.1'), (33, 'N16', '9007199254.7409'),
+]
+# What each adapter is given to write, in both modes, into every column.
+LITERALS = [
+    (1, '0.1'), (2, '1E+300'), (3, THIRD), (4, 'NaN'), (5, '9007199254.740995'),
+    (6, '-4302.515708216903'), (7, '123456789012.3456'), (8, '1E-383'),
+]
+# node-firebird never answers a whole number past 64 bits bound as a number
+# (pinned below on its own), and the rows after it would be lost with it.
+SKIPPED_LITERALS = {('node-firebird', 'native'): {2}}
+
+RUN_LIMIT = 60      # seconds for one adapter run
+HANG_LIMIT = 5      # seconds that count as "never answers" for the pinned hang
+
+
+def clients():
+    fb3 = sorted(glob.glob('/usr/lib/*-linux-gnu/libfbclient.so.2'))
+    if not fb3:
+        raise RuntimeError("no Debian Firebird 3 client (libfbclient2): run scripts/setup.sh")
+    return {
+        'fb4': {'NUMBENCH_FBCLIENT': os.path.join(ROOT, 'lib', 'libfbclient.so.2'),
+                'FIREBIRD': ROOT, 'LD_LIBRARY_PATH': os.path.join(ROOT, 'lib')},
+        'fb3': {'NUMBENCH_FBCLIENT': fb3[0], 'LD_LIBRARY_PATH': os.path.dirname(fb3[0])},
+    }
+
+
+def isql(database, script, connect=True):
+    env = dict(os.environ, FIREBIRD=ROOT, LD_LIBRARY_PATH=os.path.join(ROOT, 'lib'))
+    args = [ISQL, '-q', '-b', '-m'] + ([database] if connect else [])
+    done = subprocess.run(args, input=script, env=env, capture_output=True, text=True, timeout=120)
+    if done.returncode != 0:
+        raise RuntimeError('isql failed:\n' + done.stdout + done.stderr)
+    return done.stdout
+
+
+class Run:
+    """One adapter run: its exit status and the objects it printed."""
+
+    def __init__(self, adapter, client, args, stdin='', limit=RUN_LIMIT):
+        self.adapter, self.client, self.args = adapter, client, args
+        env = dict(os.environ)
+        env.pop('FIREBIRD', None)
+        env.update(CLIENTS[client])
+        env.update(DB_ENV)
+        try:
+            done = subprocess.run([os.path.join(DRIVERS, ADAPTERS[adapter])] + args, input=stdin.encode(),
+                                  env=env, capture_output=True, timeout=limit)
+            self.status, raw, self.stderr = done.returncode, done.stdout, done.stderr
+            self.timed_out = False
+        except subprocess.TimeoutExpired as e:
+            self.status, raw, self.stderr = None, e.stdout or b'', e.stderr or b''
+            self.timed_out = True
+        self.raw = raw
+        self.text = raw.decode('utf-8', 'replace')
+        self.lines, self.bad_lines = [], []
+        for line in self.text.splitlines():
+            try:
+                self.lines.append(json.loads(line))
+            except ValueError:
+                self.bad_lines.append(line)
+
+    def __str__(self):
+        return '%s on %s %s: status %s\n%s%s' % (self.adapter, self.client, ' '.join(self.args), self.status,
+                                                self.text, self.stderr.decode('utf-8', 'replace'))
+
+    def rows(self):
+        return {o['id']: o for o in self.lines[1:] if 'id' in o}
+
+    def run_error(self):
+        return self.lines[-1]['error'] if len(self.lines) > 1 and 'id' not in self.lines[-1] else None
+
+
+def setUpModule():
+    global CLIENTS, DB_ENV, DATABASE, READS, WRITES, STORED
+    for name, value in (('NUMBENCH_FIREBIRD_ROOT', ROOT), ('NUMBENCH_DRIVERS', DRIVERS),
+                        ('NUMBENCH_TEST_SERVER', os.environ.get('NUMBENCH_TEST_SERVER'))):
+        if not value:
+            raise RuntimeError(name + ' is not set: the test runs under scripts/with-test-server.sh from CTest')
+    if not os.path.isdir(os.environ.get('NODE_PATH', '')):
+        raise RuntimeError('no node_modules at NODE_PATH: run scripts/setup-drivers.sh BUILD_DIR')
+    CLIENTS = clients()
+
+    server = os.environ['NUMBENCH_TEST_SERVER']           # 127.0.0.1/PORT:DIR
+    host_port, directory = server.split(':', 1)
+    host, port = host_port.split('/')
+    path = os.path.join(directory, 'adapters.fdb')
+    DATABASE = '%s:%s' % (host_port, path)
+    DB_ENV = {'NUMBENCH_DB': DATABASE, 'NUMBENCH_DB_HOST': host, 'NUMBENCH_DB_PORT': port,
+              'NUMBENCH_DB_PATH': path, 'NUMBENCH_ISQL': ISQL}
+    isql(None, "CREATE DATABASE '%s' DEFAULT CHARACTER SET UTF8;\nCOMMIT;\n" % DATABASE, connect=False)
+    script = [
+        'CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY,'
+        ' DF34 DECFLOAT(34), DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4));',
+        'CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL,'
+        ' DF34 DECFLOAT(34), DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4),'
+        ' PRIMARY KEY (RUN_ID, ID));',
+        'COMMIT;',
+    ]
+    script += ['INSERT INTO CONFORMANCE_VALUES (ID, %s) VALUES (%d, %s);' % (c, i, v) for i, c, v in VALUES]
+    isql(DATABASE, '\n'.join(script + ['COMMIT;', '']))
+
+    READS, WRITES = {}, {}
+    for adapter in ADAPTERS:
+        for client in CLIENTS:
+            for column in COLUMNS:
+                READS[adapter, client, column] = Run(adapter, client, ['read', column])
+                for bind in ('text', 'native'):
+                    skipped = SKIPPED_LITERALS.get((adapter, bind), set())
+                    stdin = ''.join('%d\t%s\n' % (i, l) for i, l in LITERALS if i not in skipped)
+                    WRITES[adapter, client, column, bind] = Run(
+                        adapter, client, ['write', column, bind, run_id(adapter, client, column, bind)], stdin)
+
+    # What the engine stored, as its own isql prints it.
+    STORED = {}
+    listing = isql(DATABASE, 'SET LIST ON;\nSELECT RUN_ID, ID, COALESCE(CAST(DF34 AS VARCHAR(60)),'
+                             ' CAST(DF16 AS VARCHAR(60)), CAST(N25 AS VARCHAR(60)), CAST(N16 AS VARCHAR(60)))'
+                             ' AS STORED FROM CONFORMANCE_WRITES;\n')
+    record = {}
+    for line in listing.splitlines():
+        name, _, value = line.partition(' ')
+        if name in ('RUN_ID', 'ID', 'STORED'):
+            record[name] = value.strip()
+        if name == 'STORED':
+            STORED[record['RUN_ID'], int(record['ID'])] = record['STORED']
+
+
+def run_id(adapter, client, column, bind):
+    return '%s/%s/%s/%s' % (adapter, client, column, bind)
+
+
+def every_run():
+    return list(READS.values()) + list(WRITES.values())
+
+
+class Protocol(unittest.TestCase):
+    """What drivers/README.md says an adapter prints."""
+
+    def check_header(self, run):
+        header = run.lines[0]
+        self.assertLessEqual(set(header), {'layer', 'version', 'client'}, run)
+        self.assertTrue(isinstance(header.get('layer'), str) and header['layer'], run)
+        self.assertTrue(isinstance(header.get('version'), str) and header['version'], run)
+        if 'client' in header:
+            self.assertTrue(isinstance(header['client'], str) and header['client'], run)
+
+    def check_ending(self, run):
+        error = run.run_error()
+        if error is None:
+            self.assertEqual(run.status, 0, run)
+        else:
+            self.assertEqual(set(run.lines[-1]), {'error'}, run)
+            self.assertTrue(isinstance(error, str) and error, run)
+            self.assertEqual(run.status, 1, run)
+
+    def test_every_run_ends_and_prints_json_lines_under_a_header(self):
+        for run in every_run():
+            with self.subTest(run=str(run.adapter) + ' ' + run.client + ' ' + ' '.join(run.args)):
+                self.assertFalse(run.timed_out, run)
+                self.assertEqual(run.bad_lines, [], run)
+                run.raw.decode('utf-8')
+                self.assertTrue(run.text.endswith('\n'), run)
+                self.assertGreaterEqual(len(run.lines), 1, run)
+                self.check_header(run)
+                self.check_ending(run)
+                self.assertTrue(all(isinstance(o, dict) for o in run.lines), run)
+
+    def test_read_lines_are_rows_of_the_column_in_id_order(self):
+        for (adapter, client, column), run in READS.items():
+            with self.subTest(adapter=adapter, client=client, column=column):
+                ids = [o['id'] for o in run.lines[1:] if 'id' in o]
+                self.assertEqual(ids, sorted(ids), run)
+                self.assertLessEqual(set(ids), {i for i, c, _ in VALUES if c == column}, run)
+                if run.run_error() is None:
+                    self.assertEqual(set(ids), {i for i, c, _ in VALUES if c == column}, run)
+                for o in run.lines[1:len(run.lines) - (run.run_error() is not None)]:
+                    self.assertIsInstance(o['id'], int, run)
+                    keys = set(o)
+                    self.assertIn(keys, ({'id', 'type', 'text'}, {'id', 'type', 'null'}, {'id', 'error'}), run)
+                    if 'text' in keys:
+                        self.assertIsInstance(o['text'], str, run)
+                        self.assertTrue(isinstance(o['type'], str) and o['type'], run)
+                    if 'null' in keys:
+                        self.assertIs(o['null'], True, run)
+
+    def test_write_lines_answer_each_input_line_in_order(self):
+        for (adapter, client, column, bind), run in WRITES.items():
+            with self.subTest(adapter=adapter, client=client, column=column, bind=bind):
+                skipped = SKIPPED_LITERALS.get((adapter, bind), set())
+                given = [i for i, _ in LITERALS if i not in skipped]
+                answered = [o for o in run.lines[1:] if 'id' in o]
+                if run.run_error() is None:
+                    self.assertEqual([o['id'] for o in answered], given, run)
+                else:
+                    self.assertEqual([o['id'] for o in answered], given[:len(answered)], run)
+                for o in answered:
+                    if 'error' in o:
+                        self.assertEqual(set(o), {'id', 'error'}, run)
+                        self.assertTrue(isinstance(o['error'], str) and o['error'], run)
+                    else:
+                        self.assertEqual(set(o), {'id', 'ok', 'bound', 'type'}, run)
+                        self.assertIs(o['ok'], True, run)
+                        self.assertIsInstance(o['bound'], str, run)
+                        self.assertTrue(isinstance(o['type'], str) and o['type'], run)
+                        self.assertIn((run_id(adapter, client, column, bind), o['id']), STORED, run)
+
+    def test_text_mode_binds_the_literal_as_given(self):
+        literal = dict(LITERALS)
+        for (adapter, client, column, bind), run in WRITES.items():
+            if bind != 'text' or adapter == 'isql':
+                continue
+            for o in run.lines[1:]:
+                if o.get('ok'):
+                    with self.subTest(adapter=adapter, client=client, column=column, id=o['id']):
+                        self.assertEqual(o['bound'], literal[o['id']], run)
+
+    def test_the_password_is_never_printed(self):
+        password = os.environ['ISC_PASSWORD'].encode()
+        for run in every_run():
+            with self.subTest(run=run.adapter + ' ' + run.client + ' ' + ' '.join(run.args)):
+                self.assertNotIn(password, run.raw)
+                self.assertNotIn(password, run.stderr)
+
+
+class Clients(unittest.TestCase):
+    """Each layer names the library it ran on, where it can tell."""
+
+    # (adapter, client, what the header's client holds; None: left out)
+    CASES = [
+        ('perl', 'fb4', 'Firebird 4.0'), ('perl', 'fb3', 'Firebird 3.0'),
+        ('php', 'fb4', 'Firebird 4.0'), ('php', 'fb3', 'Firebird 3.0'),
+        ('native', 'fb4', '4.0'), ('native', 'fb3', '3.0'),
+        ('isql', 'fb4', 'Firebird 4.0'), ('isql', 'fb3', 'Firebird 3.0'),
+        ('node-firebird', 'fb4', None), ('node-firebird', 'fb3', None),
+    ]
+
+    def test_header_names_the_client_library(self):
+        for adapter, client, expected in self.CASES:
+            with self.subTest(adapter=adapter, client=client):
+                header = READS[adapter, client, 'N16'].lines[0]
+                if expected is None:
+                    self.assertNotIn('client', header)
+                else:
+                    self.assertIn(expected, header.get('client', ''))
+
+
+class PinnedReads(unittest.TestCase):
+    """What each layer hands a program, as measured; a change is news."""
+
+    # (adapter, client, column, id, type, text); text None: the layer said NULL
+    ROWS = [
+        ('isql', 'fb4', 'DF34', 3, 'DECFLOAT(34)', THIRD),
+        ('isql', 'fb4', 'DF34', 4, 'DECFLOAT(34)', 'NaN'),
+        ('isql', 'fb4', 'DF16', 12, 'DECFLOAT(16)', '1E-383'),
+        ('isql', 'fb4', 'N25', 21, 'INT128 scale -15', '9007199254.740995000000000'),
+        ('isql', 'fb4', 'N16', 31, 'INT64 scale -4', '123456789012.3456'),
+        ('native', 'fb4', 'DF34', 3, 'string', THIRD),
+        ('native', 'fb4', 'DF16', 11, 'string', '-4302.515708216903'),
+        ('native', 'fb4', 'N25', 22, 'string', '0.100000000000000'),
+        # NUMERIC over BIGINT is read as a double
+        ('native', 'fb4', 'N16', 33, 'number', '9007199254.7409'),
+        ('native', 'fb3', 'N16', 31, 'number', '123456789012.3456'),
+        # the default numeric mode: a number while the coefficient is safe, else exact text
+        ('node-firebird', 'fb4', 'N25', 21, 'string', '9007199254.740995000000000'),
+        ('node-firebird', 'fb4', 'N25', 22, 'number', '0.1'),
+        ('node-firebird', 'fb3', 'N16', 31, 'number', '123456789012.3456'),
+        # DBD::Firebird 1.34 predates DECFLOAT and INT128: a placeholder text, no error
+        ('perl', 'fb4', 'DF34', 1, 'string', '** unknown **'),
+        ('perl', 'fb4', 'DF16', 13, 'string', '** unknown **'),
+        ('perl', 'fb4', 'N25', 21, 'string', '** unknown **'),
+        ('perl', 'fb4', 'N16', 32, 'string', '0.1000'),
+        # PDO gives NULL for DECFLOAT, and an INT128 cut to 64 bits
+        ('php', 'fb4', 'DF34', 1, 'null', None),
+        ('php', 'fb4', 'DF16', 11, 'null', None),
+        ('php', 'fb4', 'N25', 21, 'string', '4611.686021427387904'),
+        ('php', 'fb4', 'N25', 22, 'string', '0.100000000000000'),
+        ('php', 'fb3', 'N16', 31, 'string', '123456789012.3456'),
+    ]
+
+    # (adapter, client, column, words of the run-ending error)
+    RUN_ERRORS = [
+        ('node-firebird', 'fb4', 'DF34', 'SQLDA missing or incorrect version'),
+        ('node-firebird', 'fb3', 'DF16', 'SQLDA missing or incorrect version'),
+        ('native', 'fb3', 'DF34', 'Data type unknown'),
+        ('native', 'fb3', 'N25', 'Data type unknown'),
+        ('perl', 'fb3', 'DF34', 'Data type unknown'),
+        ('php', 'fb3', 'N25', 'Data type unknown'),
+        ('isql', 'fb3', 'DF16', 'Data type unknown'),
+    ]
+
+    def test_rows(self):
+        for adapter, client, column, id_, type_, text in self.ROWS:
+            with self.subTest(adapter=adapter, client=client, column=column, id=id_):
+                run = READS[adapter, client, column]
+                row = run.rows().get(id_)
+                self.assertIsNotNone(row, run)
+                if text is None:
+                    self.assertEqual(row, {'id': id_, 'type': type_, 'null': True}, run)
+                else:
+                    self.assertEqual(row, {'id': id_, 'type': type_, 'text': text}, run)
+
+    def test_run_errors(self):
+        for adapter, client, column, words in self.RUN_ERRORS:
+            with self.subTest(adapter=adapter, client=client, column=column):
+                run = READS[adapter, client, column]
+                self.assertIn(words, run.run_error() or '', run)
+
+
+class PinnedWrites(unittest.TestCase):
+    """What each layer's write stored, or why it did not, as measured."""
+
+    # (adapter, client, column, bind, id, bound, type, stored by the engine)
+    STORED_ROWS = [
+        ('isql', 'fb4', 'DF34', 'text', 3, "'%s'" % THIRD, 'string literal', THIRD),
+        ('isql', 'fb3', 'DF34', 'native', 3, THIRD, 'exact numeric literal', THIRD),
+        ('isql', 'fb4', 'DF34', 'native', 2, '1E+300', 'approximate numeric literal', '1E+300'),
+        ('isql', 'fb4', 'N16', 'native', 7, '123456789012.3456', 'exact numeric literal', '123456789012.3456'),
+        ('native', 'fb4', 'DF34', 'text', 3, THIRD, 'string', THIRD),
+        ('native', 'fb4', 'N25', 'text', 5, '9007199254.740995', 'string', '9007199254.740995000000000'),
+        # the driver turns the string for a BIGINT column into a double: NaN lands as the lowest BIGINT
+        ('native', 'fb4', 'N16', 'text', 4, 'NaN', 'string', '-922337203685477.5808'),
+        ('native', 'fb3', 'N16', 'native', 4, 'NaN', 'number', '-922337203685477.5808'),
+        # a double goes to DECFLOAT as a double, with all its binary digits
+        ('node-firebird', 'fb4', 'DF34', 'native', 1, '0.1', 'number', '0.10000000000000001'),
+        ('node-firebird', 'fb3', 'DF34', 'text', 3, THIRD, 'string', THIRD),
+        # DBD::Firebird parses BIGINT-backed NUMERIC text itself and drops the exponent
+        ('perl', 'fb4', 'N16', 'text', 8, '1E-383', 'string', '-383.0000'),
+        ('perl', 'fb4', 'N16', 'text', 2, '1E+300', 'string', '1.0000'),
+        ('perl', 'fb3', 'N16', 'native', 7, '123456789012.346', 'number', '123456789012.3460'),
+        # PHP turns a float into text with 14 digits before PDO sees it
+        ('php', 'fb4', 'DF34', 'native', 3, '0.33333333333333', 'float', '0.33333333333333'),
+        ('php', 'fb4', 'DF34', 'native', 2, '1.0E+300', 'float', '1.0E+300'),
+        ('php', 'fb4', 'DF34', 'text', 3, THIRD, 'string', THIRD),
+        ('php', 'fb4', 'N16', 'native', 7, '123456789012.35', 'float', '123456789012.3500'),
+    ]
+
+    # (adapter, client, column, bind, id, words of the row's error)
+    ROW_ERRORS = [
+        ('isql', 'fb4', 'DF34', 'native', 4, 'no numeric literal for NaN'),
+        ('native', 'fb4', 'DF34', 'native', 1, 'must be of type string'),
+        ('native', 'fb3', 'DF34', 'text', 1, 'Data type unknown'),
+        ('perl', 'fb4', 'DF34', 'text', 1, 'empty pointer to data'),
+        ('perl', 'fb4', 'N25', 'native', 1, 'empty pointer to data'),
+        ('node-firebird', 'fb4', 'N25', 'text', 4, 'Conversion error from string "NaN"'),
+    ]
+
+    # (adapter, client, column, bind, words of the run-ending error)
+    RUN_ERRORS = [
+        ('perl', 'fb3', 'DF34', 'text', 'Data type unknown'),
+        ('php', 'fb3', 'DF16', 'native', 'Data type unknown'),
+    ]
+
+    def test_stored(self):
+        for adapter, client, column, bind, id_, bound, type_, stored in self.STORED_ROWS:
+            with self.subTest(adapter=adapter, client=client, column=column, bind=bind, id=id_):
+                run = WRITES[adapter, client, column, bind]
+                self.assertEqual(run.rows().get(id_), {'id': id_, 'ok': True, 'bound': bound, 'type': type_}, run)
+                self.assertEqual(STORED.get((run_id(adapter, client, column, bind), id_)), stored, run)
+
+    def test_row_errors(self):
+        for adapter, client, column, bind, id_, words in self.ROW_ERRORS:
+            with self.subTest(adapter=adapter, client=client, column=column, bind=bind, id=id_):
+                run = WRITES[adapter, client, column, bind]
+                self.assertIn(words, run.rows().get(id_, {}).get('error', ''), run)
+                self.assertNotIn((run_id(adapter, client, column, bind), id_), STORED)
+
+    def test_run_errors(self):
+        for adapter, client, column, bind, words in self.RUN_ERRORS:
+            with self.subTest(adapter=adapter, client=client, column=column, bind=bind):
+                run = WRITES[adapter, client, column, bind]
+                self.assertIn(words, run.run_error() or '', run)
+
+    def test_node_firebird_never_answers_a_number_past_64_bits(self):
+        for column in ('DF34', 'N25'):
+            with self.subTest(column=column):
+                run = Run('node-firebird', 'fb4', ['write', column, 'native', 'hang/' + column],
+                          '1\t1E+20\n', limit=HANG_LIMIT)
+                self.assertTrue(run.timed_out, run)
+                self.assertEqual(len(run.lines), 1, run)
+
+
+class IsqlLiterals(unittest.TestCase):
+    """isql carries values as SQL text, so only number text may get there."""
+
+    CASES = [
+        # (literal, bind, stored, or None when refused)
+        ('-0.5', 'native', '-0.5'),
+        ('+.5E-3', 'text', '0.0005'),
+        ('-Infinity', 'text', '-Infinity'),
+        ('sNaN', 'text', 'sNaN'),
+        ("0.1'); DELETE FROM CONFORMANCE_VALUES; --", 'text', None),
+        ('0.1; COMMIT', 'native', None),
+        ('1E', 'native', None),
+        ('0x10', 'native', None),
+        ('', 'text', None),
+    ]
+
+    def test_only_number_text_reaches_the_statement(self):
+        stdin = ''.join('%d\t%s\n' % (i, case[0]) for i, case in enumerate(self.CASES, 1))
+        for bind in ('text', 'native'):
+            with self.subTest(bind=bind):
+                run = Run('isql', 'fb4', ['write', 'DF34', bind, 'literals/' + bind], stdin)
+                self.assertEqual(run.status, 0, run)
+                rows = run.rows()
+                for i, (literal, case_bind, stored) in enumerate(self.CASES, 1):
+                    if case_bind != bind:
+                        continue
+                    if stored is None:
+                        self.assertIn('not a number literal', rows[i]['error'], run)
+                    else:
+                        self.assertTrue(rows[i].get('ok'), run)
+        listing = isql(DATABASE, "SET LIST ON;\nSELECT ID, CAST(DF34 AS VARCHAR(60)) AS STORED FROM CONFORMANCE_WRITES"
+                                 " WHERE RUN_ID STARTING WITH 'literals/' ORDER BY ID;\n"
+                                 "SELECT COUNT(*) AS KEPT FROM CONFORMANCE_VALUES;\n")
+        fields = [line.split() for line in listing.splitlines() if line.strip()]
+        stored = {int(f[1]): s[1] for f, s in zip(fields[::2], fields[1::2]) if f[0] == 'ID'}
+        expected = {i: case[2] for i, case in enumerate(self.CASES, 1) if case[2] is not None}
+        self.assertEqual(stored, expected, listing)
+        self.assertIn(['KEPT', str(len(VALUES))], fields, listing)
+
+
+if __name__ == '__main__':
+    unittest.main(verbosity=2)

@@ -1,0 +1,144 @@
+// The Drivers window: the latest matrix from its folder, a bar's worst
+// examples under the mouse, a new measurement with progress, and Cancel
+// that ends the tool and everything it started.
+
+#include "conformance/adapters.h"
+#include "engine_fixture.h"
+#include "widgets/driver_matrix_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <fstream>
+
+#include <signal.h>
+
+namespace {
+
+using conformance::Outcome;
+
+conformance::Matrix measured()
+{
+    conformance::Matrix matrix;
+    matrix.date = "2026-12-16T10:00:00Z";
+    matrix.engineVersion = "Firebird 4.0.5";
+    matrix.valuesPerColumn = 3;
+    conformance::MatrixRow row;
+    row.layer = "PHP PDO_Firebird";
+    row.client = "Firebird 4";
+    row.mode = "read";
+    row.version = "8.2";
+    conformance::Cell cell;
+    cell.add(Outcome::Exact);
+    cell.add(Outcome::WrongScaleOrLow64);
+    cell.add(Outcome::WrongScaleOrLow64);
+    cell.misses = {{2, "9007199254.740995", "9007199254.740995", "4611.686021427387904", "string",
+                    Outcome::WrongScaleOrLow64}};
+    for (const auto& column : conformance::matrixColumns())
+        row.cells[column.name] = cell;
+    matrix.rows.push_back(row);
+    return matrix;
+}
+
+class DriverMatrixDialogTest : public ::testing::Test {
+protected:
+    void writeMatrix(const conformance::Matrix& matrix)
+    {
+        std::ofstream out(folder.path() / "matrix.json");
+        conformance::writeJson(matrix, out);
+    }
+    // A stand-in for numbench-conformance: its progress lines, then the
+    // matrix in --out, or a long wait.
+    QString fakeTool(const char* body)
+    {
+        const auto path = folder.path() / "fake-tool.sh";
+        std::ofstream(path) << "#!/usr/bin/env bash\n" << body << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return QString::fromStdString(path.string());
+    }
+    QString folderText() const { return QString::fromStdString(folder.path().string()); }
+
+    testing_db::TemporaryDirectory folder;
+};
+
+TEST_F(DriverMatrixDialogTest, ShowsTheLatestMatrixAndABarsWorstExamples)
+{
+    writeMatrix(measured());
+    widgets::DriverMatrixDialog dialog(folderText(), {});
+    EXPECT_TRUE(dialog.statusText().contains("2026-12-16T10:00:00Z")) << dialog.statusText().toStdString();
+    dialog.show();
+    widgets::DriverMatrixView* view = dialog.view();
+    view->resize(view->sizeHint());
+    // somewhere on the first bar of the first row
+    QString tip;
+    for (int x = 0; x < view->width() && tip.isEmpty(); x += 5)
+        tip = view->toolTipAt(QPoint(x, 12 + 44 + 13));
+    EXPECT_TRUE(tip.contains("PHP PDO_Firebird")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("4611.686021427387904")) << tip.toStdString();
+    EXPECT_TRUE(tip.contains("wrong scale or low 64 bits: 2")) << tip.toStdString();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == "Measure Again")
+            EXPECT_FALSE(button->isEnabled()) << "no tool, nothing to run";
+}
+
+TEST_F(DriverMatrixDialogTest, SaysSoWhenThereIsNoMeasurementYet)
+{
+    widgets::DriverMatrixDialog dialog(folderText(), {});
+    EXPECT_FALSE(dialog.reload());
+    EXPECT_TRUE(dialog.statusText().startsWith("No measurement yet")) << dialog.statusText().toStdString();
+    EXPECT_TRUE(dialog.view()->toolTipAt(QPoint(100, 70)).isEmpty());
+}
+
+TEST_F(DriverMatrixDialogTest, AMeasurementShowsItsProgressAndThenItsMatrix)
+{
+    writeMatrix(measured());
+    const std::string source = (folder.path() / "matrix.json").string();
+    const QString tool = fakeTool(("echo '[1/2] PHP PDO_Firebird, read' >&2; sleep 0.3; "
+                                   "sed 's/2026-12-16T10:00:00Z/2026-12-17T09:00:00Z/' '" + source
+                                   + "' > \"$2/matrix.new\" && mv \"$2/matrix.new\" \"$2/matrix.json\"")
+                                      .c_str());
+    widgets::DriverMatrixDialog dialog(folderText(), tool);
+    QSignalSpy finished(&dialog, &widgets::DriverMatrixDialog::runFinished);
+    dialog.startRun();
+    EXPECT_TRUE(dialog.running());
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_TRUE(dialog.statusText().contains("2026-12-17T09:00:00Z")) << dialog.statusText().toStdString();
+}
+
+TEST_F(DriverMatrixDialogTest, CancelEndsTheToolAndWhatItStartedAndKeepsTheOldMatrix)
+{
+    writeMatrix(measured());
+    const auto pidFile = folder.path() / "grandchild.pid";
+    const QString tool = fakeTool(("(echo $BASHPID > '" + pidFile.string() + "'; sleep 30) & sleep 30").c_str());
+    widgets::DriverMatrixDialog dialog(folderText(), tool);
+    QSignalSpy finished(&dialog, &widgets::DriverMatrixDialog::runFinished);
+    dialog.startRun();
+    QTest::qWait(200);
+    QElapsedTimer clock;
+    clock.start();
+    dialog.cancelRun();
+    EXPECT_FALSE(dialog.running());
+    EXPECT_LT(clock.elapsed(), 8000);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_TRUE(dialog.statusText().contains("2026-12-16T10:00:00Z")) << "the matrix before it";
+    QTest::qWait(300);
+    pid_t grandchild = 0;
+    std::ifstream(pidFile) >> grandchild;
+    ASSERT_GT(grandchild, 0);
+    // gone, or a zombie waiting for whoever adopted it
+    std::string state;
+    if (std::ifstream stat("/proc/" + std::to_string(grandchild) + "/stat"); stat) {
+        std::string pid, name;
+        stat >> pid >> name >> state;
+    }
+    EXPECT_TRUE(state.empty() || state == "Z") << "the tool's own children end with it, state " << state;
+}
+
+}  // namespace
