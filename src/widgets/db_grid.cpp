@@ -110,7 +110,9 @@ DBGrid::DBGrid(QWidget* parent)
                     | QAbstractItemView::AnyKeyPressed);
     setShowGrid(true);
     setGridStyle(Qt::SolidLine);
-    setTabKeyNavigation(true);
+    // Tab leaves the grid as it leaves any control: a keyboard user must get
+    // past a grid of many cells; the arrows move between them
+    setTabKeyNavigation(false);
     setSortingEnabled(false);  // titles are not buttons: the sort dialog sorts
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -255,14 +257,19 @@ void DBGrid::closeCellEditor(QKeyEvent* move)
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     if (!move)
         return;
-    if (move->key() == Qt::Key_Tab || move->key() == Qt::Key_Backtab) {
-        const bool back = move->key() == Qt::Key_Backtab || (move->modifiers() & Qt::ShiftModifier);
-        const QModelIndex next = moveCursor(back ? MovePrevious : MoveNext, move->modifiers());
-        if (next.isValid())
-            setCurrentIndex(next);
+    if (leaveByTab(move))
         return;
-    }
     QTableView::keyPressEvent(move);
+}
+
+bool DBGrid::leaveByTab(const QKeyEvent* key)
+{
+    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+        return false;
+    const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+    // the widget's own chain: the item view's would walk the cells
+    QWidget::focusNextPrevChild(!back);
+    return true;
 }
 
 void DBGrid::focusInEvent(QFocusEvent* event)
@@ -400,6 +407,9 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
                 return;
             }
         }
+    // Ctrl+Tab is the way out of a control that types Tab; Qt leaves it to the control
+    if ((event->modifiers() & Qt::ControlModifier) && leaveByTab(event))
+        return;
     if (modifiers == Qt::ControlModifier) {
         for (const auto& k : Keystrokes)
             if (event->key() == k.key) {

@@ -119,7 +119,7 @@ private:
 
     db::Query* dataSet() const;
     // The one key path of the grid and its cell editor: a typed character
-    // (Tab aside: it moves) goes to the keyPress handlers first. `apply`
+    // (Tab aside: it leaves) goes to the keyPress handlers first. `apply`
     // then gets the key, or one typing the character a handler put in its
     // place; nothing when a handler dropped it.
     void offerKey(QKeyEvent* event, const std::function<void(QKeyEvent*)>& apply);
@@ -127,6 +127,9 @@ private:
     // Closes the cell editor without writing it; the grid takes the focus
     // if the editor had it, and a key that moves goes on to move.
     void closeCellEditor(QKeyEvent* move = nullptr);
+    // Tab and Shift+Tab, with Ctrl or without, move the focus to the
+    // window's next or previous control; false for any other key.
+    bool leaveByTab(const QKeyEvent* key);
     void syncCurrentFromDataSet();
     void moveDataSetTo(int viewRow);
     void setCurrentQuietly(const QModelIndex& index);

@@ -119,4 +119,56 @@ TEST_F(TypingTest, PostWritesWhatIsStillTypedInTheControl)
     typeEachAndPost(false);
 }
 
+// Tab and Shift+Tab leave the grid for the controls beside it in the tab
+// order, from a cell and from its editor, whose typing is written first
+// as leaving the cell writes it; Ctrl leaves the same way.
+TEST_F(TypingTest, TabLeavesTheGridForTheControlsBesideIt)
+{
+    execOnDatabase("INSERT INTO INVITEMS (INVITEMSID, ITEMNUMERIC4) VALUES (1, 1)");
+    execOnDatabase("INSERT INTO INVITEMS (INVITEMSID, ITEMNUMERIC4) VALUES (2, 2)");
+    window->DBNavigator1->press(widgets::DBNavigator::Button::Refresh);
+    widgets::DBGrid* grid = window->RxDBGrid1;
+    int numeric4 = 0;
+    while (grid->columns()[numeric4].fieldName != "ITEMNUMERIC4")
+        ++numeric4;
+    QWidget* const next = window->BitBtnCreateDB;
+    QWidget* const previous = window->RxDBCalcEditAll->lineEdit();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;  // into the editor first; nullptr: the cell alone
+        bool forward;
+    };
+    const Case cases[] = {
+        {Qt::Key_Tab, Qt::NoModifier, nullptr, true},
+        {Qt::Key_Backtab, Qt::ShiftModifier, nullptr, false},
+        {Qt::Key_Tab, Qt::ControlModifier, nullptr, true},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, nullptr, false},
+        {Qt::Key_Tab, Qt::NoModifier, "31", true},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "32", false},
+        {Qt::Key_Tab, Qt::ControlModifier, "33", true},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "34", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString() + (c.typed ? " from the editor" : ""));
+        errors.clear();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, numeric4));
+        if (c.typed) {
+            for (const char* key = c.typed; *key; ++key)
+                QTest::keyClick(QApplication::focusWidget(), *key);
+            ASSERT_NE(grid->inplaceEditor(), nullptr);
+        }
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), c.forward ? next : previous);
+        EXPECT_EQ(grid->inplaceEditor(), nullptr);
+        if (c.typed) {
+            window->DBNavigator1->button(widgets::DBNavigator::Button::Post)->click();
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_EQ(scalarOnDatabase("SELECT ITEMNUMERIC4 FROM INVITEMS WHERE INVITEMSID = 2"),
+                      std::string(c.typed) + ".0000");
+        }
+    }
+}
+
 }  // namespace

@@ -364,10 +364,17 @@ TEST_F(GridTest, ColumnEntryFollowsTheMoveAndKeyPressComesBeforeTheKey)
     EXPECT_EQ(editor->text(), "42.");
     EXPECT_EQ(seen, (QStringList{"key 9 '9.5' 0+3", "key 4 '9.5' 0+3", "key 2 '4' 1+0", "key 9 '42' 2+0",
                                  "key . '42' 2+0"}));
+    // Tab writes the cell and leaves the grid for the next control; the
+    // arrows move between the columns
     QTest::keyClick(editor, Qt::Key_Tab);
-    EXPECT_EQ(seen.last(), "enter ITEMDECIMAL4");
+    EXPECT_EQ(QApplication::focusWidget(), &other);
+    EXPECT_EQ(grid.inplaceEditor(), nullptr);
+    EXPECT_EQ(seen.last(), "key . '42' 2+0");
     EXPECT_EQ(query.state(), db::DataSetState::Edit);
     EXPECT_EQ(fields.ITEMDECIMAL8->asDecimal(), *numeric::Decimal::fromString("42"));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Right);
+    EXPECT_EQ(seen.last(), "enter ITEMDECIMAL4");
 }
 
 TEST_F(GridTest, RowIndicatorShowsBrowseEditAndInsert)
