@@ -272,6 +272,19 @@ bool DBGrid::leaveByTab(const QKeyEvent* key)
     return true;
 }
 
+void DBGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    // The row under the editor goes (a new row cancelled by the window's
+    // key, say): its typing goes with it. Closed here, the editor hands the
+    // focus to the grid; hidden by the view, it would pass the focus on to
+    // the next control and write the typing into a new row of its own.
+    if (editor_ && editor_->cell().row() >= first && editor_->cell().row() <= last) {
+        editor_->dropTyping();
+        closeCellEditor();
+    }
+    QTableView::rowsAboutToBeRemoved(parent, first, last);
+}
+
 void DBGrid::focusInEvent(QFocusEvent* event)
 {
     // While the editor is open it keeps the focus: a click beside it, or on

@@ -119,6 +119,56 @@ TEST_F(TypingTest, PostWritesWhatIsStillTypedInTheControl)
     typeEachAndPost(false);
 }
 
+// With no mouse: a row started by typing into a control of an empty table
+// is posted, or dropped, by a key of the window's, whichever control holds
+// the focus; what is still typed there goes in first.
+TEST_F(TypingTest, KeysPostAndCancelTheNewRowFromTheControlTypedInto)
+{
+    struct Case {
+        const char* control;
+        const char* field;
+        QKeyCombination key;
+        const char* stored;  // the engine's text; nullptr: the row is dropped
+    };
+    const QKeyCombination post = Qt::ControlModifier | Qt::Key_Return;
+    const QKeyCombination postOnKeypad = Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Enter;
+    const QKeyCombination cancel = Qt::ShiftModifier | Qt::Key_Escape;
+    const Case cases[] = {
+        {"RxDBCurrEditNumeric4", "ITEMNUMERIC4", post, "7.2500"},
+        {"RxDBCurrEditNumeric4", "ITEMNUMERIC4", postOnKeypad, "7.2500"},
+        {"RxDBCalcEditItemDecimal8", "ITEMDECIMAL8", post, "7.250000000000"},
+        {"RxDBGrid1", "ITEMNUMERIC4", post, "7.2500"},
+        {"RxDBCurrEditNumeric4", "ITEMNUMERIC4", cancel, nullptr},
+        {"RxDBCalcEditItemDecimal8", "ITEMDECIMAL8", cancel, nullptr},
+        {"RxDBGrid1", "ITEMNUMERIC4", cancel, nullptr},
+    };
+    db::Query& query = window->ZQueryInvItems;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + ", " + QKeySequence(c.key).toString().toStdString());
+        errors.clear();
+        typeInto(c.control, c.field, "7.25");
+        ASSERT_EQ(query.state(), db::DataSetState::Insert);
+        QWidget* typedInto = QApplication::focusWidget();
+        QTest::keyClick(typedInto, c.key.key(), c.key.keyboardModifiers());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_EQ(query.state(), db::DataSetState::Browse);
+        EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS"), c.stored ? "1" : "0");
+        if (c.stored)
+            EXPECT_EQ(scalarOnDatabase(std::string("SELECT ") + c.field + " FROM INVITEMS"), c.stored);
+        else
+            EXPECT_TRUE(query.isEmpty());
+        // the keyboard stays where it was: in the control, or in the grid
+        QWidget* control = window->findChild<QWidget*>(c.control);
+        EXPECT_TRUE(QApplication::focusWidget() == typedInto || control->isAncestorOf(QApplication::focusWidget()));
+        // a dropped row stays dropped: nothing typed comes back to be posted
+        QTest::keyClick(QApplication::focusWidget(), post.key(), post.keyboardModifiers());
+        EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS"), c.stored ? "1" : "0");
+        if (!query.isEmpty())
+            query.deleteRecord();
+        ASSERT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS"), "0");
+    }
+}
+
 // Tab and Shift+Tab leave the grid for the controls beside it in the tab
 // order, from a cell and from its editor, whose typing is written first
 // as leaving the cell writes it; Ctrl leaves the same way.
