@@ -1,7 +1,6 @@
 #include "widgets/db_grid.h"
 
 #include "db/query.h"
-#include "widgets/column_fit.h"
 #include "widgets/db_calc_edit.h"
 #include "widgets/grid_cell_editor.h"
 #include "widgets/quick_filter_bar.h"
@@ -125,7 +124,17 @@ DBGrid::DBGrid(QWidget* parent)
 
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::syncCurrentFromDataSet);
     connect(model_, &DataGridModel::currentRowChanged, this, &DBGrid::syncCurrentFromDataSet);
-    connect(model_, &DataGridModel::shownTextChanged, this, &DBGrid::fitColumns);
+    // Number columns fit their widest text again whenever what the cells
+    // show changes: the model's notices to its views say exactly when.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitter_.fitColumns(); });
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                fitter_.dataChanged(topLeft, bottomRight);
+            });
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { fitter_.rowsInserted(first, last); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { fitter_.rowsRemoved(first, last); });
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
     // the quick filter boxes stay under their columns
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::updateGeometries);
@@ -143,7 +152,6 @@ void DBGrid::setDataSource(DataSource* source)
 {
     model_->setDataSource(source);
     rebuildQuickFilter();
-    fitColumns(-1);
 }
 
 DataSource* DBGrid::dataSource() const
@@ -159,13 +167,14 @@ db::Query* DBGrid::dataSet() const
 void DBGrid::setColumns(const QVector<GridColumn>& columns, double scale)
 {
     lastColumn_ = -1;
+    QVector<int> widths;
+    for (const GridColumn& column : columns)
+        widths << qRound(column.designWidth * scale);
+    fitter_.setMinimumWidths(widths);
     model_->setColumns(columns);
-    designWidths_.clear();
-    for (int c = 0; c < columns.size(); ++c) {
-        designWidths_ << qRound(columns[c].designWidth * scale);
-        setColumnWidth(c, designWidths_.back());
-    }
-    fitColumns(-1);
+    for (int c = 0; c < widths.size(); ++c)
+        setColumnWidth(c, widths[c]);
+    fitter_.fitColumns();
     rebuildQuickFilter();
     syncCurrentFromDataSet();
 }
@@ -601,13 +610,6 @@ void DBGrid::invertSelection()
         return;
     const QItemSelection all(model_->index(0, 0), model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
     selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
-}
-
-void DBGrid::fitColumns(int column)
-{
-    for (int c = 0; c < designWidths_.size(); ++c)
-        if (column < 0 || c == column)
-            fitNumberColumn(*this, c, designWidths_[c]);
 }
 
 void DBGrid::optimizeColumnWidths()

@@ -3,6 +3,7 @@
 // fields' parsers, the keystroke commands and dialogs users of data-aware
 // grids expect, and the events the window's handlers hang on.
 
+#include "widgets/column_fit.h"
 #include "widgets/grid_dialogs.h"
 #include "widgets/grid_model.h"
 #include "widgets/prompts.h"
@@ -139,8 +140,6 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     void insertRecord();
     void rebuildQuickFilter();
-    // Number columns fit their widest shown text; -1 fits every column.
-    void fitColumns(int column);
     void applyFilter();
 
     DataGridModel* model_;
@@ -155,7 +154,7 @@ private:
     QColor selectedColor_;
     QuickFilterBar* quickFilter_ = nullptr;
     bool placingQuickFilter_ = false;  // its margins ask for the geometries again
-    QVector<int> designWidths_;  // in pixels of the screen
+    ColumnFitter fitter_{*this};  // the designed widths, in pixels of the screen, are its minimums
 
     ErrorHook errorHook_;
     ConfirmHook confirmHook_;
