@@ -67,6 +67,9 @@ RoundTripPanel::RoundTripPanel(QWidget* parent)
     toggle_->setAutoRaise(true);
     toggle_->setToolTip(tr("Show every step of the round trip"));
     toggle_->setAccessibleName(tr("Round trip details"));
+    // the panel's place in the window's tab order is its toggle's
+    setFocusProxy(toggle_);
+    setFocusPolicy(toggle_->focusPolicy());
     summary_->setAccessibleName(tr("Round trip of the current cell"));
     summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     summary_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long line is cut, not widened

@@ -221,4 +221,39 @@ TEST_F(TypingTest, TabLeavesTheGridForTheControlsBesideIt)
     }
 }
 
+// Past the grid the tab order runs along the button bar as it reads and
+// into the SQL panes, where Tab types a tab, as an editor's Tab does;
+// Ctrl+Tab and Ctrl+Shift+Tab leave them, so the keyboard is never caught.
+TEST_F(TypingTest, TabWalksTheButtonBarAndCtrlTabLeavesTheSqlPanes)
+{
+    TForm1& w = *window;
+    struct Case {
+        QWidget* from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* to;
+    };
+    const Case cases[] = {
+        {w.BitBtnCreateDB, Qt::Key_Tab, Qt::NoModifier, w.RoundTripPanel1->focusProxy()},
+        {w.RoundTripPanel1->focusProxy(), Qt::Key_Tab, Qt::NoModifier, w.BitBtnPrecisionMap},
+        {w.BitBtnPrecisionMap, Qt::Key_Tab, Qt::NoModifier, w.BitBtnClose},
+        {w.BitBtnClose, Qt::Key_Tab, Qt::NoModifier, w.SynEditCreate},
+        {w.SynEditCreate, Qt::Key_Tab, Qt::NoModifier, w.SynEditCreate},
+        {w.SynEditCreate, Qt::Key_Tab, Qt::ControlModifier, w.SynEditCreateTerm},
+        {w.SynEditCreateTerm, Qt::Key_Tab, Qt::ControlModifier, w.RxDBCalcEditItemTest11->lineEdit()},
+        {w.SynEditCreateTerm, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, w.SynEditCreate},
+        {w.SynEditCreate, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, w.BitBtnClose},
+        {w.BitBtnClose, Qt::Key_Backtab, Qt::ShiftModifier, w.BitBtnPrecisionMap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from->objectName().toStdString() + ", "
+                     + QKeySequence(c.key | c.modifiers).toString().toStdString());
+        c.from->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.from);
+        QTest::keyClick(c.from, c.key, c.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), c.to);
+    }
+    EXPECT_TRUE(w.SynEditCreate->text().contains('\t')) << "Tab types a tab in a pane";
+}
+
 }  // namespace
