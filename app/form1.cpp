@@ -203,6 +203,11 @@ void TForm1::addPrecisionMapButton()
     BitBtnPrecisionMap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* bar = static_cast<QBoxLayout*>(PanelButtons->layout());
     bar->insertWidget(bar->indexOf(PanelClose), BitBtnPrecisionMap, 0, Qt::AlignVCenter);
+    // Tab walks the bar as it reads, not on past the SQL panes where a
+    // widget made after the layout would be
+    QWidget::setTabOrder(BitBtnCreateDB, RoundTripPanel1);
+    QWidget::setTabOrder(RoundTripPanel1, BitBtnPrecisionMap);
+    QWidget::setTabOrder(BitBtnPrecisionMap, BitBtnClose);
     connect(BitBtnPrecisionMap, &QPushButton::clicked, this, &TForm1::BitBtnPrecisionMapClick);
 }
 

@@ -2,6 +2,8 @@
 
 #include <Qsci/qscilexersql.h>
 
+#include <QKeyEvent>
+
 #include <cmath>
 
 namespace {
@@ -52,6 +54,19 @@ void SqlEditor::scaleFromDesign(double factor)
     // line numbers: at least two digits
     setMarginWidth(LineNumbers, std::max(marginWidth(LineNumbers),
                                          QFontMetrics(font()).horizontalAdvance(QStringLiteral("00")) + 4));
+}
+
+void SqlEditor::keyPressEvent(QKeyEvent* event)
+{
+    // Tab indents here, so Ctrl+Tab is the way out, as in the grid; without
+    // it the keyboard would stay caught in the pane
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && (event->modifiers() & Qt::ControlModifier)) {
+        const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        QWidget::focusNextPrevChild(!back);
+        return;
+    }
+    QsciScintilla::keyPressEvent(event);
 }
 
 QStringList SqlEditor::lines() const

@@ -22,6 +22,9 @@ public:
     // Fonts and gutter are designed at 144 pixels per inch.
     void scaleFromDesign(double factor);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void markChangedLines(int position, int modificationType, const char* text, int length, int linesAdded,
                           int line, int foldNow, int foldPrev, int token, int annotationLinesAdded);

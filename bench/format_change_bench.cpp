@@ -1,5 +1,6 @@
 // From a keystroke in a format box to the grid showing the new text, with
-// 10,000 rows in INVITEMS, against the refresh's re-read of the rows alone.
+// 10,000 rows in INVITEMS, against the refresh's re-read of the rows alone;
+// and from a post of one changed value to the grid showing it.
 
 #include "dialogs.h"
 #include "engine_fixture.h"
@@ -68,6 +69,19 @@ void KeystrokeToGrid(benchmark::State& state)
     }
 }
 
+void PostToGrid(benchmark::State& state)
+{
+    TForm1& form = *bench().window;
+    bool alternate = false;
+    for (auto _ : state) {
+        form.ZQueryInvItems.edit();
+        form.ZQueryInvItemsITEMDECIMAL8->setText(alternate ? "1.5" : "2.25");
+        alternate = !alternate;
+        form.ZQueryInvItems.post();
+        form.RxDBGrid1->viewport()->repaint();
+    }
+}
+
 void RefreshOnly(benchmark::State& state)
 {
     TForm1& form = *bench().window;
@@ -78,6 +92,7 @@ void RefreshOnly(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(KeystrokeToGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(PostToGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(RefreshOnly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -8,6 +8,8 @@
 // may hold a window of a very large table, and the widths must cost what a
 // screenful costs.
 
+#include <QVector>
+
 class QModelIndex;
 class QTableView;
 
@@ -20,10 +22,42 @@ inline constexpr int MeasuredRows = 500;
 int neededColumnWidth(const QTableView& view, int column);
 // The widest a fitted column becomes: forty digits.
 int maximumColumnWidth(const QTableView& view);
-// Fits one column whose cells are right-aligned numbers; other columns are
-// left alone. `minimum` is its designed width.
-void fitNumberColumn(QTableView& view, int column, int minimum);
 // The cell's text is wider than its column shows.
 bool cellTextCut(const QTableView& view, const QModelIndex& index);
+
+// Keeps the number columns of a view fitted while what they show changes.
+// Every row of a column is measured again only when many rows changed, or
+// when the row that held its widest text now holds a narrower one; one
+// changed row is otherwise measured alone, so a posted row costs a row's
+// worth of measuring, not a window's. Columns whose cells are not
+// right-aligned numbers keep their width.
+class ColumnFitter {
+public:
+    explicit ColumnFitter(QTableView& view) : view_(view) {}
+
+    // Each column's designed width, its minimum.
+    void setMinimumWidths(const QVector<int>& widths);
+    // Measures every row of the column again; -1 every column.
+    void fitColumns(int column = -1);
+    // The model's change notices, after the view has taken them.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+
+private:
+    void fitColumn(int column);
+    void fitRow(int row, int column);
+    void setWidth(int column, int textWidth);
+
+    // A column's widest measured text: its width and row (-1: none).
+    struct Widest {
+        int width = 0;
+        int row = -1;
+    };
+
+    QTableView& view_;
+    QVector<int> minimum_;
+    QVector<Widest> widest_;
+};
 
 }  // namespace widgets

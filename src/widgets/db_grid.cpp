@@ -1,7 +1,6 @@
 #include "widgets/db_grid.h"
 
 #include "db/query.h"
-#include "widgets/column_fit.h"
 #include "widgets/db_calc_edit.h"
 #include "widgets/grid_cell_editor.h"
 #include "widgets/quick_filter_bar.h"
@@ -110,7 +109,9 @@ DBGrid::DBGrid(QWidget* parent)
                     | QAbstractItemView::AnyKeyPressed);
     setShowGrid(true);
     setGridStyle(Qt::SolidLine);
-    setTabKeyNavigation(true);
+    // Tab leaves the grid as it leaves any control: a keyboard user must get
+    // past a grid of many cells; the arrows move between them
+    setTabKeyNavigation(false);
     setSortingEnabled(false);  // titles are not buttons: the sort dialog sorts
     horizontalHeader()->setSectionsMovable(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -123,7 +124,17 @@ DBGrid::DBGrid(QWidget* parent)
 
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::syncCurrentFromDataSet);
     connect(model_, &DataGridModel::currentRowChanged, this, &DBGrid::syncCurrentFromDataSet);
-    connect(model_, &DataGridModel::shownTextChanged, this, &DBGrid::fitColumns);
+    // Number columns fit their widest text again whenever what the cells
+    // show changes: the model's notices to its views say exactly when.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitter_.fitColumns(); });
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                fitter_.dataChanged(topLeft, bottomRight);
+            });
+    connect(model_, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { fitter_.rowsInserted(first, last); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { fitter_.rowsRemoved(first, last); });
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
     // the quick filter boxes stay under their columns
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::updateGeometries);
@@ -141,7 +152,6 @@ void DBGrid::setDataSource(DataSource* source)
 {
     model_->setDataSource(source);
     rebuildQuickFilter();
-    fitColumns(-1);
 }
 
 DataSource* DBGrid::dataSource() const
@@ -157,13 +167,14 @@ db::Query* DBGrid::dataSet() const
 void DBGrid::setColumns(const QVector<GridColumn>& columns, double scale)
 {
     lastColumn_ = -1;
+    QVector<int> widths;
+    for (const GridColumn& column : columns)
+        widths << qRound(column.designWidth * scale);
+    fitter_.setMinimumWidths(widths);
     model_->setColumns(columns);
-    designWidths_.clear();
-    for (int c = 0; c < columns.size(); ++c) {
-        designWidths_ << qRound(columns[c].designWidth * scale);
-        setColumnWidth(c, designWidths_.back());
-    }
-    fitColumns(-1);
+    for (int c = 0; c < widths.size(); ++c)
+        setColumnWidth(c, widths[c]);
+    fitter_.fitColumns();
     rebuildQuickFilter();
     syncCurrentFromDataSet();
 }
@@ -258,14 +269,32 @@ void DBGrid::closeCellEditor(QKeyEvent* move)
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     if (!move)
         return;
-    if (move->key() == Qt::Key_Tab || move->key() == Qt::Key_Backtab) {
-        const bool back = move->key() == Qt::Key_Backtab || (move->modifiers() & Qt::ShiftModifier);
-        const QModelIndex next = moveCursor(back ? MovePrevious : MoveNext, move->modifiers());
-        if (next.isValid())
-            setCurrentIndex(next);
+    if (leaveByTab(move))
         return;
-    }
     QTableView::keyPressEvent(move);
+}
+
+bool DBGrid::leaveByTab(const QKeyEvent* key)
+{
+    if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+        return false;
+    const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+    // the widget's own chain: the item view's would walk the cells
+    QWidget::focusNextPrevChild(!back);
+    return true;
+}
+
+void DBGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    // The row under the editor goes (a new row cancelled by the window's
+    // key, say): its typing goes with it. Closed here, the editor hands the
+    // focus to the grid; hidden by the view, it would pass the focus on to
+    // the next control and write the typing into a new row of its own.
+    if (editor_ && editor_->cell().row() >= first && editor_->cell().row() <= last) {
+        editor_->dropTyping();
+        closeCellEditor();
+    }
+    QTableView::rowsAboutToBeRemoved(parent, first, last);
 }
 
 void DBGrid::focusInEvent(QFocusEvent* event)
@@ -403,6 +432,9 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
                 return;
             }
         }
+    // Ctrl+Tab is the way out of a control that types Tab; Qt leaves it to the control
+    if ((event->modifiers() & Qt::ControlModifier) && leaveByTab(event))
+        return;
     if (modifiers == Qt::ControlModifier) {
         for (const auto& k : Keystrokes)
             if (event->key() == k.key) {
@@ -581,13 +613,6 @@ void DBGrid::invertSelection()
         return;
     const QItemSelection all(model_->index(0, 0), model_->index(model_->rowCount() - 1, model_->columnCount() - 1));
     selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
-}
-
-void DBGrid::fitColumns(int column)
-{
-    for (int c = 0; c < designWidths_.size(); ++c)
-        if (column < 0 || c == column)
-            fitNumberColumn(*this, c, designWidths_[c]);
 }
 
 void DBGrid::optimizeColumnWidths()

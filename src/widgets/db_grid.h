@@ -3,6 +3,7 @@
 // fields' parsers, the keystroke commands and dialogs users of data-aware
 // grids expect, and the events the window's handlers hang on.
 
+#include "widgets/column_fit.h"
 #include "widgets/grid_dialogs.h"
 #include "widgets/grid_model.h"
 #include "widgets/prompts.h"
@@ -112,6 +113,7 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void updateGeometries() override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) override;
 
 private:
     friend class GridDelegate;
@@ -119,7 +121,7 @@ private:
 
     db::Query* dataSet() const;
     // The one key path of the grid and its cell editor: a typed character
-    // (Tab aside: it moves) goes to the keyPress handlers first. `apply`
+    // (Tab aside: it leaves) goes to the keyPress handlers first. `apply`
     // then gets the key, or one typing the character a handler put in its
     // place; nothing when a handler dropped it.
     void offerKey(QKeyEvent* event, const std::function<void(QKeyEvent*)>& apply);
@@ -127,6 +129,9 @@ private:
     // Closes the cell editor without writing it; the grid takes the focus
     // if the editor had it, and a key that moves goes on to move.
     void closeCellEditor(QKeyEvent* move = nullptr);
+    // Tab and Shift+Tab, with Ctrl or without, move the focus to the
+    // window's next or previous control; false for any other key.
+    bool leaveByTab(const QKeyEvent* key);
     void syncCurrentFromDataSet();
     void moveDataSetTo(int viewRow);
     void setCurrentQuietly(const QModelIndex& index);
@@ -135,8 +140,6 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     void insertRecord();
     void rebuildQuickFilter();
-    // Number columns fit their widest shown text; -1 fits every column.
-    void fitColumns(int column);
     void applyFilter();
 
     DataGridModel* model_;
@@ -151,7 +154,7 @@ private:
     QColor selectedColor_;
     QuickFilterBar* quickFilter_ = nullptr;
     bool placingQuickFilter_ = false;  // its margins ask for the geometries again
-    QVector<int> designWidths_;  // in pixels of the screen
+    ColumnFitter fitter_{*this};  // the designed widths, in pixels of the screen, are its minimums
 
     ErrorHook errorHook_;
     ConfirmHook confirmHook_;

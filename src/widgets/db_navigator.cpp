@@ -3,6 +3,7 @@
 #include "db/query.h"
 
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -36,8 +37,19 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
         auto* b = new QToolButton(this);
         b->setObjectName(Looks[i].name);
         b->setText(QString::fromUtf8(Looks[i].glyph));
-        b->setToolTip(tr(Looks[i].hint));
         b->setAccessibleName(tr(Looks[i].hint));  // the glyph says nothing to a screen reader
+        const QList<QKeySequence> sequences = keys(Button(i));
+        if (sequences.isEmpty()) {
+            b->setToolTip(tr(Looks[i].hint));
+        } else {
+            b->setToolTip(tr("%1 (%2)").arg(tr(Looks[i].hint), sequences.first().toString(QKeySequence::NativeText)));
+            // A window's key rather than a button's: the button never has the
+            // focus, and the row must be posted from whatever control has it.
+            auto* shortcut = new QShortcut(this);
+            shortcut->setKeys(sequences);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this, i] { press(Button(i)); });
+        }
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         connect(b, &QToolButton::clicked, this, [this, i] { press(Button(i)); });
@@ -45,6 +57,23 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
         buttons_[size_t(i)] = b;
     }
     updateButtons();
+}
+
+QList<QKeySequence> DBNavigator::keys(Button which)
+{
+    // Ctrl+Return commits a form or a row in many desktop tools, and no
+    // line edit takes it (Return alone writes an edit's typing). Escape
+    // alone already drops an edit's typing: Shift widens it to the whole
+    // row. Desktops keep Ctrl+Esc and Alt+Esc for themselves; Ctrl+S opens
+    // the grid's sort dialog.
+    switch (which) {
+    case Button::Post:
+        return {QKeySequence(Qt::ControlModifier | Qt::Key_Return), QKeySequence(Qt::ControlModifier | Qt::Key_Enter)};
+    case Button::Cancel:
+        return {QKeySequence(Qt::ShiftModifier | Qt::Key_Escape)};
+    default:
+        return {};
+    }
 }
 
 void DBNavigator::setDataSource(DataSource* source)

@@ -1,10 +1,14 @@
 #pragma once
 // Ten buttons in one line that move through a query and edit it. They never
-// take the focus, so clicking one leaves the user's control focused.
+// take the focus, so clicking one leaves the user's control focused; for
+// the same reason Post and Cancel have keys that work from anywhere in the
+// navigator's window.
 
 #include "widgets/data_source.h"
 #include "widgets/prompts.h"
 
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +32,9 @@ public:
     QToolButton* button(Button which) const { return buttons_[size_t(which)]; }
     // What the button does, as if clicked (delete asks first).
     void press(Button which);
+    // The keys that press a button from anywhere in the window (the first
+    // one is named in its tooltip); none for most buttons.
+    static QList<QKeySequence> keys(Button which);
 
     void setConfirmDelete(bool value) { confirmDelete_ = value; }
     bool confirmDelete() const { return confirmDelete_; }

@@ -51,7 +51,9 @@ bool GridCellEditor::write()
 
 bool GridCellEditor::event(QEvent* event)
 {
-    // Tab moves to the next column rather than to the next widget
+    // Tab leaves the grid once the cell is written, as leaving the cell any
+    // other way writes it. Qt's own Tab would skip the write, and walk on
+    // from the editor's place in the window's chain, not the grid's.
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {

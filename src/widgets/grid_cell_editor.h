@@ -20,6 +20,8 @@ public:
     const QPersistentModelIndex& cell() const { return cell_; }
     // True while the text holds the user's typing that has not reached the field.
     bool typing() const { return link_.typing(); }
+    // Forgets the typing: its row is gone.
+    void dropTyping() { link_.stopTyping(); }
     // Writes the typed text through the field's parser; the row stays in
     // edit until it is posted or cancelled. A refusal is reported naming
     // the field, the text stays and false is returned.

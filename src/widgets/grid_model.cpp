@@ -255,8 +255,6 @@ void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
     switch (event) {
     case db::DataEvent::ActiveChanged:
         reset();
-        if (query->active())
-            emit shownTextChanged(-1);
         break;
     case db::DataEvent::DataSetChanged:
         onRowsChanged();
@@ -290,10 +288,8 @@ void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
             emit dataChanged(index(query->currentRow(), c), index(query->currentRow(), c));
         break;
     case db::DataEvent::LayoutChanged:
-        if (const int c = columnOf(changed); c >= 0 && rowCount() > 0) {
+        if (const int c = columnOf(changed); c >= 0 && rowCount() > 0)
             emit dataChanged(index(0, c), index(rowCount() - 1, c));
-            emit shownTextChanged(c);
-        }
         break;
     case db::DataEvent::UpdateRecord:
         break;  // the grid's editor answers it through its own link

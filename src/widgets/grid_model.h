@@ -71,9 +71,6 @@ public:
 signals:
     // The query moved to another row (or its rows were read again).
     void currentRowChanged();
-    // The query opened (column -1: every column) or a column's format
-    // changed: the texts shown have other widths.
-    void shownTextChanged(int column);
 
 private:
     void onDataEvent(db::DataEvent event, const db::Field* field);

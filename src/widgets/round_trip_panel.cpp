@@ -75,6 +75,9 @@ RoundTripPanel::RoundTripPanel(QWidget* parent)
     line_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long line is cut, not widened
     line_->installEventFilter(this);
+    // the panel's place in the window's tab order is its toggle's
+    setFocusProxy(toggle_);
+    setFocusPolicy(toggle_->focusPolicy());
     details_->setTextFormat(Qt::RichText);
     details_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     details_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

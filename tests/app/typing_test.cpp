@@ -119,4 +119,141 @@ TEST_F(TypingTest, PostWritesWhatIsStillTypedInTheControl)
     typeEachAndPost(false);
 }
 
+// With no mouse: a row started by typing into a control of an empty table
+// is posted, or dropped, by a key of the window's, whichever control holds
+// the focus; what is still typed there goes in first.
+TEST_F(TypingTest, KeysPostAndCancelTheNewRowFromTheControlTypedInto)
+{
+    struct Case {
+        const char* control;
+        const char* field;
+        QKeyCombination key;
+        const char* stored;  // the engine's text; nullptr: the row is dropped
+    };
+    const QKeyCombination post = Qt::ControlModifier | Qt::Key_Return;
+    const QKeyCombination postOnKeypad = Qt::ControlModifier | Qt::KeypadModifier | Qt::Key_Enter;
+    const QKeyCombination cancel = Qt::ShiftModifier | Qt::Key_Escape;
+    const Case cases[] = {
+        {"RxDBCurrEditNumeric4", "ITEMNUMERIC4", post, "7.2500"},
+        {"RxDBCurrEditNumeric4", "ITEMNUMERIC4", postOnKeypad, "7.2500"},
+        {"RxDBCalcEditItemDecimal8", "ITEMDECIMAL8", post, "7.250000000000"},
+        {"RxDBGrid1", "ITEMNUMERIC4", post, "7.2500"},
+        {"RxDBCurrEditNumeric4", "ITEMNUMERIC4", cancel, nullptr},
+        {"RxDBCalcEditItemDecimal8", "ITEMDECIMAL8", cancel, nullptr},
+        {"RxDBGrid1", "ITEMNUMERIC4", cancel, nullptr},
+    };
+    db::Query& query = window->ZQueryInvItems;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + ", " + QKeySequence(c.key).toString().toStdString());
+        errors.clear();
+        typeInto(c.control, c.field, "7.25");
+        ASSERT_EQ(query.state(), db::DataSetState::Insert);
+        QWidget* typedInto = QApplication::focusWidget();
+        QTest::keyClick(typedInto, c.key.key(), c.key.keyboardModifiers());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_EQ(query.state(), db::DataSetState::Browse);
+        EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS"), c.stored ? "1" : "0");
+        if (c.stored)
+            EXPECT_EQ(scalarOnDatabase(std::string("SELECT ") + c.field + " FROM INVITEMS"), c.stored);
+        else
+            EXPECT_TRUE(query.isEmpty());
+        // the keyboard stays where it was: in the control, or in the grid
+        QWidget* control = window->findChild<QWidget*>(c.control);
+        EXPECT_TRUE(QApplication::focusWidget() == typedInto || control->isAncestorOf(QApplication::focusWidget()));
+        // a dropped row stays dropped: nothing typed comes back to be posted
+        QTest::keyClick(QApplication::focusWidget(), post.key(), post.keyboardModifiers());
+        EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS"), c.stored ? "1" : "0");
+        if (!query.isEmpty())
+            query.deleteRecord();
+        ASSERT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS"), "0");
+    }
+}
+
+// Tab and Shift+Tab leave the grid for the controls beside it in the tab
+// order, from a cell and from its editor, whose typing is written first
+// as leaving the cell writes it; Ctrl leaves the same way.
+TEST_F(TypingTest, TabLeavesTheGridForTheControlsBesideIt)
+{
+    execOnDatabase("INSERT INTO INVITEMS (INVITEMSID, ITEMNUMERIC4) VALUES (1, 1)");
+    execOnDatabase("INSERT INTO INVITEMS (INVITEMSID, ITEMNUMERIC4) VALUES (2, 2)");
+    window->DBNavigator1->press(widgets::DBNavigator::Button::Refresh);
+    widgets::DBGrid* grid = window->RxDBGrid1;
+    int numeric4 = 0;
+    while (grid->columns()[numeric4].fieldName != "ITEMNUMERIC4")
+        ++numeric4;
+    QWidget* const next = window->BitBtnCreateDB;
+    QWidget* const previous = window->RxDBCalcEditAll->lineEdit();
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* typed;  // into the editor first; nullptr: the cell alone
+        bool forward;
+    };
+    const Case cases[] = {
+        {Qt::Key_Tab, Qt::NoModifier, nullptr, true},
+        {Qt::Key_Backtab, Qt::ShiftModifier, nullptr, false},
+        {Qt::Key_Tab, Qt::ControlModifier, nullptr, true},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, nullptr, false},
+        {Qt::Key_Tab, Qt::NoModifier, "31", true},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "32", false},
+        {Qt::Key_Tab, Qt::ControlModifier, "33", true},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "34", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString() + (c.typed ? " from the editor" : ""));
+        errors.clear();
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, numeric4));
+        if (c.typed) {
+            for (const char* key = c.typed; *key; ++key)
+                QTest::keyClick(QApplication::focusWidget(), *key);
+            ASSERT_NE(grid->inplaceEditor(), nullptr);
+        }
+        QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), c.forward ? next : previous);
+        EXPECT_EQ(grid->inplaceEditor(), nullptr);
+        if (c.typed) {
+            window->DBNavigator1->button(widgets::DBNavigator::Button::Post)->click();
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_EQ(scalarOnDatabase("SELECT ITEMNUMERIC4 FROM INVITEMS WHERE INVITEMSID = 2"),
+                      std::string(c.typed) + ".0000");
+        }
+    }
+}
+
+// Past the grid the tab order runs along the button bar as it reads and
+// into the SQL panes, where Tab types a tab, as an editor's Tab does;
+// Ctrl+Tab and Ctrl+Shift+Tab leave them, so the keyboard is never caught.
+TEST_F(TypingTest, TabWalksTheButtonBarAndCtrlTabLeavesTheSqlPanes)
+{
+    TForm1& w = *window;
+    struct Case {
+        QWidget* from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget* to;
+    };
+    const Case cases[] = {
+        {w.BitBtnCreateDB, Qt::Key_Tab, Qt::NoModifier, w.RoundTripPanel1->focusProxy()},
+        {w.RoundTripPanel1->focusProxy(), Qt::Key_Tab, Qt::NoModifier, w.BitBtnPrecisionMap},
+        {w.BitBtnPrecisionMap, Qt::Key_Tab, Qt::NoModifier, w.BitBtnClose},
+        {w.BitBtnClose, Qt::Key_Tab, Qt::NoModifier, w.SynEditCreate},
+        {w.SynEditCreate, Qt::Key_Tab, Qt::NoModifier, w.SynEditCreate},
+        {w.SynEditCreate, Qt::Key_Tab, Qt::ControlModifier, w.SynEditCreateTerm},
+        {w.SynEditCreateTerm, Qt::Key_Tab, Qt::ControlModifier, w.RxDBCalcEditItemTest11->lineEdit()},
+        {w.SynEditCreateTerm, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, w.SynEditCreate},
+        {w.SynEditCreate, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, w.BitBtnClose},
+        {w.BitBtnClose, Qt::Key_Backtab, Qt::ShiftModifier, w.BitBtnPrecisionMap},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from->objectName().toStdString() + ", "
+                     + QKeySequence(c.key | c.modifiers).toString().toStdString());
+        c.from->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), c.from);
+        QTest::keyClick(c.from, c.key, c.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), c.to);
+    }
+    EXPECT_TRUE(w.SynEditCreate->text().contains('\t')) << "Tab types a tab in a pane";
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 using widgets::DBGrid;
@@ -137,6 +139,81 @@ TEST_F(GridTest, ColumnsFitWhenTheQueryOpens)
     openWithRows();
     EXPECT_EQ(grid.columnWidth(Decimal8), widgets::neededColumnWidth(grid, Decimal8));
     EXPECT_GT(grid.columnWidth(Decimal8), 113);
+}
+
+// Whatever changes what a number column shows fits it again, each step
+// from where the one before left the rows.
+TEST_F(GridTest, NumberColumnsFitAgainWheneverTheirShownTextChanges)
+{
+    openAndBind();
+    const int designed = grid.columnWidth(Decimal8);
+    const auto setDecimal8 = [this](const char* text) { fields.ITEMDECIMAL8->setText(text); };
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        bool widens;  // or narrows
+    };
+    const Step steps[] = {
+        {"a longer value posted",
+         [&] {
+             query.setRecNo(1);
+             query.edit();
+             setDecimal8("1234567890.12345");
+             query.post();
+         },
+         true},
+        {"a longer value another user wrote, after a refresh",
+         [&] {
+             exec("UPDATE INVITEMS SET ITEMDECIMAL8 = 1234567890.123456789012 WHERE INVITEMSID = 3");
+             query.refresh();
+         },
+         true},
+        {"the row holding it deleted",
+         [&] {
+             query.setRecNo(3);
+             query.deleteRecord();
+         },
+         false},
+        {"a longer value written into the row in edit",
+         [&] {
+             query.setRecNo(2);
+             query.edit();
+             setDecimal8("-1234567890.123456789012");
+         },
+         true},
+        {"that edit cancelled", [&] { query.cancel(); }, false},
+        {"a new row with a longer value", [&] {
+             query.insert();
+             setDecimal8("-1234567890.123456789012");
+         },
+         true},
+        {"the new row cancelled", [&] { query.cancel(); }, false},
+        {"a new row with a longer value posted",
+         [&] {
+             query.insert();
+             setDecimal8("-1234567890.123456789012");
+             query.post();
+         },
+         true},
+        {"the widest value posted over with a shorter one",
+         [&] {
+             query.edit();
+             setDecimal8("1");
+             query.post();
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.change);
+        const int before = grid.columnWidth(Decimal8);
+        step.apply();
+        EXPECT_EQ(grid.columnWidth(Decimal8), std::max(designed, widgets::neededColumnWidth(grid, Decimal8)));
+        if (step.widens)
+            EXPECT_GT(grid.columnWidth(Decimal8), before);
+        else
+            EXPECT_LT(grid.columnWidth(Decimal8), before);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 TEST_F(GridTest, ScreenReadersHearTheCellsColumnAndRecord)
@@ -364,10 +441,17 @@ TEST_F(GridTest, ColumnEntryFollowsTheMoveAndKeyPressComesBeforeTheKey)
     EXPECT_EQ(editor->text(), "42.");
     EXPECT_EQ(seen, (QStringList{"key 9 '9.5' 0+3", "key 4 '9.5' 0+3", "key 2 '4' 1+0", "key 9 '42' 2+0",
                                  "key . '42' 2+0"}));
+    // Tab writes the cell and leaves the grid for the next control; the
+    // arrows move between the columns
     QTest::keyClick(editor, Qt::Key_Tab);
-    EXPECT_EQ(seen.last(), "enter ITEMDECIMAL4");
+    EXPECT_EQ(QApplication::focusWidget(), &other);
+    EXPECT_EQ(grid.inplaceEditor(), nullptr);
+    EXPECT_EQ(seen.last(), "key . '42' 2+0");
     EXPECT_EQ(query.state(), db::DataSetState::Edit);
     EXPECT_EQ(fields.ITEMDECIMAL8->asDecimal(), *numeric::Decimal::fromString("42"));
+    grid.setFocus();
+    QTest::keyClick(&grid, Qt::Key_Right);
+    EXPECT_EQ(seen.last(), "enter ITEMDECIMAL4");
 }
 
 TEST_F(GridTest, RowIndicatorShowsBrowseEditAndInsert)

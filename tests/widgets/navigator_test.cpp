@@ -67,6 +67,19 @@ TEST_F(NavigatorTest, AnEmptyDataSetCanOnlyInsertAndRefresh)
     EXPECT_EQ(enabled(), ".........x");
 }
 
+// The keys that post and cancel work from the window (see the window's
+// typing tests); the buttons' tooltips are where a user finds them.
+TEST_F(NavigatorTest, TooltipsNameTheKeysThatPostAndCancel)
+{
+    const std::pair<Button, const char*> tips[] = {
+        {Button::Post, "Post edit (Ctrl+Return)"},
+        {Button::Cancel, "Cancel edit (Shift+Esc)"},
+        {Button::Refresh, "Refresh data"},
+    };
+    for (const auto& [button, tip] : tips)
+        EXPECT_EQ(navigator.button(button)->toolTip(), tip);
+}
+
 TEST_F(NavigatorTest, DeleteAsksFirst)
 {
     openWithRows();
