@@ -213,18 +213,21 @@ void TForm1::addPrecisionMapButton()
 
 // The matrix of which access layer keeps the digits, from the conformance
 // tool of the build beside the program (an installed program has none).
+// It sits in the bench's row beside the spin box, where the grey caption
+// of the current column leaves room: the button bar has none to spare for
+// the round-trip line.
 void TForm1::addDriversButton()
 {
-    BitBtnDrivers = new QPushButton(QStringLiteral("Drivers"), PanelButtons);
+    BitBtnDrivers = new QPushButton(QStringLiteral("Drivers"), Panel1);
     BitBtnDrivers->setObjectName(QStringLiteral("BitBtnDrivers"));
     BitBtnDrivers->setToolTip(QStringLiteral(
         "Which access layer (Qt, Perl, PHP, node, SOCI, isql) keeps the digits of DECFLOAT and NUMERIC values"));
     BitBtnDrivers->setAccessibleDescription(BitBtnDrivers->toolTip());
-    BitBtnDrivers->setMinimumSize(140, 55);
-    BitBtnDrivers->setMaximumHeight(55);
-    BitBtnDrivers->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    auto* bar = static_cast<QBoxLayout*>(PanelButtons->layout());
-    bar->insertWidget(bar->indexOf(PanelClose), BitBtnDrivers, 0, Qt::AlignVCenter);
+    // design pixels, scaled with the rest of the panel
+    const QRect caption = LabelRxDBCalcEditAll->geometry();
+    BitBtnDrivers->setGeometry(caption.x(), SpinEdit1->y(), 150, SpinEdit1->height());
+    LabelRxDBCalcEditAll->setGeometry(caption.adjusted(160, 0, 0, 0));
+    QWidget::setTabOrder(SpinEdit1, BitBtnDrivers);
     connect(BitBtnDrivers, &QPushButton::clicked, this, &TForm1::BitBtnDriversClick);
 }
 

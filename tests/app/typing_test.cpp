@@ -237,6 +237,7 @@ TEST_F(TypingTest, TabWalksTheButtonBarAndCtrlTabLeavesTheSqlPanes)
         {w.BitBtnCreateDB, Qt::Key_Tab, Qt::NoModifier, w.RoundTripPanel1->focusProxy()},
         {w.RoundTripPanel1->focusProxy(), Qt::Key_Tab, Qt::NoModifier, w.BitBtnPrecisionMap},
         {w.BitBtnPrecisionMap, Qt::Key_Tab, Qt::NoModifier, w.BitBtnClose},
+        {w.SpinEdit1, Qt::Key_Tab, Qt::NoModifier, w.BitBtnDrivers},
         {w.BitBtnClose, Qt::Key_Tab, Qt::NoModifier, w.SynEditCreate},
         {w.SynEditCreate, Qt::Key_Tab, Qt::NoModifier, w.SynEditCreate},
         {w.SynEditCreate, Qt::Key_Tab, Qt::ControlModifier, w.SynEditCreateTerm},
