@@ -181,10 +181,16 @@ bool DBCalcEdit::eventFilter(QObject* watched, QEvent* event)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (FieldDataLink::leavesEdit(static_cast<QFocusEvent*>(event)->reason()))
-            emit entered();  // not when it comes back from an error box
+        // once a visit: not again when the focus comes back from an error box,
+        // but also on the click that first activates the window
+        if (!visiting_) {
+            visiting_ = true;
+            emit entered();
+        }
         break;
     case QEvent::FocusOut:
+        if (FieldDataLink::leavesEdit(static_cast<QFocusEvent*>(event)->reason()))
+            visiting_ = false;
         if (link_.typing() && FieldDataLink::leavesEdit(static_cast<QFocusEvent*>(event)->reason())
             && !writeToField()) {
             // a refused value keeps the user here, to mend it or press Escape

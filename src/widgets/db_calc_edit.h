@@ -86,6 +86,7 @@ private:
     void applyNaming();
 
     FieldDataLink link_;
+    bool visiting_ = false;  // the focus is here, or only away in another window
     Naming naming_ = boundNaming();
     QLineEdit* edit_ = nullptr;
     QToolButton* button_ = nullptr;

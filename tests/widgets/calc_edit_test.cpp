@@ -183,3 +183,38 @@ TEST_F(CalcEditTest, LeavingWritesTheFieldAndCancelGivesItBack)
 }
 
 }  // namespace
+
+// The window's handler sets the edit's decimal limit when the edit is
+// entered: the click that first activates the window enters it too (it
+// came with the window's activation as its reason, and typed decimals were
+// refused), while the focus coming back from an error box does not.
+TEST(CalcEditFocus, EnteredOnceAVisitWhateverBroughtTheFocus)
+{
+    const struct {
+        const char* why;
+        std::vector<std::pair<QEvent::Type, Qt::FocusReason>> focus;
+        int entered;
+    } cases[] = {
+        {"the click that activates the window", {{QEvent::FocusIn, Qt::ActiveWindowFocusReason}}, 1},
+        {"Tab", {{QEvent::FocusIn, Qt::TabFocusReason}}, 1},
+        {"back from an error box",
+         {{QEvent::FocusIn, Qt::MouseFocusReason},
+          {QEvent::FocusOut, Qt::ActiveWindowFocusReason},
+          {QEvent::FocusIn, Qt::ActiveWindowFocusReason}},
+         1},
+        {"left and entered again",
+         {{QEvent::FocusIn, Qt::MouseFocusReason}, {QEvent::FocusOut, Qt::TabFocusReason}, {QEvent::FocusIn, Qt::TabFocusReason}},
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        DBCalcEdit edit;
+        int entered = 0;
+        QObject::connect(&edit, &DBCalcEdit::entered, [&] { ++entered; });
+        for (const auto& [type, reason] : c.focus) {
+            QFocusEvent event(type, reason);
+            QApplication::sendEvent(edit.lineEdit(), &event);
+        }
+        EXPECT_EQ(entered, c.entered);
+    }
+}
