@@ -8,13 +8,15 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-QString changedColumnNames(const db::Query& query)
+QStringList changedColumns(const db::Query& query)
 {
     QStringList names;
     for (const db::Field* field : query.changedFields())
         names << qs(field->fieldName());
-    return names.join(QStringLiteral(", "));
+    return names;
 }
+
+QString changedColumnNames(const db::Query& query) { return changedColumns(query).join(QStringLiteral(", ")); }
 
 // "<column>: <now>   (yours: <typed>)" for each column whose values differ,
 // shown under the column's display mask.
@@ -96,7 +98,7 @@ std::string discardedRowLine(const db::Query& query, const std::vector<std::stri
 {
     const bool inserting = query.state() == db::DataSetState::Insert;
     const std::string row = inserting ? "the new row" : "the row " + query.currentRowName();
-    QStringList names = changedColumnNames(query).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    QStringList names = changedColumns(query);
     for (const std::string& name : typedInControls)
         if (!names.contains(qs(name)))
             names << qs(name);

@@ -79,10 +79,6 @@ std::string repeatCommand(const std::map<std::string, std::string>& environment,
     return text;
 }
 
-}  // namespace
-
-namespace {
-
 void configure(db::Connection& connection, const ServerAccess& server, const std::string& file,
                const Locations& where)
 {
@@ -94,6 +90,59 @@ void configure(db::Connection& connection, const ServerAccess& server, const std
     connection.setPassword(server.password);
     connection.setClientCodepage(std::string(db::DatabaseCharset));
     connection.setLibraryLocation(where.firebirdRoot + "/lib/libfbclient.so");
+}
+
+// What an adapter is given (drivers/README.md) for one client library and
+// one database of the server.
+std::map<std::string, std::string> adapterEnvironment(const ServerAccess& server, const Locations& where,
+                                                      const Client& client, const std::string& database)
+{
+    return {
+        {"NUMBENCH_DB", server.host + "/" + std::to_string(server.port) + ":" + database},
+        {"NUMBENCH_DB_HOST", server.host},
+        {"NUMBENCH_DB_PORT", std::to_string(server.port)},
+        {"NUMBENCH_DB_PATH", database},
+        {"ISC_USER", server.user},
+        {"ISC_PASSWORD", server.password},
+        {"NUMBENCH_FBCLIENT", client.library},
+        {"LD_LIBRARY_PATH", std::filesystem::path(client.library).parent_path().string()},
+        {"FIREBIRD", client.root},
+        {"NUMBENCH_ISQL", where.firebirdRoot + "/bin/isql"},
+        {"NODE_PATH", where.driversBuild + "/node_modules"},
+    };
+}
+
+// One row of the matrix: the adapter run once a column in the row's mode,
+// every value scored; a write is read back through `database`.
+void measureRow(MatrixRow& row, const Adapter& adapter, const std::map<std::string, std::string>& environment,
+                const std::vector<CorpusValue>& corpus, const std::map<std::string, std::string>& writeInput,
+                db::Connection& database, std::chrono::milliseconds timeLimit, int& runNumber)
+{
+    const bool reading = row.mode == "read";
+    for (const MatrixColumn& column : matrixColumns()) {
+        Cell& cell = row.cells[column.name];
+        std::vector<std::string> command = adapter.command;
+        const std::string runId = "run" + std::to_string(getpid()) + "-" + std::to_string(++runNumber);
+        if (reading)
+            command.insert(command.end(), {"read", column.name});
+        else
+            command.insert(command.end(), {"write", column.name, row.mode.substr(6), runId});
+        cell.command = repeatCommand(environment, command);
+        const auto input = writeInput.find(column.name);
+        const ChildResult child = runChild(command, environment,
+                                           reading || input == writeInput.end() ? std::string() : input->second,
+                                           timeLimit);
+        row.wallSeconds += child.wallSeconds;
+        row.cpuSeconds += child.cpuSeconds;
+        const AdapterOutput output = parseAdapterOutput(child.out);
+        if (!output.version.empty())
+            row.version = output.version;
+        if (!output.client.empty())
+            row.clientVersion = output.client;
+        const auto stored = reading ? std::map<int, std::optional<std::string>>{}
+                                    : storedWrites(database, column.name, runId);
+        scoreRun(cell, column.name, reading, corpus, child, output, stored);
+    }
 }
 
 }  // namespace
@@ -136,6 +185,11 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
             || std::find(options.layers.begin(), options.layers.end(), adapter.layer) != options.layers.end())
             adapters.push_back(adapter);
 
+    // what a writing adapter reads on its standard input, a column at a time
+    std::map<std::string, std::string> writeInput;
+    for (const CorpusValue& value : corpus)
+        writeInput[value.column] += std::to_string(value.id) + "\t" + value.literal + "\n";
+
     int total = 0, done = 0;
     for (const Adapter& adapter : adapters)
         total += static_cast<int>((adapter.loadsClient ? allClients.size() : 1) * compatibilities.size() * modes.size());
@@ -164,47 +218,8 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
                     }
                     const std::string database = compatibility.empty() ? server.directory + "/" + server.databaseFile
                                                                         : server.legacyTypesAlias;
-                    const std::map<std::string, std::string> environment = {
-                        {"NUMBENCH_DB", server.host + "/" + std::to_string(server.port) + ":" + database},
-                        {"NUMBENCH_DB_HOST", server.host},
-                        {"NUMBENCH_DB_PORT", std::to_string(server.port)},
-                        {"NUMBENCH_DB_PATH", database},
-                        {"ISC_USER", server.user},
-                        {"ISC_PASSWORD", server.password},
-                        {"NUMBENCH_FBCLIENT", client.library},
-                        {"LD_LIBRARY_PATH", std::filesystem::path(client.library).parent_path().string()},
-                        {"FIREBIRD", client.root},
-                        {"NUMBENCH_ISQL", where.firebirdRoot + "/bin/isql"},
-                        {"NODE_PATH", where.driversBuild + "/node_modules"},
-                    };
-                    for (const MatrixColumn& column : matrixColumns()) {
-                        Cell& cell = row.cells[column.name];
-                        std::vector<std::string> command = adapter.command;
-                        std::string input;
-                        const std::string runId = "run" + std::to_string(getpid()) + "-" + std::to_string(++runNumber);
-                        if (mode == "read") {
-                            command.insert(command.end(), {"read", column.name});
-                        } else {
-                            command.insert(command.end(), {"write", column.name, mode.substr(6), runId});
-                            for (const CorpusValue& value : corpus)
-                                if (value.column == column.name)
-                                    input += std::to_string(value.id) + "\t" + value.literal + "\n";
-                        }
-                        cell.command = repeatCommand(environment, command);
-                        const ChildResult child = runChild(command, environment, input, options.timeLimit);
-                        row.wallSeconds += child.wallSeconds;
-                        row.cpuSeconds += child.cpuSeconds;
-                        const AdapterOutput output = parseAdapterOutput(child.out);
-                        if (!output.version.empty())
-                            row.version = output.version;
-                        if (!output.client.empty())
-                            row.clientVersion = output.client;
-                        const auto stored =
-                            mode == "read" ? std::map<int, std::optional<std::string>>{}
-                                           : storedWrites(compatibility.empty() ? connection : legacyConnection,
-                                                          column.name, runId);
-                        scoreRun(cell, column.name, mode == "read", corpus, child, output, stored);
-                    }
+                    measureRow(row, adapter, adapterEnvironment(server, where, client, database), corpus, writeInput,
+                               compatibility.empty() ? connection : legacyConnection, options.timeLimit, runNumber);
                     matrix.rows.push_back(std::move(row));
                 }
     }

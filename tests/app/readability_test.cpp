@@ -196,10 +196,12 @@ TEST_F(ReadabilityTest, ACutRoundTripLineEndsWithTheMarkAfterAWholeWordAndKeepsT
         }
         QCoreApplication::processEvents();
         const QString shown = panel.shownSummary();
-        if (c.room > 0 && c.room < 1)
+        if (c.room > 0 && c.room < 1) {
             ASSERT_NE(shown.toStdString(), whole.toStdString()) << "the line must be cut to test its mark";
-        if (c.room > 1)
+        }
+        if (c.room > 1) {
             EXPECT_EQ(shown.toStdString(), whole.toStdString()) << "a line that fits again is shown whole";
+        }
         EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width());
         if (shown != whole) {
             ASSERT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
