@@ -192,8 +192,10 @@ void DriverMatrixDialog::cancelRun()
 void DriverMatrixDialog::readProgress()
 {
     static const QRegularExpression step(QStringLiteral("^\\[(\\d+)/(\\d+)\\] (.*)$"));
+    // only the lines that came now: the whole output is kept for a failure's message
+    const qsizetype from = errors_.lastIndexOf('\n') + 1;
     errors_ += process_->readAllStandardError();
-    const QList<QByteArray> lines = errors_.split('\n');
+    const QList<QByteArray> lines = errors_.mid(from).split('\n');
     for (const QByteArray& line : lines) {
         const auto match = step.match(QString::fromUtf8(line));
         if (!match.hasMatch())
