@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <utility>
 
+#include <algorithm>
+#include <cctype>
+
 namespace db {
 
 namespace {
@@ -186,6 +189,28 @@ void Connection::executeImmediate(const std::string& sql)
     attachment()->execute(&status, transaction.handle(), static_cast<unsigned>(sql.size()), sql.c_str(),
                           Dialect, nullptr, nullptr, nullptr, nullptr);
     transaction.commit();
+}
+
+std::unique_ptr<Connection> Connection::another() const
+{
+    auto copy = std::make_unique<Connection>();
+    copy->protocol_ = protocol_;
+    copy->database_ = database_;
+    copy->user_ = user_;
+    copy->password_ = password_;
+    copy->clientCodepage_ = clientCodepage_;
+    copy->libraryLocation_ = libraryLocation_;
+    copy->hostName_ = hostName_;
+    copy->port_ = port_;
+    copy->databaseSettings_ = databaseSettings_;
+    copy->afterAttach_ = afterAttach_;
+    for (const std::string& line : properties_.lines()) {
+        const std::string name = trimmed(line.substr(0, line.find('=')));
+        if (!std::equal(name.begin(), name.end(), CreateProperty.begin(), CreateProperty.end(),
+                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); }))
+            copy->properties_.add(line);
+    }
+    return copy;
 }
 
 void Connection::cancelOperation() noexcept

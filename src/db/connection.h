@@ -7,6 +7,7 @@
 #include "db/property_list.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,10 @@ public:
     Firebird::IAttachment* attachment() const;
     // Runs one statement with no parameters and commits it.
     void executeImmediate(const std::string& sql);
+    // A connection to the same database with the same settings, not yet
+    // attached: for work on a thread of its own (an attachment serves one
+    // statement at a time). It never creates the database.
+    std::unique_ptr<Connection> another() const;
     // Stops the statement running on this connection from another thread:
     // it fails with the engine's "operation was cancelled". Does nothing
     // when nothing runs or the connection is closed; never throws.

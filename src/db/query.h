@@ -1,23 +1,19 @@
 #pragma once
-// A dataset on one SELECT: it lets fields read and write the current row,
-// and writes inserts, edits and deletes back to the table by primary key
-// with bound parameters. Auto-commit: each write is committed at once.
+// A dataset on one SELECT: a cursor over its rows (a row source) that lets
+// fields read and write the current row, with one pending row in edit or
+// insert that a row writer turns into INSERT, UPDATE or DELETE of the
+// table, by primary key and with bound parameters. Auto-commit: each write
+// is committed at once.
 //
-// Rows of a table with a one-column integer key are read on demand: the
-// query holds the keys of its rows in the order shown (8 bytes a row) and
-// reads the rows themselves a page at a time, by key, as they are looked
-// at; a few pages are kept. Opening reads the first few thousand keys; the
-// rest are read a slice at a time (readMoreKeys) while the query is in use,
-// or at once by whatever needs them all (last row, order, filter, find). Ordering and filtering over every row rebuild
-// that list of keys (the order in the engine, which compares DECFLOAT and
-// 128-bit values exactly). Any other SELECT is read whole into memory in
-// the engine's own message format.
+// Rows of a table with a one-column integer key are read on demand
+// (KeyedRows); any other SELECT is read whole into memory (WholeRows).
 
 #include "db/connection.h"
 #include "db/dataset_observer.h"
 #include "db/field.h"
 #include "db/message_layout.h"
-#include "db/row_store.h"
+#include "db/pending_row.h"
+#include "db/row_source.h"
 #include "db/table_description.h"
 #include "db/value_codec.h"
 
@@ -31,8 +27,8 @@
 
 namespace db {
 
+class RowWriter;
 class Sequence;
-class Statement;
 
 class Query : public ConnectionUser {
 public:
@@ -77,43 +73,49 @@ public:
     // Throws "<query> : Field '<name>' not found" when there is none.
     Field& fieldByName(std::string_view fieldName) const;
 
-    bool active() const { return state_ != DataSetState::Inactive; }
+    bool active() const { return rows_ != nullptr; }
     void setActive(bool value) { value ? open() : close(); }
     void open();
     void close();
     // Posts a modified pending row (cancels an unmodified one), reads the
     // rows again and stays on the same row where it still exists.
     void refresh();
-    DataSetState state() const { return state_; }
-    bool modified() const { return modified_; }
+    DataSetState state() const;
+    bool modified() const { return pending_ && pending_->modified(); }
 
     // --- every row: order, filter, find ---
     // Judges one row buffer of rowLayout(); the fields read it with valueIn().
-    using RowTest = std::function<bool(const std::byte* row)>;
+    using RowTest = db::RowTest;
     // Rows in this field's exact order, NULL first (last when descending),
     // rows of equal value in the query's own order; nullptr restores that.
     void setOrder(const Field* field, bool descending = false);
-    const Field* orderField() const { return orderField_; }
-    bool orderDescending() const { return descending_; }
+    const Field* orderField() const { return arrangement_.orderField; }
+    bool orderDescending() const { return arrangement_.descending; }
     // Only the rows the test accepts; an empty test shows every row. The
     // test is asked again at each refresh.
     void setFilter(RowTest accepts);
-    bool filtered() const { return static_cast<bool>(filter_); }
+    bool filtered() const { return static_cast<bool>(arrangement_.filter); }
     // The first row after `after` that `matches`, round to `after` itself;
     // -1 when there is none. 0-based.
     int findRow(const RowTest& matches, int after);
     // Whether rows are read as they are looked at (see above).
     bool readsOnDemand() const { return keyed_; }
-    // Whether keys of rows after the last counted one are still to be read.
-    bool keysPending() const { return keyRead_ != nullptr; }
-    // Reads pending keys for about `budget`; the new rows are announced as
-    // RowsAppended. A refresh or a new order drops a read in flight and starts
-    // afresh, so keys of one reading never mix with another's.
+    // Whether rows after the last counted one are still to be counted.
+    bool keysPending() const { return rows_ && (rows_->countPending() || rows_->count() > shown_); }
+    // Counts pending rows for about `budget`; the new rows are announced as
+    // RowsAppended, at most ten times a second (and when the count ends), so
+    // that a view grows its scroll bar at a pace a user can follow. A refresh
+    // or a new order drops a count in flight and starts afresh, so rows of
+    // one count never mix with another's.
     void readMoreKeys(std::chrono::milliseconds budget);
     // A slice well inside a keystroke's time: typing and scrolling go on
     // while the rows are counted.
     static constexpr std::chrono::milliseconds KeySlice{8};
-    // Reads every pending key now.
+    static constexpr std::chrono::milliseconds AnnounceEvery{100};
+    // Whether the pending rows are counted on another thread: then asking
+    // every AnnounceEvery is enough.
+    bool countsElsewhere() const { return rows_ && rows_->countsElsewhere(); }
+    // Counts every pending row now.
     void readAllKeys();
 
     // What the last DataSetChanged did to the rows, so a view can follow
@@ -125,8 +127,8 @@ public:
     };
     const RowChange& lastRowChange() const { return lastChange_; }
 
-    int recordCount() const { return static_cast<int>(order_.size()); }
-    bool isEmpty() const { return order_.empty(); }
+    int recordCount() const { return static_cast<int>(shown_); }
+    bool isEmpty() const { return shown_ == 0; }
     // 1-based; 0 when there is no row.
     int recNo() const { return current_ + 1; }
     void setRecNo(int recNo);
@@ -189,35 +191,19 @@ public:
     // The table all columns come from, as its system tables describe it;
     // its name is empty when they come from several or from expressions.
     const TableDescription& tableDescription() const { return table_; }
-    // Heap held by the rows and their keys.
-    size_t rowBytesHeld() const
-    {
-        return rows_.bytesHeld() + pages_.bytesHeld() + order_.capacity() * sizeof(std::int64_t);
-    }
+    // Heap held by the rows and what locates them.
+    size_t rowBytesHeld() const { return rows_ ? rows_->bytesHeld() : 0; }
 
     void connectionClosing() override;
 
 private:
-    struct KeyRead;
-
     [[noreturn]] void fail(const std::string& message) const;
     void notify(DataEvent event, const Field* field = nullptr);
-    void checkBrowseOrEditable() const;
-    void readRows(const Transaction& transaction, Statement& statement);
-    // --- rows on demand ---
-    std::string derivedSql(const std::string& select, const std::string& tail = {}) const;
-    std::vector<std::int64_t> keysOfRowsWhere(const RowTest& test, const std::string& orderBy = {}) const;
-    void dropRow(int row);
-    std::string orderBySql() const;
-    // Reads the keys anew, at least `atLeast` of them at once.
-    void readKeys(size_t atLeast);
-    // More keys, until there are `count`, the read ends or `deadline` passes.
-    void readKeysUpTo(size_t count, std::optional<std::chrono::steady_clock::time_point> deadline = {});
-    void appendNewKeys();
-    void loadPage(size_t first, size_t count, std::byte* page) const;
-    void arrangeRows(std::vector<std::byte>&& key, int oldRow);
-    void applyOrderAndFilter();
-    void rebuildOrder();
+    // Rows counted but not yet announced are shown now.
+    void announceCounted();
+    // Counts rows until there are `count`, or every row.
+    void countUpTo(size_t count);
+    void rearrange();
     void changed(RowChange::Kind kind, int row);
     void leaveRow();
     void bindFields();
@@ -226,28 +212,16 @@ private:
     void writeInsert();
     // False when the user chose to reload the row instead (it is left).
     bool writeUpdate();
-    // The row of the table with the key `keySource` holds, read now; empty when gone.
-    std::vector<std::byte> readStoredRow(const std::byte* keySource) const;
     // Asks the resolver; without one, raises RowConflictError.
     ConflictChoice resolveConflict(const RowConflict& conflict) const;
     // Leaves the edit and shows the row as the table holds it, or drops it.
     void reloadRow(const RowConflict& conflict);
-    // " AND <column> IS NOT DISTINCT FROM ?" for each column, whose values are
-    // then bound from the row the user saw.
-    static std::string unchangedSql(const std::vector<ColumnInfo>& columns);
-    // "<key> = ? AND ..." over the primary key; its columns are added to `keys`.
-    std::string keyPredicate(std::vector<ColumnInfo>& keys) const;
-    void storeReturnedRow(std::vector<std::byte>& returned);
-    // The INSERT or UPDATE for one set of columns, prepared once while the
-    // query is open: preparing cost more than running it.
-    struct WriteStatement;
-    WriteStatement& writeStatement(const Transaction& transaction, const std::string& sql,
-                                   const std::vector<ColumnInfo>& parameters);
-    std::byte* row(size_t index) const;
+    // A row gone from the shown rows (deleted, or a new one given up).
+    void dropRow(int row);
+    void requireFilledFields() const;
     void setCurrent(int row);
-    std::vector<std::byte> currentKey() const;
-    int findRowByKey(const std::vector<std::byte>& key) const;
     void requireUpdatable() const;
+    void dropRows();
 
     std::string name_;
     Connection* connection_ = nullptr;
@@ -260,35 +234,24 @@ private:
     bool persistentFields_ = false;
     std::vector<DataSetObserver*> observers_;
 
-    DataSetState state_ = DataSetState::Inactive;
     std::optional<ValueCodec> codec_;
     MessageLayout layout_;
     TableDescription table_;             // the one table all columns come from
     std::vector<int> keyColumns_;        // primary key columns of that table
-    // The rows shown, in order: their keys when read on demand, else their
-    // places in rows_.
-    std::vector<std::int64_t> order_;
-    bool keyed_ = false;
-    RowStore rows_;                      // every row, when not read on demand
-    mutable RowPages pages_;             // the rows looked at lately, when read on demand
-    std::unique_ptr<Statement> pageStatement_;
-    std::unique_ptr<KeyRead> keyRead_;   // the keys still coming, when read on demand
-    const Field* orderField_ = nullptr;
-    bool descending_ = false;
-    RowTest filter_;
-    RowChange lastChange_;
     size_t stride_ = 0;
+    std::unique_ptr<RowSource> rows_;    // while open
+    bool keyed_ = false;
+    std::unique_ptr<RowWriter> writer_;  // while open, for a table with a key
+    RowArrangement arrangement_;
+    size_t shown_ = 0;                   // rows announced to observers
+    std::chrono::steady_clock::time_point lastAnnounced_;
+    RowChange lastChange_;
     int current_ = -1;
     bool bof_ = true;
     bool eof_ = true;
 
-    std::vector<std::byte> editBuffer_;  // the row being edited or inserted
-    std::vector<std::byte> editOrigin_;  // the row as it was when the edit began
+    std::optional<PendingRow> pending_;  // the row in edit or insert
     ConflictResolver conflictResolver_;
-    std::vector<bool> changedColumns_;
-    bool modified_ = false;
-    int insertedRow_ = -1;               // where a pending insert sits in rows_
-    std::vector<std::unique_ptr<WriteStatement>> writeStatements_;  // most recently used first
 };
 
 }  // namespace db

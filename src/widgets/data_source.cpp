@@ -76,7 +76,9 @@ void DataSource::scheduleKeyRead()
     if (keyReadScheduled_ || !dataSet_ || !dataSet_->keysPending())
         return;
     keyReadScheduled_ = true;
-    QTimer::singleShot(0, this, &DataSource::readPendingKeys);
+    // counted on a thread of its own, the rows are only taken now and then
+    const auto pause = dataSet_->countsElsewhere() ? db::Query::AnnounceEvery : std::chrono::milliseconds(0);
+    QTimer::singleShot(pause, this, &DataSource::readPendingKeys);
 }
 
 void DataSource::readPendingKeys()

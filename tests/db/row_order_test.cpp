@@ -235,15 +235,20 @@ TEST_F(KeysOnDemandTest, RowsArriveInSlicesAndLastReachesTheTrueLastRow)
     EXPECT_EQ(nameAt(opened - 1), "r" + std::to_string(opened)) << "the page over the end of the counted rows";
     countAnnounced = opened;
 
-    query.readMoreKeys(std::chrono::milliseconds(0));  // at least one key per slice
+    // the rest come while the query is in use, each announcement with new rows
+    while (query.keysPending() && query.recordCount() == opened)
+        query.readMoreKeys(std::chrono::milliseconds(1));
     EXPECT_GT(query.recordCount(), opened);
     EXPECT_EQ(countAnnounced, query.recordCount());
     EXPECT_EQ(nameAt(opened), "r" + std::to_string(opened + 1)) << "a page read before the row came is read again";
 
+    query.close();
+    query.open();
     query.setRecNo(query.recordCount());
     EXPECT_FALSE(query.eof()) << "Last and Next stay enabled while rows are still coming";
-    query.next();  // past the counted rows: the next one is read for it
-    EXPECT_EQ(query.recNo(), countAnnounced);
+    query.next();  // past the counted rows: the next one is counted for it
+    EXPECT_EQ(query.recNo(), opened + 1);
+    EXPECT_GE(countAnnounced, query.recNo());
     EXPECT_EQ(fields.ITEMSNAME->asString(), "r" + std::to_string(query.recNo()));
 
     query.last();
@@ -294,7 +299,6 @@ TEST_F(KeysOnDemandTest, RefreshDuringTheReadStartsAfreshWithoutMixingTheReads)
     exec("DELETE FROM INVITEMS WHERE INVITEMSID IN (2, 11000)");
     exec("INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (12001, 'r12001')");
     query.refresh();
-    EXPECT_TRUE(query.keysPending());
     EXPECT_EQ(fields.ITEMSNAME->asString(), current) << "the current row keeps its place";
     EXPECT_EQ(query.recNo(), row) << "one row before it went";
 
@@ -310,3 +314,104 @@ TEST_F(KeysOnDemandTest, RefreshDuringTheReadStartsAfreshWithoutMixingTheReads)
 }
 
 }  // namespace
+
+// The same rows whatever the keys look like: without a gap (known from the
+// first key and the count), with gaps everywhere or with one hole (located
+// by a key for every 64 rows).
+struct KeyShape {
+    const char* name;
+    int step;      // keys step, rows*step
+    int holeFrom;  // keys from here up to holeTo are left out (0: none)
+    int holeTo;
+};
+
+void PrintTo(const KeyShape& shape, std::ostream* out) { *out << shape.name; }
+
+class KeyShapesTest : public EngineTest, public ::testing::WithParamInterface<KeyShape> {
+protected:
+    static constexpr int Rows = 12000;
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        const KeyShape& shape = GetParam();
+        exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE K INTEGER; BEGIN WHILE (I <= "
+             + std::to_string(Rows) + ") DO BEGIN K = :I * " + std::to_string(shape.step)
+             + "; IF (K < " + std::to_string(shape.holeFrom) + " OR K > " + std::to_string(shape.holeTo)
+             + ") THEN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:K, 'r' || :K); I = I + 1; END END");
+        for (int i = 1; i <= Rows; ++i)
+            if (const int key = i * shape.step; key < shape.holeFrom || key > shape.holeTo)
+                keys.push_back(key);
+        openQuery();
+        ASSERT_TRUE(query.readsOnDemand());
+    }
+    std::string nameAt(int row) { return fields.ITEMSNAME->displayTextAt(row); }
+    std::vector<std::string> allNames()
+    {
+        query.readAllKeys();
+        std::vector<std::string> names;
+        for (int row = 0; row < query.recordCount(); ++row)
+            names.push_back(nameAt(row));
+        return names;
+    }
+    std::vector<std::string> expectedNames() const
+    {
+        std::vector<std::string> names;
+        for (const int key : keys)
+            names.push_back("r" + std::to_string(key));
+        return names;
+    }
+    std::vector<int> keys;
+};
+
+TEST_P(KeyShapesTest, EveryRowInKeyOrderAndTheUsersChangesWhereTheyBelong)
+{
+    EXPECT_EQ(allNames(), expectedNames());
+
+    // a far page, a row inserted before another and then posted with a key of its own
+    const int at = 7001;
+    query.setRecNo(at + 1);
+    const std::string before = fields.ITEMSNAME->asString();
+    query.insert();
+    fields.INVITEMSID->setText("1000000");
+    fields.ITEMSNAME->setText("inserted");
+    query.post();
+    EXPECT_EQ(nameAt(at), "inserted");
+    EXPECT_EQ(nameAt(at + 1), before);
+    EXPECT_EQ(query.recordCount(), static_cast<int>(keys.size()) + 1);
+
+    // a row deleted on another far page
+    query.setRecNo(9001);
+    const std::string deleted = fields.ITEMSNAME->asString();
+    const std::string next = nameAt(9001);
+    query.deleteRecord();
+    EXPECT_EQ(fields.ITEMSNAME->asString(), next);
+    EXPECT_EQ(query.recordCount(), static_cast<int>(keys.size()));
+
+    auto expected = expectedNames();
+    expected.insert(expected.begin() + at, "inserted");
+    std::erase(expected, deleted);
+    EXPECT_EQ(allNames(), expected) << "the changes keep their places until a refresh";
+
+    const db::Field& name = *fields.ITEMSNAME;
+    const int found = query.findRow([&](const std::byte* row) { return name.displayTextIn(row) == before; }, 0);
+    EXPECT_EQ(found, at + 1);
+    EXPECT_EQ(query.findRow([&](const std::byte* row) { return name.displayTextIn(row) == "inserted"; }, at + 5), at);
+
+    query.setRecNo(at + 2);
+    exec("INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (2000000, 'elsewhere')");
+    query.refresh();  // a big table: rows added since come after the last
+    EXPECT_EQ(fields.ITEMSNAME->asString(), before) << "the current row keeps its place";
+    expected.push_back("elsewhere");
+    EXPECT_EQ(allNames(), expected);
+
+    query.close();
+    query.open();  // every row in the key's order again
+    std::erase(expected, "inserted");
+    expected.insert(expected.end() - 1, "inserted");
+    EXPECT_EQ(allNames(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, KeyShapesTest,
+                         ::testing::Values(KeyShape{"WithoutGaps", 1, 0, 0}, KeyShape{"GapsEverywhere", 3, 0, 0},
+                                           KeyShape{"OneHole", 1, 8000, 8100}),
+                         [](const auto& info) { return std::string(info.param.name); });

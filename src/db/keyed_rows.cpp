@@ -1,0 +1,513 @@
+#include "db/keyed_rows.h"
+
+#include "db/field.h"
+#include "db/sequence.h"
+#include "db/statement.h"
+#include "db/value_codec.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <unordered_map>
+
+namespace db {
+
+namespace {
+
+// A row read as all NULL: gone from the table since it was counted.
+void clearRows(const MessageLayout& layout, size_t stride, std::byte* rows, size_t count)
+{
+    for (size_t r = 0; r < count; ++r)
+        for (const auto& column : layout.columns())
+            ValueCodec::setNull(column, rows + r * stride, true);
+}
+
+void bindInt64(const ColumnInfo& parameter, std::byte* in, std::int64_t value)
+{
+    ValueCodec::setNull(parameter, in, false);
+    ValueCodec::writeInt64(parameter, in, value);
+}
+
+}  // namespace
+
+// The cursor over the keys still coming, left open while the window takes
+// its events between slices of it.
+struct KeyedRows::KeyRead {
+    KeyRead(const Connection& connection, const std::string& sql, std::optional<std::int64_t> after = {})
+        : transaction(connection, Transaction::Mode::ReadOnly),
+          statement(connection, transaction, sql),
+          in(statement.input().size()),
+          fetched(statement.output().size())
+    {
+        if (after)
+            bindInt64(statement.input().columns().front(), in.data(), *after);
+        cursor = std::make_unique<Cursor>(statement, transaction, in.data());
+    }
+    // Counts until there are `count` rows (anchored: and the last page is
+    // full), or `deadline` passes; true when the keys ran out.
+    bool read(RowKeys& keys, size_t count, Deadline deadline)
+    {
+        const auto enough = [&] { return keys.count() >= count && (!keys.anchored() || keys.lastPageFull()); };
+        if (enough())
+            return false;
+        const ColumnInfo& out = statement.output().columns().front();
+        size_t sinceClock = 0;
+        return !cursor->fetchWhile(fetched.data(), [&](std::byte* row) {
+            keys.add(ValueCodec::readInt64(out, row));
+            if (enough())
+                return false;
+            // the clock costs more than a key: look at it now and then
+            return !deadline || ++sinceClock % 256 != 0 || std::chrono::steady_clock::now() < *deadline;
+        });
+    }
+    Transaction transaction;
+    Statement statement;
+    std::vector<std::byte> in;
+    std::vector<std::byte> fetched;
+    std::unique_ptr<Cursor> cursor;
+};
+
+KeyedRows::KeyedRows(const Connection& connection, std::string sql, const MessageLayout& layout, size_t stride,
+                     int keyColumn)
+    : connection_(connection),
+      sql_(std::move(sql)),
+      layout_(layout),
+      stride_(stride),
+      keyColumn_(static_cast<size_t>(keyColumn)),
+      pages_(stride)
+{
+}
+
+KeyedRows::~KeyedRows() = default;
+
+std::unique_ptr<KeyedRows> KeyedRows::open(const Connection& connection, const Transaction& transaction,
+                                           std::string sql, const MessageLayout& layout, size_t stride,
+                                           int keyColumn)
+{
+    std::unique_ptr<KeyedRows> rows(new KeyedRows(connection, std::move(sql), layout, stride, keyColumn));
+    const std::string key = rows->keyName();
+    std::string marks;
+    for (size_t i = 0; i < RowPages::PageRows; ++i)
+        marks += i ? ", ?" : "?";
+    rows->byKeys_ = std::make_unique<Statement>(connection, transaction,
+                                                rows->derivedSql("*", " WHERE " + key + " IN (" + marks + ")"));
+    if (rows->byKeys_->output().size() != layout.size())
+        return nullptr;
+    const std::string range = " WHERE " + key + " >= CAST(? AS BIGINT) AND " + key + " <= CAST(? AS BIGINT) ORDER BY "
+                              + key + " ROWS ?";
+    rows->byRange_ = std::make_unique<Statement>(connection, transaction, rows->derivedSql("*", range));
+    rows->keysInRange_ = std::make_unique<Statement>(connection, transaction, rows->derivedSql(key, range));
+    rows->countAnew(CountedAtOnce);
+    return rows;
+}
+
+std::string KeyedRows::derivedSql(const std::string& select, const std::string& tail) const
+{
+    // the line breaks end a comment the query's own text may close with
+    return "SELECT " + select + " FROM (\n" + sql_ + "\n) QUERY_ROWS" + tail;
+}
+
+std::string KeyedRows::keyName() const
+{
+    return quotedIdentifier(layout_.columns()[keyColumn_].name, true);
+}
+
+std::string KeyedRows::orderBySql() const
+{
+    std::string order = " ORDER BY ";
+    if (arrangement_.orderField)
+        order += quotedIdentifier(arrangement_.orderField->column().name, true)
+                 + (arrangement_.descending ? " DESC NULLS LAST, " : " ASC NULLS FIRST, ");
+    return order + keyName();
+}
+
+// ---------------------------------------------------------------- counting
+
+void KeyedRows::countAnew(size_t atLeast)
+{
+    // A count in flight saw the rows as they were when it began: its keys
+    // must not be mixed with these.
+    keyRead_.reset();
+    background_.reset();
+    pages_.forget();
+    if (arrangement_.filter) {
+        // every row passes by once, whole
+        keys_.list(keysOfRowsWhere(arrangement_.filter, orderBySql()));
+        keys_.shrinkToFit();
+        return;
+    }
+    if (arrangement_.orderField) {
+        keys_.list({});
+        keyRead_ = std::make_unique<KeyRead>(connection_, derivedSql(keyName(), orderBySql()));
+        countMore(atLeast, {});
+        return;
+    }
+    // The first rows here and now, as far as a page's end; the rest on a
+    // thread of their own.
+    keys_.anchor();
+    KeyRead first(connection_, derivedSql(keyName(), orderBySql()));
+    if (first.read(keys_, std::min(atLeast, CountedAtOnce), {})) {
+        // keys without a gap are known without their anchors, and a row
+        // gone meanwhile is known by its key
+        const size_t rows = keys_.count();
+        if (rows > 0
+            && static_cast<std::uint64_t>(keys_.lastAdded()) - static_cast<std::uint64_t>(keys_.anchorAt(0)) == rows - 1)
+            keys_.dense(keys_.anchorAt(0), rows);
+        keys_.shrinkToFit();
+        return;
+    }
+    const std::string key = keyName();
+    background_ = std::make_unique<BackgroundCount>(
+        connection_,
+        BackgroundCount::Query{derivedSql("COUNT(*)"),
+                               derivedSql("FIRST 1 " + key, " WHERE " + key + " < CAST(? AS BIGINT) OR " + key
+                                                                + " > CAST(? AS BIGINT)"),
+                               derivedSql(key, " WHERE " + key + " > CAST(? AS BIGINT) ORDER BY " + key)},
+        keys_.anchorAt(0), keys_.lastAdded());
+    countMore(atLeast, {});
+}
+
+void KeyedRows::countMore(size_t upTo, Deadline deadline)
+{
+    const size_t before = count();
+    try {
+        if (keyRead_ && keyRead_->read(keys_, upTo, deadline)) {
+            keyRead_.reset();
+            keys_.shrinkToFit();
+        }
+        if (background_)
+            takeCounted(upTo, deadline);
+    } catch (...) {
+        keyRead_.reset();  // the rows counted so far stay; a refresh counts again
+        background_.reset();
+        throw;
+    }
+    if (count() != before)
+        pages_.forgetFrom(before);  // a page held over the old end shows those rows empty
+}
+
+void KeyedRows::takeCounted(size_t upTo, Deadline deadline)
+{
+    for (;;) {
+        const bool wait = !deadline && count() < upTo;
+        BackgroundCount::Progress progress = background_->take(std::chrono::milliseconds(wait ? 100 : 0));
+        if (progress.dense)
+            keys_.dense(keys_.anchorAt(0), *progress.dense);
+        for (const std::int64_t anchor : progress.anchors)
+            keys_.addAnchor(anchor);
+        if (progress.lastPageRows)
+            keys_.setLastPageRows(*progress.lastPageRows);
+        if (progress.done) {
+            background_.reset();
+            keys_.shrinkToFit();
+            return;
+        }
+        if (!wait)
+            return;
+    }
+}
+
+void KeyedRows::countNewRows()
+{
+    // In the key's own order, rows added since are those after the largest key.
+    const RowKeys::ReadKeys read = keyReader();
+    const std::int64_t largest = keys_.largest(read);
+    if (largest == NoKey) {
+        countAnew(CountedAtOnce);
+        return;
+    }
+    keys_.closeLastPage(read);
+    const std::string key = keyName();
+    KeyRead added(connection_, derivedSql(key, " WHERE " + key + " > CAST(? AS BIGINT) ORDER BY " + key), largest);
+    added.read(keys_, SIZE_MAX, {});
+    pages_.forget();
+}
+
+std::vector<std::int64_t> KeyedRows::keysOfRowsWhere(const RowTest& test, const std::string& orderBy) const
+{
+    const ColumnInfo& keyColumn = layout_.columns()[keyColumn_];
+    std::vector<std::int64_t> keys;
+    Transaction transaction(connection_, Transaction::Mode::ReadOnly);
+    {
+        Statement statement(connection_, transaction, derivedSql("*", orderBy));
+        if (statement.output().size() != layout_.size())
+            throw DatabaseError("The query's columns changed while it was open");
+        std::vector<std::byte> fetched(stride_);
+        statement.fetchAll(transaction, nullptr, fetched.data(), [&](std::byte* row) {
+            if (test(row))
+                keys.push_back(ValueCodec::readInt64(keyColumn, row));
+            return row;
+        });
+    }
+    transaction.commit();
+    return keys;
+}
+
+// ---------------------------------------------------------------- pages
+
+std::vector<std::int64_t> KeyedRows::readKeyRange(std::int64_t from, std::int64_t to, size_t limit) const
+{
+    std::vector<std::int64_t> keys;
+    const auto& params = keysInRange_->input().columns();
+    std::vector<std::byte> in(keysInRange_->input().size());
+    bindInt64(params[0], in.data(), from);
+    bindInt64(params[1], in.data(), to);
+    bindInt64(params[2], in.data(), static_cast<std::int64_t>(limit));
+    const ColumnInfo& out = keysInRange_->output().columns().front();
+    std::vector<std::byte> fetched(keysInRange_->output().size());
+    Transaction transaction(connection_, Transaction::Mode::ReadOnly);
+    keysInRange_->fetchAll(transaction, in.data(), fetched.data(), [&](std::byte* row) {
+        keys.push_back(ValueCodec::readInt64(out, row));
+        return row;
+    });
+    transaction.commit();
+    return keys;
+}
+
+RowKeys::ReadKeys KeyedRows::keyReader() const
+{
+    return [this](std::int64_t from, std::int64_t to, size_t limit) { return readKeyRange(from, to, limit); };
+}
+
+void KeyedRows::loadByKeys(const std::vector<std::int64_t>& keys, std::byte* rows) const
+{
+    std::int64_t filler = NoKey;
+    for (const std::int64_t key : keys)
+        if (key != NoKey) {
+            filler = key;
+            break;
+        }
+    if (filler == NoKey)
+        return;
+    const auto& params = byKeys_->input().columns();
+    std::vector<std::byte> in(byKeys_->input().size());
+    for (size_t i = 0; i < params.size(); ++i)
+        bindInt64(params[i], in.data(), i < keys.size() && keys[i] != NoKey ? keys[i] : filler);
+    const ColumnInfo& keyColumn = layout_.columns()[keyColumn_];
+    Transaction transaction(connection_, Transaction::Mode::ReadOnly);
+    std::vector<std::byte> fetched(stride_);
+    byKeys_->fetchAll(transaction, in.data(), fetched.data(), [&](std::byte* row) {
+        const std::int64_t key = ValueCodec::readInt64(keyColumn, row);
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == key)
+                std::memcpy(rows + i * stride_, row, stride_);
+        return row;
+    });
+    transaction.commit();
+}
+
+void KeyedRows::loadRange(size_t anchoredPage, std::byte* rows) const
+{
+    const RowKeys::Range range = keys_.range(anchoredPage);
+    const auto& params = byRange_->input().columns();
+    std::vector<std::byte> in(byRange_->input().size());
+    bindInt64(params[0], in.data(), range.from);
+    bindInt64(params[1], in.data(), range.to);
+    bindInt64(params[2], in.data(), static_cast<std::int64_t>(range.rows));
+    Transaction transaction(connection_, Transaction::Mode::ReadOnly);
+    size_t fetched = 0;
+    byRange_->fetchAll(transaction, in.data(), rows, [&](std::byte* row) {
+        // a row added inside the range meanwhile pushes the last one out
+        return ++fetched < range.rows ? row + stride_ : row;
+    });
+    transaction.commit();
+}
+
+void KeyedRows::loadPage(size_t first, size_t count, std::byte* page) const
+{
+    clearRows(layout_, stride_, page, count);
+    const size_t end = std::min(first + count, keys_.count());
+    if (end <= first)
+        return;
+    // Listed rows are read by their keys in one statement; anchored ones a
+    // page of the key order at a time (one, or two where a listed page
+    // shifted the positions).
+    std::vector<std::int64_t> listed(end - first, NoKey);
+    bool anyListed = false;
+    std::vector<std::byte> anchored;
+    size_t anchoredPage = SIZE_MAX;
+    for (size_t p = first; p < end; ++p) {
+        const RowKeys::Place where = keys_.place(p);
+        if (where.listed || where.key != NoKey) {
+            listed[p - first] = where.key;
+            anyListed = true;
+            continue;
+        }
+        if (where.page != anchoredPage) {
+            anchored.assign(RowKeys::PageRows * stride_, std::byte{0});
+            clearRows(layout_, stride_, anchored.data(), RowKeys::PageRows);
+            loadRange(where.page, anchored.data());
+            anchoredPage = where.page;
+        }
+        std::memcpy(page + (p - first) * stride_, anchored.data() + where.offset * stride_, stride_);
+    }
+    if (!anyListed)
+        return;
+    std::vector<std::byte> byKey(listed.size() * stride_);
+    clearRows(layout_, stride_, byKey.data(), listed.size());
+    loadByKeys(listed, byKey.data());
+    for (size_t i = 0; i < listed.size(); ++i)
+        if (listed[i] != NoKey)
+            std::memcpy(page + i * stride_, byKey.data() + i * stride_, stride_);
+}
+
+std::byte* KeyedRows::row(size_t position)
+{
+    return pages_.row(position, [this](size_t first, size_t count, std::byte* page) { loadPage(first, count, page); });
+}
+
+std::int64_t KeyedRows::keyAt(int position)
+{
+    if (position < 0 || static_cast<size_t>(position) >= count())
+        return NoKey;
+    if (const auto known = keys_.knownKey(static_cast<size_t>(position)))
+        return *known;
+    const ColumnInfo& keyColumn = layout_.columns()[keyColumn_];
+    const std::byte* shown = row(static_cast<size_t>(position));
+    return ValueCodec::isNull(keyColumn, shown) ? NoKey : ValueCodec::readInt64(keyColumn, shown);
+}
+
+int KeyedRows::positionOf(std::int64_t key, int otherwise) const
+{
+    if (const auto found = keys_.find(key, keyReader()))
+        return static_cast<int>(*found);
+    return otherwise;
+}
+
+// ---------------------------------------------------------------- over every row
+
+int KeyedRows::arrange(const RowArrangement& arrangement, int current)
+{
+    // The current row stays the current one wherever it goes: it is known by its key.
+    const std::int64_t key = keyAt(current);
+    arrangement_ = arrangement;
+    countAnew(SIZE_MAX);
+    return positionOf(key, count() == 0 ? -1 : 0);
+}
+
+RowSource::Refreshed KeyedRows::refresh(int current)
+{
+    const std::int64_t key = keyAt(current);
+    const size_t oldCount = count();
+    if (keyRead_ || background_) {
+        // Still counting: start again from the rows as they are now, as far
+        // as the current row at once, so it keeps its place.
+        countAnew(std::max(CountedAtOnce, static_cast<size_t>(current + 1) + CountedAtOnce));
+    } else if (oldCount <= CountedAtOnce) {
+        // every key again: rows added or removed anywhere, and a changed
+        // value may move a row or let it through the filter
+        countAnew(CountedAtOnce);
+    } else if (!arrangement_.orderField && !arrangement_.filter) {
+        // A big table in its key's order: the rows shown are read again when
+        // next looked at, and rows added since come after the largest key;
+        // counting every row again would cost a pass over the table.
+        countNewRows();
+    } else {
+        pages_.forget();  // ordered or filtered anew only when asked to
+    }
+    const int rows = static_cast<int>(count());
+    int at = positionOf(key, -1);
+    if (at < 0)
+        at = std::min(current, rows - 1);
+    if (rows > 0 && at < 0)
+        at = 0;
+    return {at, count() == oldCount};
+}
+
+int KeyedRows::find(const RowTest& matches, int after)
+{
+    countMore(SIZE_MAX, {});
+    const int total = static_cast<int>(count());
+    if (total == 0)
+        return -1;
+    after = std::clamp(after, -1, total - 1);
+    // The first shown row after `after` among those that match, else the first of all.
+    int next = -1, first = -1;
+    const auto consider = [&](size_t position) {
+        const int at = static_cast<int>(position);
+        if (at >= total)
+            return;
+        if (at > after && (next < 0 || at < next))
+            next = at;
+        if (first < 0 || at < first)
+            first = at;
+    };
+    if (!keys_.anchored()) {
+        // One pass over every row in the engine, keeping the keys of those
+        // that match; then the shown rows with one of them.
+        std::vector<std::int64_t> hits = keysOfRowsWhere(matches);
+        std::sort(hits.begin(), hits.end());
+        for (size_t r = 0; r < static_cast<size_t>(total); ++r)
+            if (std::binary_search(hits.begin(), hits.end(), *keys_.knownKey(r)))
+                consider(r);
+        return next >= 0 ? next : first;
+    }
+    // One pass in the key's order: a row's place on its anchored page is
+    // how many rows of that page passed before it; listed rows are where
+    // their pages list them.
+    std::unordered_map<std::int64_t, size_t> listedAt;
+    for (const auto& [page, keys] : keys_.listedPages()) {
+        const size_t start = keys_.pageStart(page);
+        for (size_t i = 0; i < keys.size(); ++i)
+            listedAt.emplace(keys[i], start + i);
+    }
+    const ColumnInfo& keyColumn = layout_.columns()[keyColumn_];
+    size_t page = 0, offset = 0, pageStart = keys_.pageCount() ? keys_.pageStart(0) : 0;
+    Transaction transaction(connection_, Transaction::Mode::ReadOnly);
+    {
+        Statement statement(connection_, transaction, derivedSql("*", " ORDER BY " + keyName()));
+        if (statement.output().size() != layout_.size())
+            throw DatabaseError("The query's columns changed while it was open");
+        std::vector<std::byte> fetched(stride_);
+        statement.fetchAll(transaction, nullptr, fetched.data(), [&](std::byte* row) {
+            const std::int64_t key = ValueCodec::readInt64(keyColumn, row);
+            if (const auto listed = listedAt.find(key); listed != listedAt.end()) {
+                if (matches(row))
+                    consider(listed->second);
+                return row;
+            }
+            while (page + 1 < keys_.pageCount() && key >= keys_.range(page + 1).from) {
+                ++page;
+                offset = 0;
+                pageStart = keys_.pageStart(page);
+            }
+            if (keys_.pageListed(page))
+                return row;  // not shown: left out by the user's own delete
+            const size_t position = pageStart + offset++;
+            if (matches(row))
+                consider(position);
+            return row;
+        });
+    }
+    transaction.commit();
+    return next >= 0 ? next : first;
+}
+
+// ---------------------------------------------------------------- the user's writes
+
+void KeyedRows::insertBlank(size_t position)
+{
+    // a page changed lists its keys: the page must be whole first
+    countMore(position + 2 * RowKeys::PageRows, {});
+    keys_.insert(position, NoKey, keyReader());
+    pages_.forget();  // the rows after it moved
+}
+
+void KeyedRows::remove(size_t position)
+{
+    countMore(position + 2 * RowKeys::PageRows, {});
+    keys_.erase(position, keyAt(static_cast<int>(position)), keyReader());
+    pages_.forget();
+}
+
+void KeyedRows::store(size_t position, const std::byte* row)
+{
+    // a row keeps its key unless the user changed it; only then does its page list its keys
+    const std::int64_t key = ValueCodec::readInt64(layout_.columns()[keyColumn_], row);
+    if (keys_.knownKey(position) || keyAt(static_cast<int>(position)) != key)
+        keys_.setKey(position, key, keyReader());
+    if (std::byte* held = pages_.heldRow(position))
+        std::memcpy(held, row, stride_);
+}
+
+}  // namespace db

@@ -1,0 +1,70 @@
+#pragma once
+// Where a query's rows come from, in the order shown: a cursor (the query)
+// walks them by position and never knows how they are held. Each source
+// owns its order, its pages, its reads and when it reads again.
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+namespace db {
+
+class Field;
+
+// Judges one row buffer of the query's layout; fields read it with valueIn().
+using RowTest = std::function<bool(const std::byte* row)>;
+
+// Rows in one field's exact order (NULL first, last when descending; rows of
+// equal value in the source's own order) and only those a test accepts.
+struct RowArrangement {
+    const Field* orderField = nullptr;
+    bool descending = false;
+    RowTest filter;
+};
+
+class RowSource {
+public:
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+
+    virtual ~RowSource() = default;
+
+    // Rows shown, counted so far.
+    virtual size_t count() const = 0;
+    // The row at `position` (below count()), read when it is not held. A
+    // row gone from the table meanwhile reads as all NULL.
+    virtual std::byte* row(size_t position) = 0;
+    // Heap held by the rows and whatever locates them.
+    virtual size_t bytesHeld() const = 0;
+
+    // Whether rows after the last counted one are still to be counted.
+    virtual bool countPending() const { return false; }
+    // Counts more until there are `upTo` rows, the rows run out or `deadline`
+    // passes; new rows come after the last.
+    virtual void countMore(size_t /*upTo*/, Deadline /*deadline*/) {}
+    // Whether they are counted on another thread, so that asking for them
+    // more often than now and then only costs this one.
+    virtual bool countsElsewhere() const { return false; }
+
+    // Over every row. Each returns where the row shown at `current` is
+    // afterwards (-1 when no row is current).
+    virtual int arrange(const RowArrangement& arrangement, int current) = 0;
+    struct Refreshed {
+        int current = -1;
+        bool sameRows = false;  // the same rows, only their values read again
+    };
+    virtual Refreshed refresh(int current) = 0;
+    // The first row after `after` that `matches`, round to `after` itself;
+    // -1 when there is none.
+    virtual int find(const RowTest& matches, int after) = 0;
+
+    // --- the user's own writes, once the table has them (or before, for a
+    // row being inserted) ---
+    // A row being inserted at `position`, all NULL until it is written.
+    virtual void insertBlank(size_t position) = 0;
+    virtual void remove(size_t position) = 0;
+    // The row at `position` as the table holds it after a write.
+    virtual void store(size_t position, const std::byte* row) = 0;
+};
+
+}  // namespace db
