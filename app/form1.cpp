@@ -8,10 +8,7 @@
 #include "sql_editor.h"
 
 #include "db/connection_settings.h"
-#include "db/database_creation.h"
-#include "db/database_file.h"
 #include "db/field_formats.h"
-#include "db/schema_check.h"
 #include "numeric/decimal_count.h"
 #include "numeric/format_settings.h"
 #include "numeric/input_limits.h"
@@ -41,6 +38,7 @@
 #include <csignal>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <typeinfo>
 
 TForm1* Form1 = nullptr;
@@ -78,17 +76,6 @@ QIcon glyph(const QString& path)
     icon.addPixmap(both.copy(side, 0, side, side), QIcon::Disabled);
     return icon;
 }
-
-// Keeps the wait cursor up while an action runs, whatever way it ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-// The user has been told why the start went no further (answered No to a
-// question): the window opens with the dataset closed and no further box.
-struct StartDeclined {};
 
 constexpr const char* GridColumns[][2] = {
     {"ITEMTEST1", "ITEMTEST1"},       {"ITEMTEST2", "ITEMTEST2"},       {"ITEMDECIMAL8", "ITEMDECIMAL8"},
@@ -134,7 +121,9 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent)
     try {
         FormCreate(this);
         created = true;
-    } catch (const StartDeclined&) {
+    } catch (const db::OpenDeclined&) {
+        // the user has been told why: the window opens with the dataset
+        // closed and no further box
     } catch (const std::exception& error) {
         if (!closeRequested_)
             showException(error);
@@ -156,16 +145,10 @@ TForm1::~TForm1()
 void TForm1::createNonVisualComponents()
 {
     ZConnectionMain.setClientCodepage("UTF8");
-    ZSequence1.setConnection(&ZConnectionMain);
-    ZSequence1.setSequenceName("GEN_INVITEMSID");
-    ZQueryInvItems.setConnection(&ZConnectionMain);
-    ZQueryInvItems.setSql(db::InvItemsSql);
-    ZQueryInvItems.setSequence(&ZSequence1);
-    ZQueryInvItems.setSequenceField("INVITEMSID");
+    const db::InvItemsFields fields = db::setUpInvItemsQuery(ZQueryInvItems, ZSequence1, ZConnectionMain);
     ZQueryInvItems.setConflictResolver([this](const db::Query::RowConflict& conflict) {
         return askAboutConflict(*environment_.dialogs, this, ZQueryInvItems, conflict);
     });
-    const db::InvItemsFields fields = db::addInvItemsFields(ZQueryInvItems);
     ZQueryInvItemsITEMTEST1 = fields.ITEMTEST1;
     ZQueryInvItemsITEMTEST2 = fields.ITEMTEST2;
     ZQueryInvItemsITEMDECIMAL8 = fields.ITEMDECIMAL8;
@@ -181,6 +164,19 @@ void TForm1::createNonVisualComponents()
     ZSQLProcessor1.setConnection(&ZConnectionMain);
     ZSQLProcessor1.setDelimiter(";");
     ZSQLProcessor1.setParamCheck(false);
+    formatColumns_ = {{
+        {EditItemtest1EditFormat, EditItemtest1DisplayFormat, ZQueryInvItemsITEMTEST1, RxDBCurrEditItemTest1},
+        {EditItemtest2EditFormat, EditItemtest2DisplayFormat, ZQueryInvItemsITEMTEST2, RxDBCurrEditItemTest2},
+        {EditItemdecimal8EditFormat, EditItemdecimal8DisplayFormat, ZQueryInvItemsITEMDECIMAL8,
+         RxDBCurrEditItemDecimal8},
+        {EditItemdecimal4EditFormat, EditItemdecimal4DisplayFormat, ZQueryInvItemsITEMDECIMAL4,
+         RxDBCurrEditItemDecimal4},
+        {EditItemnumeric8EditFormat, EditItemnumeric8DisplayFormat, ZQueryInvItemsITEMNUMERIC8, RxDBCurrEditNumeric8},
+        {EditItemnumeric4EditFormat, EditItemnumeric4DisplayFormat, ZQueryInvItemsITEMNUMERIC4, RxDBCurrEditNumeric4},
+    }};
+    benchDatabase_ = std::make_unique<db::BenchDatabase>(ZConnectionMain, ZQueryInvItems, ZSQLProcessor1,
+                                                         db::SchemaNeeds{"INVITEMS", ZSequence1.sequenceName(), true},
+                                                         text(environment_.executablePath), benchDatabaseAnswers());
 
     SynSQLSyn1 = SynEditCreate->highlighter();
     SynEditCreate->setLines(resourceLines(QStringLiteral(":/sql/TableScript.sql")));
@@ -398,43 +394,18 @@ void TForm1::FormCreate(QObject*)
     MyIniFile = std::make_unique<IniFile>(QStringLiteral("test.max"));
     IniPropStorFormMain.setIniFileName(environment_.applicationTitle + QStringLiteral(".max"));
 
-    ZQueryInvItemsITEMTEST1->setEditFormat(text(EditItemtest1EditFormat->text()));
-    ZQueryInvItemsITEMTEST1->setDisplayFormat(text(EditItemtest1DisplayFormat->text()));
-    ZQueryInvItemsITEMTEST2->setDisplayFormat(text(EditItemtest2DisplayFormat->text()));
-    ZQueryInvItemsITEMTEST2->setEditFormat(text(EditItemtest2EditFormat->text()));
-    ZQueryInvItemsITEMDECIMAL8->setEditFormat(text(EditItemdecimal8EditFormat->text()));
-    ZQueryInvItemsITEMDECIMAL8->setDisplayFormat(text(EditItemdecimal8DisplayFormat->text()));
-    ZQueryInvItemsITEMNUMERIC8->setEditFormat(text(EditItemnumeric8EditFormat->text()));
-    ZQueryInvItemsITEMNUMERIC8->setDisplayFormat(text(EditItemnumeric8DisplayFormat->text()));
-    ZQueryInvItemsITEMNUMERIC4->setEditFormat(text(EditItemnumeric4EditFormat->text()));
-    ZQueryInvItemsITEMNUMERIC4->setDisplayFormat(text(EditItemnumeric4DisplayFormat->text()));
-    ZQueryInvItemsITEMDECIMAL4->setEditFormat(text(EditItemdecimal4EditFormat->text()));
-    ZQueryInvItemsITEMDECIMAL4->setDisplayFormat(text(EditItemdecimal4DisplayFormat->text()));
+    for (const FormatColumn& column : formatColumns_) {
+        column.field->setEditFormat(text(column.editFormat->text()));
+        column.field->setDisplayFormat(text(column.displayFormat->text()));
+    }
 
     numeric::defaultFormatSettings().currencyString.clear();
     numeric::defaultFormatSettings().currencyFormat = 0;
 
-    // one window per database: a second start must not touch the file
-    // the first one works on
-    if (!db::serverLocation())
-        databaseLock_.acquire(databaseText());
-    bool attached = false;
-    try {
-        ZConnectionMainInit();
-        ZConnectionMain.connect();
-        attached = true;
-    } catch (const db::DatabaseError& error) {
-        openAfterFailure(error);
-    }
-    if (attached) {
-        checkDatabaseSchema();
-        ZQueryInvItems.open();
-        ZQueryInvItems.refresh();
-    }
+    benchDatabase_->open();
 
-    for (widgets::DBCurrEdit* edit : {RxDBCurrEditItemTest1, RxDBCurrEditItemTest2, RxDBCurrEditItemDecimal8,
-                                      RxDBCurrEditItemDecimal4, RxDBCurrEditNumeric8, RxDBCurrEditNumeric4})
-        DecPointsCurrEdit(edit);
+    for (const FormatColumn& column : formatColumns_)
+        DecPointsCurrEdit(column.edit);
 }
 
 void TForm1::FormClose(QObject*)
@@ -551,219 +522,53 @@ void TForm1::closeOnSignal(int signal)
 
 void TForm1::ZConnectionMainInit()
 {
-    const std::string executable = text(environment_.executablePath);
-    // read first: a malformed setting must not leave half a connection behind
-    const std::optional<db::ServerLocation> server = db::serverLocation();
-    ZConnectionMain.properties().clear();
-    ZConnectionMain.setProtocol(std::string(db::DatabaseProtocol));
-    if (server) {
-        ZConnectionMain.setHostName(server->host);
-        ZConnectionMain.setPort(server->port);
-        ZConnectionMain.setDatabase(server->path);
-        ZConnectionMain.setUser(db::serverUser());
-    } else {
-        ZConnectionMain.setHostName({});
-        ZConnectionMain.setPort(0);
-        ZConnectionMain.setDatabase(db::databasePath(executable));
-        ZConnectionMain.setUser(std::string(db::DatabaseUser));
-    }
-    ZConnectionMain.setPassword(db::databasePassword());
-    ZConnectionMain.setClientCodepage(std::string(db::DatabaseCharset));
-    ZConnectionMain.setLibraryLocation(db::clientLibraryPath(executable));
-}
-
-QString TForm1::databaseText() const
-{
-    const std::optional<db::ServerLocation> server = db::serverLocation();
-    return QString::fromStdString(server ? server->text() : db::databasePath(text(environment_.executablePath)));
-}
-
-void TForm1::openAfterFailure(const db::DatabaseError& error)
-{
-    // On a server, whether the database is there is only known by
-    // attaching; creating there never replaces an existing file.
-    const std::optional<db::ServerLocation> server = db::serverLocation();
-    const QString path = databaseText();
-    const db::OpenFailure failure =
-        server ? db::OpenFailure::Missing : db::classifyOpenFailure(error, text(path));
-    switch (failure) {
-    case db::OpenFailure::Missing:
-        BitBtnCreateDBClick();
-        break;
-    case db::OpenFailure::NotADatabase: {
-        const QString question = QStringLiteral("The file\r") + path
-                                 + QStringLiteral("\ris not a database this program can read:\r")
-                                 + QString::fromUtf8(error.what())
-                                 + QStringLiteral("\rMove it aside (renamed with the time) and create a new database?\r");
-        if (environment_.dialogs->askYesNo(this, question, path) != Dialogs::Answer::Yes || closeRequested_) {
-            if (!closeRequested_)
-                environment_.dialogs->showMessage(this, QStringLiteral("Database create aborted!"));
-            throw StartDeclined();
-        }
-        const QString keptAs = QString::fromStdString(db::moveAside(text(path)));
-        DataBaseCreate(path, keptAs);
-        break;
-    }
-    case db::OpenFailure::Other:
-        throw db::DatabaseError("The database " + text(path) + " could not be opened:\n" + error.what()
-                                    + "\n\nThe file was left as it is. Mend the cause (the Firebird runtime in "
-                                      "fb464 beside the program, the file's rights, another program using it, "
-                                      "the login) and start the program again.",
-                                error.engineCodes());
-    }
-    ZConnectionMainInit();
-    ZQueryInvItems.open();
-    ZQueryInvItems.refresh();
-}
-
-void TForm1::checkDatabaseSchema()
-{
-    const db::SchemaCheck check = db::checkSchema(ZConnectionMain, ZQueryInvItems,
-                                                  {"INVITEMS", ZSequence1.sequenceName(), true});
-    if (check.complete())
-        return;
-    const QString path = databaseText();
-    QString lacking;
-    for (const std::string& what : check.lacking)
-        lacking += QStringLiteral("\r- ") + QString::fromStdString(what);
-    const QString found = QStringLiteral("The database\r") + path
-                          + QStringLiteral("\rlacks what this program needs:") + lacking + QStringLiteral("\r");
-    if (db::serverLocation()) {
-        // a server's file cannot be moved aside from here, and replacing it
-        // is Create Database's question to ask
-        environment_.dialogs->showMessage(
-            this, found + QStringLiteral("\rCreate Database makes a new one there; it asks before replacing this one."));
-    } else {
-        const QString question =
-            found + QStringLiteral("\rMove it aside (renamed with the time) and create a new database?\r");
-        if (environment_.dialogs->askYesNo(this, question, path) == Dialogs::Answer::Yes && !closeRequested_) {
-            ZConnectionMain.disconnect();
-            const QString keptAs = QString::fromStdString(db::moveAside(text(path)));
-            DataBaseCreate(path, keptAs);
-            ZConnectionMainInit();
-            ZConnectionMain.connect();
-            return;
-        }
-        if (closeRequested_)
-            throw StartDeclined();
-        environment_.dialogs->showMessage(this, QStringLiteral("Database create aborted!"));
-    }
-    if (!check.rowsReadable)
-        throw StartDeclined();
-    // the rows are shown, and left as they are: a row started now could
-    // not be written
-    ZQueryInvItems.setReadOnly(true);
+    benchDatabase_->configure();
 }
 
 void TForm1::BitBtnCreateDBClick()
 {
-    // On a server the path is the server's, not this machine's: whether the
-    // database is there is whether it can be attached, and it is deleted by
-    // dropping it through the connection. No file call may touch that path.
-    const std::optional<db::ServerLocation> server = db::serverLocation();
-    const QString path = databaseText();
-    if (!server)
-        databaseLock_.acquire(path);  // raises while another window has it
-    const auto databaseExists = [&] {
-        if (!server)
-            return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-        if (ZConnectionMain.connected())
-            return true;
-        ZConnectionMainInit();
-        try {
-            ZConnectionMain.connect();
-        } catch (const db::DatabaseError&) {
-            return false;  // absent, or refused: creating it says which
-        }
-        return true;
-    };
-    if (databaseExists()) {
-        const QString question = QStringLiteral("Do you wish overwrite existing Database:\r") + path
-                                 + QStringLiteral("?\r");
-        const Dialogs::Answer answer = environment_.dialogs->askYesNo(this, question, path);
-        if (closeRequested_)
-            return;  // the box was ended by a signal, not by the user
-        if (answer == Dialogs::Answer::No) {
-            environment_.dialogs->showMessage(this, QStringLiteral("Database create aborted!"));
-            return;
-        }
-    }
-    WaitCursor wait;
-    QString keptAs;
-    if (!server) {
-        keptAs = clearLocalDatabase(path);
-    } else if (ZConnectionMain.connected()) {
-        ZConnectionMain.dropDatabase();
-    }
-    DataBaseCreate(path, keptAs);
-    ZConnectionMainInit();
-    ZConnectionMain.connect();
-    ZQueryInvItems.setReadOnly(false);  // the new database has everything a row needs
-    ZQueryInvItems.open();
+    benchDatabase_->create();
 }
 
-QString TForm1::clearLocalDatabase(const QString& path)
+db::BenchDatabase::Callbacks TForm1::benchDatabaseAnswers()
 {
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        return {};
-    ZConnectionMain.disconnect();
-    ZConnectionMainInit();
-    try {
-        ZConnectionMain.connect();
-    } catch (const db::DatabaseError& error) {
-        switch (db::classifyOpenFailure(error, text(path))) {
-        case db::OpenFailure::Missing:
-            return {};
-        case db::OpenFailure::NotADatabase:
-            return QString::fromStdString(db::moveAside(text(path)));
-        case db::OpenFailure::Other:
+    db::BenchDatabase::Callbacks answers;
+    answers.ask = [this](const std::string& question, const std::string& location) {
+        switch (environment_.dialogs->askYesNo(this, QString::fromStdString(question),
+                                               QString::fromStdString(location))) {
+        case Dialogs::Answer::Yes:
+            return db::BenchDatabase::Answer::Yes;
+        case Dialogs::Answer::No:
+            return db::BenchDatabase::Answer::No;
+        case Dialogs::Answer::Other:
             break;
         }
-        const std::string why = db::isInUseElsewhere(error) ? " is in use by another program" : " could not be opened";
-        throw db::DatabaseError("The database " + text(path) + why + ", so it was not replaced:\n" + error.what()
-                                    + "\n\nNothing was changed.",
-                                error.engineCodes());
-    }
-    try {
-        ZConnectionMain.dropDatabase();
-    } catch (const db::DatabaseError& error) {
-        // still attached: the window goes on with the database as it was
-        ZQueryInvItems.open();
-        throw db::DatabaseError("The database " + text(path) + " is in use by another program, so it was not replaced:\n"
-                                    + error.what() + "\n\nNothing was changed.",
-                                error.engineCodes());
-    }
-    return {};
-}
-
-void TForm1::DataBaseCreate(const QString& path, const QString& keptAs)
-{
-    const QString kept = keptAs.isEmpty() ? QString()
-                                          : QStringLiteral("\rThe old file was kept as\r") + keptAs;
-    // the user ZConnectionMainInit chooses: SYSDBA beside the executable,
-    // the server's own user (ISC_USER) on a shared server
-    ZConnectionMainInit();
-    db::CreationOptions options;
-    options.processor = &ZSQLProcessor1;  // a closing signal cancels it
-    options.runScript = [this](db::ScriptProcessor& processor) {
-        scriptRunning_ = true;
+        return db::BenchDatabase::Answer::Other;
+    };
+    answers.tell = [this](const std::string& message) {
+        environment_.dialogs->showMessage(this, QString::fromStdString(message));
+    };
+    answers.closing = [this] { return closeRequested_; };
+    answers.claim = [this](const std::string& path) { databaseLock_.acquire(QString::fromStdString(path)); };
+    answers.scripts = [this] {
+        return db::CreationScripts{scriptLines(*SynEditCreate), scriptLines(*SynEditCreateTerm),
+                                   "the table script pane", "the trigger script pane"};
+    };
+    answers.runScript = [this](db::ScriptProcessor& processor) {
+        scriptRunning_ = true;  // a closing signal cancels it
         struct Done {
             bool& flag;
             ~Done() { flag = false; }
         } done{scriptRunning_};
         runScriptWithProgress(this, processor, QString::fromStdString(processor.scriptName()));
     };
-    options.dropWhenScriptFails = true;
-    options.failureNote = text(withLineBreaks(kept));
-    db::createDatabase(ZConnectionMain,
-                       {scriptLines(*SynEditCreate), scriptLines(*SynEditCreateTerm), "the table script pane",
-                        "the trigger script pane"},
-                       options);
-    ZConnectionMain.disconnect();
-    // on a server, getting here means the scripts ran in the new database
-    if (db::serverLocation() || QFileInfo::exists(path))
-        environment_.dialogs->showMessage(this, QStringLiteral("Database\r") + path + QStringLiteral("\ris created!")
-                                                    + kept);
+    answers.busy = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    return answers;
 }
 
 // ---------------------------------------------------------------- format editors
@@ -778,73 +583,94 @@ int TForm1::GetDecPoints(const QString& S1)
     return numeric::GetDecPoints(text(S1));
 }
 
-void TForm1::applyEditFormat(QLineEdit* box, db::NumericField* field, widgets::DBCurrEdit* edit)
+const TForm1::FormatColumn& TForm1::formatColumnOf(const QLineEdit* box) const
 {
+    for (const FormatColumn& column : formatColumns_)
+        if (column.editFormat == box || column.displayFormat == box)
+            return column;
+    throw std::invalid_argument("not a format box");
+}
+
+void TForm1::applyEditFormat(const QLineEdit* box)
+{
+    const FormatColumn& column = formatColumnOf(box);
     const QString format = box->text();
-    field->setEditFormat(text(format));
-    edit->setDecimalPlaces(static_cast<unsigned>(GetFrmtDecPoints(format)));
+    column.field->setEditFormat(text(format));
+    column.edit->setDecimalPlaces(static_cast<unsigned>(GetFrmtDecPoints(format)));
     // the grid's limit follows the edit format the user sees, not the one
     // of the last entry into the column
-    if (currentColumnField() == field)
+    if (currentColumnField() == column.field)
         fitCurrentColumnLimit();
     ZQueryInvItems.refresh();
 }
 
-void TForm1::applyDisplayFormat(QLineEdit* box, db::NumericField* field, widgets::DBCurrEdit* edit)
+void TForm1::applyDisplayFormat(const QLineEdit* box)
 {
+    const FormatColumn& column = formatColumnOf(box);
     const QString format = box->text();
-    field->setDisplayFormat(text(format));
-    edit->setDisplayFormat(format);
+    column.field->setDisplayFormat(text(format));
+    column.edit->setDisplayFormat(format);
     ZQueryInvItems.refresh();
 }
 
 void TForm1::EditItemtest1EditFormatChange()
 {
-    applyEditFormat(EditItemtest1EditFormat, ZQueryInvItemsITEMTEST1, RxDBCurrEditItemTest1);
+    applyEditFormat(EditItemtest1EditFormat);
 }
+
 void TForm1::EditItemtest1DisplayFormatChange()
 {
-    applyDisplayFormat(EditItemtest1DisplayFormat, ZQueryInvItemsITEMTEST1, RxDBCurrEditItemTest1);
+    applyDisplayFormat(EditItemtest1DisplayFormat);
 }
+
 void TForm1::EditItemtest2EditFormatChange()
 {
-    applyEditFormat(EditItemtest2EditFormat, ZQueryInvItemsITEMTEST2, RxDBCurrEditItemTest2);
+    applyEditFormat(EditItemtest2EditFormat);
 }
+
 void TForm1::EditItemtest2DisplayFormatChange()
 {
-    applyDisplayFormat(EditItemtest2DisplayFormat, ZQueryInvItemsITEMTEST2, RxDBCurrEditItemTest2);
+    applyDisplayFormat(EditItemtest2DisplayFormat);
 }
+
 void TForm1::EditItemdecimal8EditFormatChange()
 {
-    applyEditFormat(EditItemdecimal8EditFormat, ZQueryInvItemsITEMDECIMAL8, RxDBCurrEditItemDecimal8);
+    applyEditFormat(EditItemdecimal8EditFormat);
 }
+
 void TForm1::EditItemdecimal8DisplayFormatChange()
 {
-    applyDisplayFormat(EditItemdecimal8DisplayFormat, ZQueryInvItemsITEMDECIMAL8, RxDBCurrEditItemDecimal8);
+    applyDisplayFormat(EditItemdecimal8DisplayFormat);
 }
+
 void TForm1::EditItemdecimal4EditFormatChange()
 {
-    applyEditFormat(EditItemdecimal4EditFormat, ZQueryInvItemsITEMDECIMAL4, RxDBCurrEditItemDecimal4);
+    applyEditFormat(EditItemdecimal4EditFormat);
 }
+
 void TForm1::EditItemdecimal4DisplayFormatChange()
 {
-    applyDisplayFormat(EditItemdecimal4DisplayFormat, ZQueryInvItemsITEMDECIMAL4, RxDBCurrEditItemDecimal4);
+    applyDisplayFormat(EditItemdecimal4DisplayFormat);
 }
+
 void TForm1::EditItemnumeric8EditFormatChange()
 {
-    applyEditFormat(EditItemnumeric8EditFormat, ZQueryInvItemsITEMNUMERIC8, RxDBCurrEditNumeric8);
+    applyEditFormat(EditItemnumeric8EditFormat);
 }
+
 void TForm1::EditItemnumeric8DisplayFormatChange()
 {
-    applyDisplayFormat(EditItemnumeric8DisplayFormat, ZQueryInvItemsITEMNUMERIC8, RxDBCurrEditNumeric8);
+    applyDisplayFormat(EditItemnumeric8DisplayFormat);
 }
+
 void TForm1::EditItemnumeric4EditFormatChange()
 {
-    applyEditFormat(EditItemnumeric4EditFormat, ZQueryInvItemsITEMNUMERIC4, RxDBCurrEditNumeric4);
+    applyEditFormat(EditItemnumeric4EditFormat);
 }
+
 void TForm1::EditItemnumeric4DisplayFormatChange()
 {
-    applyDisplayFormat(EditItemnumeric4DisplayFormat, ZQueryInvItemsITEMNUMERIC4, RxDBCurrEditNumeric4);
+    applyDisplayFormat(EditItemnumeric4DisplayFormat);
 }
 
 int TForm1::DecPointsCurrEdit(QObject* Sender)

@@ -6,6 +6,7 @@
 #include "ui_form1.h"
 
 #include "database_lock.h"
+#include "db/bench_database.h"
 #include "db/connection.h"
 #include "db/invitems_fields.h"
 #include "db/query.h"
@@ -18,6 +19,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -133,22 +135,10 @@ private:
     // The row in edit before the window closes: saved, discarded or kept
     // (false: the window stays open).
     bool settlePendingRow();
-    // What the bench needs of the database and the open one lacks: named,
-    // with the offer to create a new one beside the old file.
-    void checkDatabaseSchema();
-    // The database path (or the server's location) as the user reads it.
-    QString databaseText() const;
-    // The first open failed: create only where there is no file, offer to
-    // move a file the engine cannot read aside, and report anything else.
-    void openAfterFailure(const db::DatabaseError& error);
-    // Makes room for a new database at the local `path`: drops the one there
-    // through the engine, or moves a file the engine cannot read aside
-    // (returning its new name). Changes nothing and raises when the engine
-    // cannot open the database for another reason or another program holds it.
-    QString clearLocalDatabase(const QString& path);
-    // Creates the database and runs both panes; a failed or cancelled run
-    // drops what it created. `keptAs`: where the old file went.
-    void DataBaseCreate(const QString& path, const QString& keptAs);
+    // The bench database's questions answered with boxes, its scripts from
+    // the two panes, its runs behind a progress box, its file locked to
+    // this window.
+    db::BenchDatabase::Callbacks benchDatabaseAnswers();
     void applyRestoredGeometry();
     // The field of the grid's current column (its first column before the
     // grid has a current cell), or nullptr while the query is closed.
@@ -156,10 +146,18 @@ private:
     // Keeps the grid's decimal limit on the edit format the user sees: the
     // column-entry rule for the current column, run when the query opens.
     void fitCurrentColumnLimit();
+    // A numeric column's two format boxes, its field and its currency edit.
+    struct FormatColumn {
+        QLineEdit* editFormat;
+        QLineEdit* displayFormat;
+        db::NumericField* field;
+        widgets::DBCurrEdit* edit;
+    };
+    const FormatColumn& formatColumnOf(const QLineEdit* box) const;
     // Edit-format box: field EditFormat, currency-edit decimals, refresh.
-    void applyEditFormat(QLineEdit* box, db::NumericField* field, widgets::DBCurrEdit* edit);
+    void applyEditFormat(const QLineEdit* box);
     // Display-format box: field and currency-edit DisplayFormat, refresh.
-    void applyDisplayFormat(QLineEdit* box, db::NumericField* field, widgets::DBCurrEdit* edit);
+    void applyDisplayFormat(const QLineEdit* box);
     // The round-trip line shares the button bar with LabelA.
     void keepStripClearOfLabelA();
     // The data-aware edit that raised the current handler.
@@ -174,6 +172,8 @@ private:
     int closingSignal_ = 0;
     bool scriptRunning_ = false;
     DatabaseLock databaseLock_;
+    std::unique_ptr<db::BenchDatabase> benchDatabase_;
+    std::array<FormatColumn, 6> formatColumns_{};
     SignalCloser* signalCloser_ = nullptr;
     WantedGeometry restoredGeometry_;
     std::optional<int> restoredPanelHeight_, restoredPaneWidth_;

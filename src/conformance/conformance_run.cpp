@@ -6,6 +6,7 @@
 #include "conformance/scoring.h"
 #include "db/connection.h"
 #include "db/connection_settings.h"
+#include "db/connection_target.h"
 #include "db/database_creation.h"
 #include "db/statement.h"
 #include "db/value_codec.h"
@@ -82,14 +83,8 @@ std::string repeatCommand(const std::map<std::string, std::string>& environment,
 void configure(db::Connection& connection, const ServerAccess& server, const std::string& file,
                const Locations& where)
 {
-    connection.setProtocol(std::string(db::DatabaseProtocol));
-    connection.setHostName(server.host);
-    connection.setPort(server.port);
-    connection.setDatabase(server.directory + "/" + file);
-    connection.setUser(server.user);
-    connection.setPassword(server.password);
-    connection.setClientCodepage(std::string(db::DatabaseCharset));
-    connection.setLibraryLocation(where.firebirdRoot + "/lib/libfbclient.so");
+    db::configureConnection(connection, {server.host, server.port, server.directory + "/" + file, server.user,
+                                         server.password, where.firebirdRoot + "/lib/libfbclient.so"});
 }
 
 // What an adapter is given (drivers/README.md) for one client library and

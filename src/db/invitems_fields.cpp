@@ -1,6 +1,7 @@
 #include "db/invitems_fields.h"
 
 #include "db/query.h"
+#include "db/sequence.h"
 
 namespace db {
 
@@ -40,6 +41,17 @@ InvItemsFields addInvItemsFields(Query& query)
     fields.INVITEMSID->setRequired(true);
     fields.ITEMSCREATED = &query.addField<DateField>("ITEMSCREATED");
     return fields;
+}
+
+InvItemsFields setUpInvItemsQuery(Query& query, Sequence& sequence, Connection& connection)
+{
+    sequence.setConnection(&connection);
+    sequence.setSequenceName("GEN_INVITEMSID");
+    query.setConnection(&connection);
+    query.setSql(InvItemsSql);
+    query.setSequence(&sequence);
+    query.setSequenceField("INVITEMSID");
+    return addInvItemsFields(query);
 }
 
 }  // namespace db

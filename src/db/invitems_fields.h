@@ -7,7 +7,9 @@
 
 namespace db {
 
+class Connection;
 class Query;
+class Sequence;
 
 struct InvItemsFields {
     FloatField* ITEMTEST1;
@@ -27,5 +29,10 @@ inline constexpr const char* InvItemsSql = "SELECT * FROM INVITEMS";
 
 // Adds the eleven fields to a query that has none yet.
 InvItemsFields addInvItemsFields(Query& query);
+
+// The query as the window has it: INVITEMS on `connection`, a new row's key
+// drawn from the generator GEN_INVITEMSID through `sequence`, and the
+// eleven fields.
+InvItemsFields setUpInvItemsQuery(Query& query, Sequence& sequence, Connection& connection);
 
 }  // namespace db

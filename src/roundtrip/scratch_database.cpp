@@ -1,6 +1,7 @@
 #include "roundtrip/scratch_database.h"
 
 #include "db/connection_settings.h"
+#include "db/connection_target.h"
 #include "db/database_error.h"
 #include "db/database_creation.h"
 #include "db/script_processor.h"
@@ -103,12 +104,11 @@ ScratchDatabase::ScratchDatabase(const std::string& clientLibrary, const db::Cre
     directory_ = std::filesystem::absolute(pattern);
     try {
         connection_.setDatabaseSettings(confinedSettings(directory_));
-        connection_.setProtocol(std::string(db::DatabaseProtocol));
-        connection_.setDatabase((directory_ / std::string(db::DatabaseName)).string());
-        connection_.setUser(std::string(db::DatabaseUser));
-        connection_.setPassword(db::databasePassword());
-        connection_.setClientCodepage(std::string(db::DatabaseCharset));
-        connection_.setLibraryLocation(clientLibrary);
+        db::ConnectionTarget target;
+        target.database = (directory_ / std::string(db::DatabaseName)).string();
+        target.password = db::databasePassword();
+        target.clientLibrary = clientLibrary;
+        db::configureConnection(connection_, target);
         const auto throwIfStopped = [this] {
             if (stop_ && stop_->stopped())
                 throw BuildStopped{};

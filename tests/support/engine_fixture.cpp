@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 
 #include "db/connection_settings.h"
+#include "db/connection_target.h"
 #include "db/script_splitter.h"
 #include "db/statement.h"
 #include "db/value_codec.h"
@@ -64,21 +65,7 @@ TemporaryDirectory::~TemporaryDirectory()
 
 void configure(db::Connection& connection, const std::string& database)
 {
-    connection.properties().clear();
-    connection.setProtocol(std::string(db::DatabaseProtocol));
-    connection.setDatabase(database);
-    if (const auto server = testServer()) {
-        connection.setHostName(server->host);
-        connection.setPort(server->port);
-        connection.setUser(db::serverUser());
-    } else {
-        connection.setHostName({});
-        connection.setPort(0);
-        connection.setUser(std::string(db::DatabaseUser));
-    }
-    connection.setPassword(db::databasePassword());
-    connection.setClientCodepage(std::string(db::DatabaseCharset));
-    connection.setLibraryLocation(db::clientLibraryPath(testExecutablePath()));
+    db::configureConnection(connection, db::databaseTarget(database, testServer(), testExecutablePath()));
 }
 
 db::CreationScripts defaultScripts()
@@ -107,13 +94,7 @@ void EngineTest::SetUp()
     options.dropWhenScriptFails = true;  // on a server, TearDown drops only what was made
     db::createDatabase(connection, defaultScripts(), options);
     created_ = true;
-    sequence.setConnection(&connection);
-    sequence.setSequenceName("GEN_INVITEMSID");
-    query.setConnection(&connection);
-    query.setSql(db::InvItemsSql);
-    query.setSequence(&sequence);
-    query.setSequenceField("INVITEMSID");
-    fields = db::addInvItemsFields(query);
+    fields = db::setUpInvItemsQuery(query, sequence, connection);
 }
 
 void EngineTest::TearDown()
