@@ -11,67 +11,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
-#include <QToolTip>
 
 namespace widgets {
-
-// Makes the grid's cell editors, paints the focus and selection colours
-// and shows the whole text of a cut cell.
-class GridDelegate : public QStyledItemDelegate {
-public:
-    explicit GridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        auto* editor = new GridCellEditor(grid_, parent, index);
-        grid_->editorCreated(editor);
-        return editor;
-    }
-
-    // The editor shows its field itself, and keeps the user's typing when
-    // the view would load the cell into it again.
-    void setEditorData(QWidget*, const QModelIndex&) const override {}
-
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override
-    {
-        static_cast<GridCellEditor*>(editor)->write();
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        if (index == grid_->currentIndex() && grid_->hasFocus()) {
-            opt.state &= ~QStyle::State_Selected;
-            opt.backgroundBrush = grid_->focusColor();
-        }
-        const QWidget* widget = option.widget;
-        QStyle* style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-    }
-
-    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                   const QModelIndex& index) override
-    {
-        // a cell cut at the column's edge shows its whole text on hover
-        if (event->type() == QEvent::ToolTip && index.isValid() && cellTextCut(*grid_, index)) {
-            QToolTip::showText(event->globalPos(), index.data().toString(), view);
-            return true;
-        }
-        return QStyledItemDelegate::helpEvent(event, view, option, index);
-    }
-
-protected:
-    // The cell editor answers for its keys and its focus itself.
-    bool eventFilter(QObject*, QEvent*) override { return false; }
-
-private:
-    DBGrid* grid_;
-};
 
 namespace {
 
@@ -135,6 +78,7 @@ DBGrid::DBGrid(QWidget* parent)
             [this](const QModelIndex&, int first, int last) { fitter_.rowsInserted(first, last); });
     connect(model_, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex&, int first, int last) { fitter_.rowsRemoved(first, last); });
+    connect(model_, &DataGridModel::refused, this, [this](const QModelIndex&, const QString& why) { showError(why); });
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
     // the quick filter boxes stay under their columns
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &DBGrid::updateGeometries);
@@ -257,21 +201,24 @@ void DBGrid::editorCreated(GridCellEditor* editor)
     editor->setAccessibleName(
         tr("%1 cell editor").arg(model()->headerData(editor->cell().column(), Qt::Horizontal).toString()));
     editor->setAccessibleDescription(tr("The current cell as text; leaving the cell writes it to the row"));
-    connect(editor, &GridCellEditor::written, this, [this](const db::Field* f) { lastEditedField_ = f; });
 }
 
-void DBGrid::closeCellEditor(QKeyEvent* move)
+bool DBGrid::commitEditor()
 {
-    GridCellEditor* editor = editor_;
-    if (!editor)
-        return;
-    editor_ = nullptr;
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
-    if (!move)
-        return;
-    if (leaveByTab(move))
-        return;
-    QTableView::keyPressEvent(move);
+    commitData(editor_);
+    return !editor_->typing();
+}
+
+void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor == editor_)
+        editor_ = nullptr;
+    // Tab leaves the grid as it leaves any control: the next item is the
+    // window's next control, not the next cell
+    const bool leaves = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableView::closeEditor(editor, leaves ? QAbstractItemDelegate::NoHint : hint);
+    if (leaves)
+        QWidget::focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
 }
 
 bool DBGrid::leaveByTab(const QKeyEvent* key)
@@ -292,9 +239,20 @@ void DBGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last
     // the next control and write the typing into a new row of its own.
     if (editor_ && editor_->cell().row() >= first && editor_->cell().row() <= last) {
         editor_->dropTyping();
-        closeCellEditor();
+        closeEditor(editor_, QAbstractItemDelegate::NoHint);
     }
     QTableView::rowsAboutToBeRemoved(parent, first, last);
+}
+
+void DBGrid::reset()
+{
+    // The view lets go of its editor without closing it: the typing, on a
+    // row read again or gone, goes with it.
+    if (editor_) {
+        editor_->dropTyping();
+        editor_ = nullptr;
+    }
+    QTableView::reset();
 }
 
 void DBGrid::focusInEvent(QFocusEvent* event)
@@ -313,8 +271,8 @@ void DBGrid::mousePressEvent(QMouseEvent* event)
     // A click beside every cell moves nowhere, so nothing else would write
     // the typing: it is written and the editor closed, as leaving the grid does.
     if (editor_ && !indexAt(event->position().toPoint()).isValid()) {
-        if (editor_->write())
-            closeCellEditor();
+        if (commitEditor())
+            closeEditor(editor_, QAbstractItemDelegate::NoHint);
         return;
     }
     QTableView::mousePressEvent(event);
@@ -383,13 +341,11 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
         QTableView::currentChanged(current, previous);
         return;
     }
-    // the cell being left writes its editor first; a refused value keeps the user there
-    if (editor_ && previous.isValid() && QModelIndex(editor_->cell()) == previous) {
-        if (!editor_->write()) {
-            setCurrentQuietly(previous);
-            return;
-        }
-        closeCellEditor();
+    // the cell being left writes its editor first; a refused value keeps
+    // the user there, else the view closes the editor as it leaves the cell
+    if (editor_ && previous.isValid() && QModelIndex(editor_->cell()) == previous && !commitEditor()) {
+        setCurrentQuietly(previous);
+        return;
     }
     QTableView::currentChanged(current, previous);
     if (current.isValid() && (!previous.isValid() || current.row() != previous.row()))
@@ -452,8 +408,7 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
     }
     offerKey(event, [this](QKeyEvent* key) {
         if (key->key() == Qt::Key_Escape) {
-            if (db::Query* query = dataSet())
-                query->cancel();
+            model_->revert();
             return;
         }
         QTableView::keyPressEvent(key);

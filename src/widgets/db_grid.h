@@ -112,6 +112,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // The hints to the next and the previous item leave the grid (see Tab).
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void reset() override;
     void updateGeometries() override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) override;
 
@@ -126,9 +129,8 @@ private:
     // place; nothing when a handler dropped it.
     void offerKey(QKeyEvent* event, const std::function<void(QKeyEvent*)>& apply);
     void editorCreated(GridCellEditor* editor);
-    // Closes the cell editor without writing it; the grid takes the focus
-    // if the editor had it, and a key that moves goes on to move.
-    void closeCellEditor(QKeyEvent* move = nullptr);
+    // Qt's commit of the open editor; false when the field refused the typing.
+    bool commitEditor();
     // Tab and Shift+Tab, with Ctrl or without, move the focus to the
     // window's next or previous control; false for any other key.
     bool leaveByTab(const QKeyEvent* key);

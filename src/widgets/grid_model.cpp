@@ -180,10 +180,17 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
     try {
         query->edit();
         f->setText(value.toString().toStdString());
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        emit refused(index, messageNamingField(f, e.what()));
         return false;
     }
     return true;
+}
+
+void DataGridModel::revert()
+{
+    if (db::Query* query = dataSet())
+        query->cancel();
 }
 
 bool DataGridModel::canFetchMore(const QModelIndex& parent) const

@@ -60,9 +60,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // The text through the field's parser, on the query's current row only
     // (the row with a record buffer); the row stays in edit. False when the
-    // field or the query refuses it. The grid's own editor writes through
-    // its FieldDataLink, which also tells the user why.
+    // field or the query refuses it, which `refused` tells why.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    // Gives back the stored values of the row in edit (a new row goes).
+    void revert() override;
     // A view scrolled to the end of the rows counted so far asks for more
     // at once, rather than waiting for the next slice between events.
     bool canFetchMore(const QModelIndex& parent) const override;
@@ -71,6 +72,8 @@ public:
 signals:
     // The query moved to another row (or its rows were read again).
     void currentRowChanged();
+    // Why setData did not take a value, naming the field.
+    void refused(const QModelIndex& index, const QString& message);
 
 private:
     void onDataEvent(db::DataEvent event, const db::Field* field);

@@ -1,5 +1,6 @@
 #include "widget_fixture.h"
 #include "widgets/column_fit.h"
+#include "db/database_error.h"
 #include "widgets/db_grid.h"
 
 #include <QApplication>
@@ -404,6 +405,133 @@ TEST_F(GridTest, TheModelWritesTextThroughTheFieldOnTheCurrentRowOnly)
     EXPECT_TRUE(m->setData(m->index(0, Decimal8), "-0.125"));
     EXPECT_EQ(query.state(), db::DataSetState::Edit);
     EXPECT_EQ(fields.ITEMDECIMAL8->asDecimal(), *numeric::Decimal::fromString("-0.125"));
+}
+
+// Each key that ends the edit writes the cell first; then the grid keeps
+// its place (Enter), moves to another row, which posts the one left, or
+// hands the focus to the next control. The editor closes even where the
+// grid cannot move.
+TEST_F(GridTest, AKeyThatEndsTheEditWritesTheCellThenTheGridMovesOrLeaves)
+{
+    openAndBind();
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int from;
+        int to;  // the current row after the key
+        bool leaves;
+        bool posted;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier, 1, 1, false, false, "7.5"},
+        {"Enter on the keypad", Qt::Key_Enter, Qt::KeypadModifier, 1, 1, false, false, "7.25"},
+        {"Down", Qt::Key_Down, Qt::NoModifier, 0, 1, false, true, "6.5"},
+        {"Up", Qt::Key_Up, Qt::NoModifier, 2, 1, false, true, "5.5"},
+        {"Page Down", Qt::Key_PageDown, Qt::NoModifier, 0, 2, false, true, "4.5"},
+        {"Down on the last row", Qt::Key_Down, Qt::NoModifier, 2, 2, false, false, "3.5"},
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, 1, 1, true, false, "2.5"},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier, 1, 1, true, false, "1.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        grid.setFocus();
+        QLineEdit* editor = typeOver(c.from, Decimal4, c.typed);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, c.key, c.modifiers);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_EQ(grid.inplaceEditor(), nullptr);
+        EXPECT_EQ(grid.currentIndex().row(), c.to);
+        EXPECT_EQ(QApplication::focusWidget(), c.leaves ? static_cast<QWidget*>(&other) : &grid);
+        EXPECT_EQ(cell(c.from, Decimal4), c.typed);
+        EXPECT_EQ(query.state(), c.posted ? db::DataSetState::Browse : db::DataSetState::Edit);
+        query.cancel();
+    }
+}
+
+// Whatever would end the edit, a value the field refuses keeps the editor
+// open with the typing and the focus, on the same cell; the user is told once.
+TEST_F(GridTest, ARefusedValueKeepsTheEditorWhateverWouldEndIt)
+{
+    openAndBind();
+    QLineEdit* editor = nullptr;
+    const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        return [&, key, modifiers] { QTest::keyClick(editor, key, modifiers); };
+    };
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } cases[] = {
+        {"Enter", press(Qt::Key_Return)},
+        {"Tab", press(Qt::Key_Tab)},
+        {"Shift+Tab", press(Qt::Key_Backtab, Qt::ShiftModifier)},
+        {"Down", press(Qt::Key_Down)},
+        {"Up", press(Qt::Key_Up)},
+        {"Page Down", press(Qt::Key_PageDown)},
+        {"a post, which writes the typing first", [&] { EXPECT_THROW(query.post(), db::EditKept); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        grid.setFocus();
+        editor = typeOver(1, Test1, "12x");
+        ASSERT_NE(editor, nullptr);
+        c.end();
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors[0].contains("ITEMTEST1")) << errors[0].toStdString();
+        ASSERT_EQ(grid.inplaceEditor(), editor);
+        EXPECT_EQ(editor->text(), "12x");
+        EXPECT_TRUE(editor->hasFocus());
+        EXPECT_EQ(grid.currentIndex(), grid.model()->index(1, Test1));
+        EXPECT_EQ(query.state(), db::DataSetState::Edit);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_EQ(grid.inplaceEditor(), nullptr);
+        EXPECT_EQ(query.state(), db::DataSetState::Browse);
+    }
+}
+
+TEST_F(GridTest, EscapeOnTheGridGivesBackWhatTheEditorWrote)
+{
+    openAndBind();
+    QLineEdit* editor = typeOver(0, Decimal4, "5");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(grid.inplaceEditor(), nullptr);
+    EXPECT_EQ(cell(0, Decimal4), "5");
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_EQ(query.state(), db::DataSetState::Browse);
+    EXPECT_EQ(cell(0, Decimal4), "10.25");
+}
+
+// The view lets go of an open editor when the rows are read anew: the
+// editor is gone then, without Qt's complaint about an editor it no longer
+// has, and a post before that writes its typing.
+TEST_F(GridTest, AnEditorTheViewLetsGoOfLeavesNoComplaint)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
+                                                                const QString& message) {
+        if (type == QtWarningMsg)
+            warnings << message;
+    });
+    openAndBind();
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    QLineEdit* editor = typeOver(query.currentRow(), Name, "typed");
+    ASSERT_NE(editor, nullptr);
+    query.post();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM INVITEMS WHERE ITEMSNAME = 'typed'"), "1");
+    grid.setFocus();
+    ASSERT_NE(startEditing(), nullptr);
+    query.close();
+    query.open();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(grid.inplaceEditor(), nullptr);
+    for (const QString& warning : warnings)
+        EXPECT_FALSE(warning.contains("editor")) << warning.toStdString();
 }
 
 TEST_F(GridTest, ColumnEntryFollowsTheMoveAndKeyPressComesBeforeTheKey)
