@@ -64,11 +64,6 @@ void ValueCodec::setNull(const ColumnInfo& column, std::byte* buffer, bool null)
     store<short>(buffer + column.nullOffset, null ? -1 : 0);
 }
 
-bool ValueCodec::isDecFloat(unsigned type)
-{
-    return ColumnType::ofMessageCodes(type, 0, 0).isDecFloat();
-}
-
 bool ValueCodec::isScaledInteger(unsigned type)
 {
     return ColumnType::ofMessageCodes(type, 0, 0).isScaledInteger();
@@ -168,15 +163,17 @@ void ValueCodec::writeDouble(const ColumnInfo& column, std::byte* buffer, double
 
 numeric::Decimal ValueCodec::readDecimal(const ColumnInfo& column, const std::byte* buffer)
 {
+    const ColumnType type = ColumnType::ofColumn(column);
+    if (!type.isScaledInteger())
+        wrongType(column, "an exact decimal");
     const auto* value = buffer + column.offset;
     numeric::Decimal result;
     result.scale = -column.scale;
-    switch (column.type) {
-    case SQL_SHORT: result.coefficient = load<std::int16_t>(value); break;
-    case SQL_LONG: result.coefficient = load<std::int32_t>(value); break;
-    case SQL_INT64: result.coefficient = load<std::int64_t>(value); break;
-    case SQL_INT128: result.coefficient = load<__int128>(value); break;
-    default: wrongType(column, "an exact decimal");
+    switch (type.width()) {
+    case 2: result.coefficient = load<std::int16_t>(value); break;
+    case 4: result.coefficient = load<std::int32_t>(value); break;
+    case 8: result.coefficient = load<std::int64_t>(value); break;
+    default: result.coefficient = load<__int128>(value); break;
     }
     return result;
 }
@@ -196,10 +193,10 @@ void ValueCodec::writeDecimal(const ColumnInfo& column, std::byte* buffer, const
     if (scaled.coefficient > limit || scaled.coefficient < -limit - 1)
         throw DatabaseError("The value " + value.toString() + " is too large for column " + column.name);
     auto* target = buffer + column.offset;
-    switch (column.type) {
-    case SQL_SHORT: store(target, static_cast<std::int16_t>(scaled.coefficient)); break;
-    case SQL_LONG: store(target, static_cast<std::int32_t>(scaled.coefficient)); break;
-    case SQL_INT64: store(target, static_cast<std::int64_t>(scaled.coefficient)); break;
+    switch (type.width()) {
+    case 2: store(target, static_cast<std::int16_t>(scaled.coefficient)); break;
+    case 4: store(target, static_cast<std::int32_t>(scaled.coefficient)); break;
+    case 8: store(target, static_cast<std::int64_t>(scaled.coefficient)); break;
     default: store(target, scaled.coefficient); break;
     }
     setNull(column, buffer, false);

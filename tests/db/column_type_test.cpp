@@ -177,8 +177,9 @@ TEST_F(ColumnTypeOfATable, TheDescriptionAndTheMessageAgree)
         EXPECT_EQ(described.kind(), c.expected.kind);
         EXPECT_EQ(described.width(), c.expected.width);
         EXPECT_EQ(described.scale(), c.expected.scale);
-        if (described.isNumericOrDecimal())
+        if (described.isNumericOrDecimal()) {
             EXPECT_EQ(described.digitLimit(), c.expected.digitLimit);
+        }
         const ColumnType sent = ColumnType::ofColumn(message.at(static_cast<size_t>(all.rowLayout().indexOf(name))));
         EXPECT_EQ(sent.kind(), described.kind());
         EXPECT_EQ(sent.width(), described.width());
