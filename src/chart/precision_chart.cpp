@@ -286,7 +286,7 @@ void PrecisionChart::paint(QPainter& painter, const QRectF& area) const
         painter.drawText(QPointF(legendLeft + 34, y + 14), name);
         painter.setFont(label);
         painter.drawText(QPointF(legendLeft + 40 + QFontMetricsF(sized(base, 13, true)).horizontalAdvance(name), y + 14),
-                         QString::fromStdString(column.column.typeName));
+                         QString::fromStdString(column.column.type.name()));
         painter.setFont(smallLabel);
         painter.setPen(ink.lighter(150));
         QString detail = limitsText(column);
@@ -393,7 +393,7 @@ QString PrecisionChart::describe(const ChartPoint& at) const
 {
     const roundtrip::ColumnMap& column = map_.columns.at(static_cast<size_t>(at.column));
     const roundtrip::MapPoint& point = column.points.at(static_cast<size_t>(at.point));
-    QString text = QStringLiteral("<b>%1</b> %2<br>").arg(escaped(column.column.name), escaped(column.column.typeName));
+    QString text = QStringLiteral("<b>%1</b> %2<br>").arg(escaped(column.column.name), escaped(column.column.type.name()));
     text += QObject::tr("typed %1").arg(escaped(point.typed)) + QStringLiteral("<br>");
     if (point.refused)
         text += QObject::tr("refused");

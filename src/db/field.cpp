@@ -27,11 +27,11 @@ void Field::bind(Query* dataSet, int index)
     index_ = index;
 }
 
-void Field::bindColumn(const ColumnInfo* column, const ValueCodec* codec, int declaredPrecision)
+void Field::bindColumn(const ColumnInfo* column, const ValueCodec* codec, const ColumnType& type)
 {
     column_ = column;
     codec_ = codec;
-    declaredPrecision_ = declaredPrecision;
+    columnType_ = type;
 }
 
 void Field::unbindColumn()
@@ -183,7 +183,7 @@ numeric::NumericFieldFormat NumericField::format() const
 
 bool FloatField::accepts(const ColumnInfo& column) const
 {
-    return ValueCodec::isDecFloat(column.type) || column.type == SQL_DOUBLE || column.type == SQL_FLOAT;
+    return ColumnType::ofColumn(column).fieldType() == DataType::Float;
 }
 
 double FloatField::asDouble() const
@@ -221,29 +221,17 @@ void FloatField::assignText(std::byte* buffer, std::string_view text, const nume
 
 bool DecimalField::accepts(const ColumnInfo& column) const
 {
-    return ValueCodec::isScaledInteger(column.type);
+    return ColumnType::ofColumn(column).isScaledInteger();
 }
 
 bool BCDField::accepts(const ColumnInfo& column) const
 {
-    return ValueCodec::isScaledInteger(column.type) && column.type != SQL_INT128;
+    return ColumnType::ofColumn(column).fitsInt64();
 }
 
 int DecimalField::decimals() const
 {
     return bound() ? -column().scale : size_;
-}
-
-int DecimalField::digitLimit() const
-{
-    if (declaredPrecision() > 0)
-        return declaredPrecision();
-    switch (column().type) {
-    case SQL_SHORT: return 4;
-    case SQL_LONG: return 9;
-    case SQL_INT64: return 18;
-    default: return 38;
-    }
 }
 
 numeric::Decimal DecimalField::asDecimal() const
@@ -271,7 +259,7 @@ std::string DecimalField::text(const std::byte* buffer, bool forEdit, const nume
 
 void DecimalField::assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings& fs)
 {
-    const auto value = numeric::parseDecimalText(fieldName(), text, digitLimit(), -column().scale, fs);
+    const auto value = numeric::parseDecimalText(fieldName(), text, columnType().digitLimit(), -column().scale, fs);
     if (value)
         ValueCodec::writeDecimal(column(), buffer, *value);
     else
@@ -282,7 +270,7 @@ void DecimalField::assignText(std::byte* buffer, std::string_view text, const nu
 
 bool LargeintField::accepts(const ColumnInfo& column) const
 {
-    return column.scale == 0 && ValueCodec::isScaledInteger(column.type) && column.type != SQL_INT128;
+    return ColumnType::ofColumn(column).isInt64Integer();
 }
 
 std::int64_t LargeintField::asInt64() const
@@ -324,7 +312,7 @@ void LargeintField::assignText(std::byte* buffer, std::string_view text, const n
 
 bool StringField::accepts(const ColumnInfo& column) const
 {
-    return column.type == SQL_VARYING || column.type == SQL_TEXT;
+    return ColumnType::ofColumn(column).kind() == ColumnType::Kind::Text;
 }
 
 std::string StringField::asString() const
@@ -357,7 +345,7 @@ void StringField::assignText(std::byte* buffer, std::string_view text, const num
 
 bool DateField::accepts(const ColumnInfo& column) const
 {
-    return column.type == SQL_TYPE_DATE;
+    return ColumnType::ofColumn(column).kind() == ColumnType::Kind::Date;
 }
 
 Date DateField::asDate() const

@@ -2,6 +2,7 @@
 // Typed fields of a dataset: each reads and writes one column of the
 // dataset's current row and turns its value into display and edit text.
 
+#include "db/column_type.h"
 #include "db/field_type.h"
 #include "db/value_codec.h"
 #include "numeric/decimal.h"
@@ -80,7 +81,8 @@ public:
     // --- for the dataset ---
     virtual bool accepts(const ColumnInfo& column) const = 0;
     void bind(Query* dataSet, int index);
-    void bindColumn(const ColumnInfo* column, const ValueCodec* codec, int declaredPrecision);
+    // `type` is the column's as its table declares it, where the dataset knows it.
+    void bindColumn(const ColumnInfo* column, const ValueCodec* codec, const ColumnType& type);
     void unbindColumn();
     const ColumnInfo& column() const;
 
@@ -92,7 +94,7 @@ protected:
     virtual void assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings& fs) = 0;
 
     const ValueCodec& codec() const { return *codec_; }
-    int declaredPrecision() const { return declaredPrecision_; }
+    const ColumnType& columnType() const { return columnType_; }
     const std::byte* currentBuffer() const;
     // The buffer of the row being edited or inserted; throws when the
     // dataset is browsing or the field may not be changed.
@@ -113,7 +115,7 @@ private:
     int index_ = -1;
     const ColumnInfo* column_ = nullptr;
     const ValueCodec* codec_ = nullptr;
-    int declaredPrecision_ = 0;
+    ColumnType columnType_;
 };
 
 // Float, BCD and FMTBCD fields: formatted through their masks.
@@ -174,9 +176,6 @@ protected:
     DecimalField(std::string fieldName, DataType dataType, int precision, int size)
         : NumericField(std::move(fieldName), dataType, precision), size_(size) {}
     int decimals() const override;
-    // The most digits the column holds: its declared precision where the
-    // database tells it, else what its storage can carry.
-    int digitLimit() const;
     FieldValue read(const std::byte* buffer) const override;
     std::string text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const override;
     void assignText(std::byte* buffer, std::string_view text, const numeric::FormatSettings& fs) override;

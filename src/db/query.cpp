@@ -18,19 +18,13 @@ constexpr size_t RowAlignment = 16;  // INT128 and DECFLOAT(34) values
 
 std::unique_ptr<Field> defaultFieldFor(const ColumnInfo& column)
 {
-    switch (column.type) {
-    case SQL_DEC34: case SQL_DEC16: case SQL_DOUBLE: case SQL_FLOAT:
-        return std::make_unique<FloatField>(column.name);
-    case SQL_VARYING: case SQL_TEXT:
-        return std::make_unique<StringField>(column.name);
-    case SQL_TYPE_DATE:
-        return std::make_unique<DateField>(column.name);
-    case SQL_INT128:
-        return std::make_unique<FMTBCDField>(column.name);
-    case SQL_SHORT: case SQL_LONG: case SQL_INT64:
-        if (column.scale < 0)
-            return std::make_unique<BCDField>(column.name);
-        return std::make_unique<LargeintField>(column.name);
+    switch (ColumnType::ofColumn(column).fieldType()) {
+    case DataType::Float: return std::make_unique<FloatField>(column.name);
+    case DataType::String: return std::make_unique<StringField>(column.name);
+    case DataType::Date: return std::make_unique<DateField>(column.name);
+    case DataType::FMTBcd: return std::make_unique<FMTBCDField>(column.name);
+    case DataType::BCD: return std::make_unique<BCDField>(column.name);
+    case DataType::Largeint: return std::make_unique<LargeintField>(column.name);
     default:
         return nullptr;  // types the bench has no field for are left out
     }
@@ -38,7 +32,7 @@ std::unique_ptr<Field> defaultFieldFor(const ColumnInfo& column)
 
 bool isIntegerKey(const ColumnInfo& column)
 {
-    return column.scale == 0 && (column.type == SQL_SHORT || column.type == SQL_LONG || column.type == SQL_INT64);
+    return ColumnType::ofColumn(column).isInt64Integer();
 }
 
 }  // namespace
@@ -232,7 +226,7 @@ void Query::bindFields()
                  + std::to_string(column.type) + " (scale " + std::to_string(column.scale)
                  + ") cannot be shown as " + std::string(fieldTypeName(field->dataType())));
         const ColumnDescription* described = table_.column(column.name);
-        field->bindColumn(&column, &*codec_, described ? described->precision : 0);
+        field->bindColumn(&column, &*codec_, described ? described->type : ColumnType::ofColumn(column));
     }
 }
 

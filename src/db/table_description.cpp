@@ -20,36 +20,6 @@ const char* const ColumnsSql =
     " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
     " WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_POSITION";
 
-// The type as the table script declares it, from the codes RDB$FIELD_TYPE
-// and RDB$FIELD_SUB_TYPE hold.
-std::string declaredTypeName(long type, long subType, long precision, long scale)
-{
-    const auto exact = [&](const char* integer, long digits) {
-        if (scale == 0 && subType == 0)
-            return std::string(integer);
-        return std::string(subType == 2 ? "DECIMAL(" : "NUMERIC(") + std::to_string(precision ? precision : digits)
-               + "," + std::to_string(-scale) + ")";
-    };
-    switch (type) {
-    case 7: return exact("SMALLINT", 4);
-    case 8: return exact("INTEGER", 9);
-    case 16: return exact("BIGINT", 18);
-    case 26: return exact("INT128", 38);
-    case 24: return "DECFLOAT(16)";
-    case 25: return "DECFLOAT(34)";
-    case 27: return "DOUBLE PRECISION";
-    case 10: return "FLOAT";
-    case 37: return "VARCHAR";
-    case 14: return "CHAR";
-    case 12: return "DATE";
-    case 13: return "TIME";
-    case 35: return "TIMESTAMP";
-    case 23: return "BOOLEAN";
-    case 261: return "BLOB";
-    default: return "type " + std::to_string(type);
-    }
-}
-
 long numberOrZero(const ColumnInfo& column, const std::byte* row)
 {
     return ValueCodec::isNull(column, row) ? 0 : static_cast<long>(ValueCodec::readInt64(column, row));
@@ -65,10 +35,15 @@ const ColumnDescription* TableDescription::column(std::string_view name) const
     return nullptr;
 }
 
-std::string TableDescription::declaredType(std::string_view name) const
+ColumnType TableDescription::type(std::string_view name) const
 {
     const ColumnDescription* described = column(name);
-    return described ? described->declaredType : std::string();
+    return described ? described->type : ColumnType();
+}
+
+std::string TableDescription::declaredType(std::string_view name) const
+{
+    return type(name).name();
 }
 
 TableDescription TableDescription::read(const Connection& connection, const Transaction& transaction,
@@ -84,9 +59,8 @@ TableDescription TableDescription::read(const Connection& connection, const Tran
     statement.fetchAll(transaction, in.data(), out.data(), [&](std::byte* row) {
         ColumnDescription column;
         column.name = ValueCodec::readString(c[0], row);
-        column.precision = static_cast<int>(numberOrZero(c[3], row));
-        column.declaredType =
-            declaredTypeName(numberOrZero(c[1], row), numberOrZero(c[2], row), column.precision, numberOrZero(c[4], row));
+        column.type = ColumnType::ofSystemCodes(numberOrZero(c[1], row), numberOrZero(c[2], row),
+                                                numberOrZero(c[3], row), numberOrZero(c[4], row));
         if (!ValueCodec::isNull(c[5], row))
             keyByPosition[numberOrZero(c[5], row)] = column.name;
         description.columns.push_back(std::move(column));

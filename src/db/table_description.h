@@ -4,6 +4,8 @@
 // primary key. An open query reads the one of the table it shows, and
 // whatever else needs it asks the query.
 
+#include "db/column_type.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +17,7 @@ class Transaction;
 
 struct ColumnDescription {
     std::string name;
-    std::string declaredType;  // "NUMERIC(25,15)", "DECIMAL(16,4)", "DECFLOAT(34)", "INT128"
-    int precision = 0;         // the declared digits of an exact column; 0 where none are declared
+    ColumnType type;  // as the table script declares it: NUMERIC(25,15), DECIMAL(16,4), DECFLOAT(34), INT128
 };
 
 struct TableDescription {
@@ -26,7 +27,9 @@ struct TableDescription {
 
     // nullptr for a column the table does not have.
     const ColumnDescription* column(std::string_view name) const;
-    // The declared type of a column; empty for one the table does not have.
+    // The type of a column; no column's (ColumnType{}) for one the table does not have.
+    ColumnType type(std::string_view name) const;
+    // The name of its declared type; empty for a column the table does not have.
     std::string declaredType(std::string_view name) const;
 
     // Reads it within `transaction`.

@@ -1,5 +1,6 @@
 #include "db/value_codec.h"
 
+#include "db/column_type.h"
 #include "numeric/field_text.h"
 
 #include <charconv>
@@ -30,14 +31,10 @@ void store(std::byte* p, T value)
                         + ") cannot be read as " + wanted);
 }
 
-__int128 integerLimit(unsigned type)
+// The largest coefficient a scaled integer of `bytes` bytes holds.
+__int128 integerLimit(int bytes)
 {
-    switch (type) {
-    case SQL_SHORT: return INT16_MAX;
-    case SQL_LONG: return INT32_MAX;
-    case SQL_INT64: return INT64_MAX;
-    default: return ~(static_cast<unsigned __int128>(1) << 127);  // INT128 max
-    }
+    return static_cast<__int128>((static_cast<unsigned __int128>(1) << (bytes * 8 - 1)) - 1);
 }
 
 // "123456.7890000000" is "123456.789", "1.000E+20" is "1E+20": the zeros
@@ -67,14 +64,9 @@ void ValueCodec::setNull(const ColumnInfo& column, std::byte* buffer, bool null)
     store<short>(buffer + column.nullOffset, null ? -1 : 0);
 }
 
-bool ValueCodec::isDecFloat(unsigned type)
-{
-    return type == SQL_DEC34 || type == SQL_DEC16;
-}
-
 bool ValueCodec::isScaledInteger(unsigned type)
 {
-    return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64 || type == SQL_INT128;
+    return ColumnType::ofMessageCodes(type, 0, 0).isScaledInteger();
 }
 
 std::string ValueCodec::engineText(const ColumnInfo& column, const std::byte* buffer) const
@@ -171,22 +163,25 @@ void ValueCodec::writeDouble(const ColumnInfo& column, std::byte* buffer, double
 
 numeric::Decimal ValueCodec::readDecimal(const ColumnInfo& column, const std::byte* buffer)
 {
+    const ColumnType type = ColumnType::ofColumn(column);
+    if (!type.isScaledInteger())
+        wrongType(column, "an exact decimal");
     const auto* value = buffer + column.offset;
     numeric::Decimal result;
     result.scale = -column.scale;
-    switch (column.type) {
-    case SQL_SHORT: result.coefficient = load<std::int16_t>(value); break;
-    case SQL_LONG: result.coefficient = load<std::int32_t>(value); break;
-    case SQL_INT64: result.coefficient = load<std::int64_t>(value); break;
-    case SQL_INT128: result.coefficient = load<__int128>(value); break;
-    default: wrongType(column, "an exact decimal");
+    switch (type.width()) {
+    case 2: result.coefficient = load<std::int16_t>(value); break;
+    case 4: result.coefficient = load<std::int32_t>(value); break;
+    case 8: result.coefficient = load<std::int64_t>(value); break;
+    default: result.coefficient = load<__int128>(value); break;
     }
     return result;
 }
 
 void ValueCodec::writeDecimal(const ColumnInfo& column, std::byte* buffer, const numeric::Decimal& value)
 {
-    if (!isScaledInteger(column.type))
+    const ColumnType type = ColumnType::ofColumn(column);
+    if (!type.isScaledInteger())
         wrongType(column, "an exact decimal");
     numeric::Decimal scaled;
     try {
@@ -194,14 +189,14 @@ void ValueCodec::writeDecimal(const ColumnInfo& column, std::byte* buffer, const
     } catch (const std::overflow_error&) {
         throw DatabaseError("The value " + value.toString() + " is too large for column " + column.name);
     }
-    const __int128 limit = integerLimit(column.type);
+    const __int128 limit = integerLimit(type.width());
     if (scaled.coefficient > limit || scaled.coefficient < -limit - 1)
         throw DatabaseError("The value " + value.toString() + " is too large for column " + column.name);
     auto* target = buffer + column.offset;
-    switch (column.type) {
-    case SQL_SHORT: store(target, static_cast<std::int16_t>(scaled.coefficient)); break;
-    case SQL_LONG: store(target, static_cast<std::int32_t>(scaled.coefficient)); break;
-    case SQL_INT64: store(target, static_cast<std::int64_t>(scaled.coefficient)); break;
+    switch (type.width()) {
+    case 2: store(target, static_cast<std::int16_t>(scaled.coefficient)); break;
+    case 4: store(target, static_cast<std::int32_t>(scaled.coefficient)); break;
+    case 8: store(target, static_cast<std::int64_t>(scaled.coefficient)); break;
     default: store(target, scaled.coefficient); break;
     }
     setNull(column, buffer, false);
@@ -209,7 +204,7 @@ void ValueCodec::writeDecimal(const ColumnInfo& column, std::byte* buffer, const
 
 std::int64_t ValueCodec::readInt64(const ColumnInfo& column, const std::byte* buffer)
 {
-    if (column.scale != 0 || !isScaledInteger(column.type) || column.type == SQL_INT128)
+    if (!ColumnType::ofColumn(column).isInt64Integer())
         wrongType(column, "an integer");
     return static_cast<std::int64_t>(readDecimal(column, buffer).coefficient);
 }

@@ -50,7 +50,6 @@ public:
     Date readDate(const ColumnInfo& column, const std::byte* buffer) const;
     void writeDate(const ColumnInfo& column, std::byte* buffer, const Date& value) const;
 
-    static bool isDecFloat(unsigned type);
     static bool isScaledInteger(unsigned type);
 
 private:

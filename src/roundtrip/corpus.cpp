@@ -45,9 +45,9 @@ const std::vector<CorpusColumn>& corpusColumns()
 {
     // the numeric types of the bench's table, DECIMAL and NUMERIC alike
     static const std::vector<CorpusColumn> columns = {
-        {"DECFLOAT(34)", ColumnType::decFloat(34)},      {"DECFLOAT(16)", ColumnType::decFloat(16)},
-        {"NUMERIC(25,15)", ColumnType::exact(25, 15)},   {"DECIMAL(22,12)", ColumnType::exact(22, 12)},
-        {"NUMERIC(16,4)", ColumnType::exact(16, 4)},     {"DECIMAL(16,4)", ColumnType::exact(16, 4)},
+        {"DECFLOAT(34)", db::ColumnType::decFloat(34)},    {"DECFLOAT(16)", db::ColumnType::decFloat(16)},
+        {"NUMERIC(25,15)", db::ColumnType::exact(25, 15)}, {"DECIMAL(22,12)", db::ColumnType::exact(22, 12)},
+        {"NUMERIC(16,4)", db::ColumnType::exact(16, 4)},   {"DECIMAL(16,4)", db::ColumnType::exact(16, 4)},
     };
     return columns;
 }

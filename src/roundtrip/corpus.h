@@ -33,7 +33,7 @@ struct CorpusEntry {
 // The column types of the bench's table, each with its SQL type text.
 struct CorpusColumn {
     std::string sqlType;
-    ColumnType type;
+    db::ColumnType type;
 };
 const std::vector<CorpusColumn>& corpusColumns();
 

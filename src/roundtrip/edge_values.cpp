@@ -19,13 +19,6 @@ std::string withoutLeadingZeros(std::string digits)
 
 }  // namespace
 
-std::string ColumnType::sqlName() const
-{
-    if (isDecFloat())
-        return "DECFLOAT(" + std::to_string(precision) + ")";
-    return "NUMERIC(" + std::to_string(precision) + "," + std::to_string(scale) + ")";
-}
-
 std::string_view edgeClassName(EdgeClass edge)
 {
     switch (edge) {
@@ -43,7 +36,7 @@ std::string_view edgeClassName(EdgeClass edge)
     return "ordinary";
 }
 
-EdgeValues::EdgeValues(ColumnType type, std::uint64_t seed) : type_(type), random_(seed) {}
+EdgeValues::EdgeValues(db::ColumnType type, std::uint64_t seed) : type_(type), random_(seed) {}
 
 std::string EdgeValues::digits(int count, bool leadingNonZero)
 {
@@ -86,11 +79,11 @@ EdgeValue EdgeValues::next()
 EdgeValue EdgeValues::largest()
 {
     if (type_.isDecFloat())
-        return {sign() + "9." + std::string(static_cast<size_t>(type_.precision - 1), '9') + "E+"
-                    + std::to_string(decFloatMaxExponent(type_.precision)),
+        return {sign() + "9." + std::string(static_cast<size_t>(type_.precision() - 1), '9') + "E+"
+                    + std::to_string(decFloatMaxExponent(type_.precision())),
                 EdgeClass::Largest};
-    const int integer = type_.precision - type_.scale;
-    return {sign() + scaled(std::string(static_cast<size_t>(integer), '9'), std::string(static_cast<size_t>(type_.scale), '9')),
+    const int integer = type_.precision() - type_.scale();
+    return {sign() + scaled(std::string(static_cast<size_t>(integer), '9'), std::string(static_cast<size_t>(type_.scale()), '9')),
             EdgeClass::Largest};
 }
 
@@ -98,29 +91,29 @@ EdgeValue EdgeValues::smallest()
 {
     if (type_.isDecFloat()) {
         // the smallest subnormal, or the smallest normal value
-        const int exponent = random_() % 2 ? decFloatSubnormalExponent(type_.precision)
-                                           : decFloatSubnormalExponent(type_.precision) + type_.precision - 1;
+        const int exponent = random_() % 2 ? decFloatSubnormalExponent(type_.precision())
+                                           : decFloatSubnormalExponent(type_.precision()) + type_.precision() - 1;
         return {sign() + "1E" + std::to_string(exponent), EdgeClass::Smallest};
     }
-    if (type_.scale == 0)
+    if (type_.scale() == 0)
         return {sign() + "1", EdgeClass::Smallest};
-    return {sign() + "0." + std::string(static_cast<size_t>(type_.scale - 1), '0') + "1", EdgeClass::Smallest};
+    return {sign() + "0." + std::string(static_cast<size_t>(type_.scale() - 1), '0') + "1", EdgeClass::Smallest};
 }
 
 EdgeValue EdgeValues::scaleBoundary()
 {
     if (type_.isDecFloat()) {
         // the whole coefficient, or one digit more than it holds
-        const int count = type_.precision + static_cast<int>(random_() % 2);
+        const int count = type_.precision() + static_cast<int>(random_() % 2);
         const std::string d = digits(count, true);
         const int exponent = std::uniform_int_distribution<int>(-40, 40)(random_);
         return {sign() + d.substr(0, 1) + "." + d.substr(1) + "E" + std::to_string(exponent), EdgeClass::ScaleBoundary};
     }
-    const int maxInteger = type_.precision - type_.scale;
+    const int maxInteger = type_.precision() - type_.scale();
     // integer digits at the limit, one beyond it, or few; decimals around the scale
     const int integerChoices[] = {maxInteger, maxInteger + 1, std::min(maxInteger, 1), 0};
     const int integer = std::max(0, integerChoices[random_() % 4]);
-    const int fraction = std::max(0, type_.scale + std::uniform_int_distribution<int>(-1, 1)(random_));
+    const int fraction = std::max(0, type_.scale() + std::uniform_int_distribution<int>(-1, 1)(random_));
     return {sign() + scaled(integer ? digits(integer, true) : "0", digits(fraction, false)), EdgeClass::ScaleBoundary};
 }
 
@@ -130,18 +123,18 @@ EdgeValue EdgeValues::tie()
     static constexpr std::array<const char*, 5> tails = {"5", "50", "5000", "49999", "50001"};
     const std::string tail = tails[random_() % tails.size()];
     if (type_.isDecFloat()) {
-        const std::string d = digits(type_.precision, true) + tail;
+        const std::string d = digits(type_.precision(), true) + tail;
         const int exponent = std::uniform_int_distribution<int>(-20, 20)(random_);
         return {sign() + d.substr(0, 1) + "." + d.substr(1) + "E" + std::to_string(exponent), EdgeClass::TieAtScale};
     }
-    const int maxInteger = type_.precision - type_.scale;
+    const int maxInteger = type_.precision() - type_.scale();
     // now and then all nines, where the rounding carries into one more digit
     if (random_() % 8 == 0)
         return {sign() + scaled(std::string(static_cast<size_t>(maxInteger), '9'),
-                                std::string(static_cast<size_t>(type_.scale), '9') + tail),
+                                std::string(static_cast<size_t>(type_.scale()), '9') + tail),
                 EdgeClass::TieAtScale};
     const int integer = std::uniform_int_distribution<int>(0, maxInteger)(random_);
-    return {sign() + scaled(integer ? digits(integer, true) : "0", digits(type_.scale, false) + tail),
+    return {sign() + scaled(integer ? digits(integer, true) : "0", digits(type_.scale(), false) + tail),
             EdgeClass::TieAtScale};
 }
 
@@ -154,7 +147,7 @@ EdgeValue EdgeValues::significant()
         return {sign() + d.substr(0, 1) + "." + d.substr(1) + "E" + std::to_string(exponent),
                 EdgeClass::SignificantDigits};
     }
-    const int maxInteger = type_.precision - type_.scale;
+    const int maxInteger = type_.precision() - type_.scale();
     const int integer = std::uniform_int_distribution<int>(0, std::min(count, maxInteger))(random_);
     return {sign() + scaled(integer ? d.substr(0, static_cast<size_t>(integer)) : "0", d.substr(static_cast<size_t>(integer))),
             EdgeClass::SignificantDigits};
@@ -168,7 +161,7 @@ EdgeValue EdgeValues::nearPow53()
     std::string fraction = random_() % 3 == 0 ? "5" : "";
     if (!type_.isDecFloat()) {
         // where the column holds fewer integer digits, the same digits with the point moved
-        const int maxInteger = type_.precision - type_.scale;
+        const int maxInteger = type_.precision() - type_.scale();
         if (static_cast<int>(d.size()) > maxInteger) {
             fraction = d.substr(static_cast<size_t>(std::max(maxInteger, 0))) + fraction;
             d = d.substr(0, static_cast<size_t>(std::max(maxInteger, 0)));
@@ -215,15 +208,15 @@ EdgeValue EdgeValues::special()
 EdgeValue EdgeValues::ordinary()
 {
     if (type_.isDecFloat()) {
-        const int count = std::uniform_int_distribution<int>(1, type_.precision)(random_);
+        const int count = std::uniform_int_distribution<int>(1, type_.precision())(random_);
         const std::string d = digits(count, true);
         const int exponent = std::uniform_int_distribution<int>(-12, 12)(random_);
         return {sign() + d.substr(0, 1) + (count > 1 ? "." + d.substr(1) : "") + "E" + std::to_string(exponent),
                 EdgeClass::Ordinary};
     }
-    const int maxInteger = type_.precision - type_.scale;
+    const int maxInteger = type_.precision() - type_.scale();
     const int integer = std::uniform_int_distribution<int>(0, maxInteger)(random_);
-    const int fraction = std::uniform_int_distribution<int>(0, type_.scale)(random_);
+    const int fraction = std::uniform_int_distribution<int>(0, type_.scale())(random_);
     return {sign() + scaled(integer ? digits(integer, true) : "0", digits(fraction, false)), EdgeClass::Ordinary};
 }
 

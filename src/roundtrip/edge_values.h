@@ -6,26 +6,14 @@
 // and as typed text under '.' and ',' separators alike. The same seed gives
 // the same values, so a failing run can be repeated.
 
+#include "db/column_type.h"
+
 #include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
 
 namespace roundtrip {
-
-// A column type as far as its values are concerned.
-struct ColumnType {
-    enum class Kind { DecFloat, Exact };
-    Kind kind = Kind::Exact;
-    int precision = 0;  // DECFLOAT: 16 or 34 digits; NUMERIC/DECIMAL: declared digits
-    int scale = 0;      // NUMERIC/DECIMAL: decimals
-
-    static ColumnType decFloat(int digits) { return {Kind::DecFloat, digits, 0}; }
-    static ColumnType exact(int precision, int scale) { return {Kind::Exact, precision, scale}; }
-    // "DECFLOAT(34)", "NUMERIC(25,15)"; DECIMAL behaves as NUMERIC here.
-    std::string sqlName() const;
-    bool isDecFloat() const { return kind == Kind::DecFloat; }
-};
 
 enum class EdgeClass {
     Largest,           // the column's largest magnitude
@@ -48,7 +36,8 @@ struct EdgeValue {
 
 class EdgeValues {
 public:
-    EdgeValues(ColumnType type, std::uint64_t seed);
+    // DECFLOAT and NUMERIC/DECIMAL columns; DECIMAL behaves as NUMERIC here.
+    EdgeValues(db::ColumnType type, std::uint64_t seed);
     EdgeValue next();
 
 private:
@@ -66,7 +55,7 @@ private:
     EdgeValue special();
     EdgeValue ordinary();
 
-    ColumnType type_;
+    db::ColumnType type_;
     std::mt19937_64 random_;
 };
 

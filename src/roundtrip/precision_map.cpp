@@ -10,7 +10,6 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <regex>
 #include <tuple>
 
 namespace roundtrip {
@@ -20,24 +19,23 @@ namespace {
 const char* const ProbeTablePrefix = "PRECISION_PROBES_";
 const char* const ProbeKey = "PROBEID";
 
-bool isNumericType(const std::string& typeName)
+// DECFLOAT, DOUBLE PRECISION, FLOAT and what is declared with digits and
+// decimals: the columns whose digits a user may wonder about.
+bool isMapped(const db::ColumnType& type)
 {
-    for (const char* prefix : {"DECFLOAT", "NUMERIC(", "DECIMAL(", "DOUBLE PRECISION", "FLOAT"})
-        if (typeName.starts_with(prefix))
-            return true;
-    return false;
+    return type.isNumericOrDecimal() || type.fieldType() == db::DataType::Float;
 }
 
 // The formats a field made for the column by the data layer starts with.
-numeric::NumericFieldFormat newFieldFormat(const std::string& typeName)
+numeric::NumericFieldFormat newFieldFormat(const db::ColumnType& type)
 {
     numeric::NumericFieldFormat format;
-    const ColumnLimits limits = limitsOf(typeName);
+    const ColumnLimits limits = limitsOf(type);
     if (limits.throughDouble) {
         format.kind = numeric::FieldKind::Float;
         format.precision = 15;
     } else {
-        format.kind = limits.precision > 18 ? numeric::FieldKind::FmtBcd : numeric::FieldKind::Bcd;
+        format.kind = type.fitsInt64() ? numeric::FieldKind::Bcd : numeric::FieldKind::FmtBcd;
         format.precision = limits.precision;
         format.size = limits.scale;
     }
@@ -72,7 +70,7 @@ struct ProbeTable {
         std::string sql = "CREATE TABLE " + name + " (" + ProbeKey
                           + " BIGINT NOT NULL PRIMARY KEY";
         for (const MapColumn& column : columns)
-            sql += ", " + db::quotedIdentifier(column.name, true) + " " + column.typeName;
+            sql += ", " + db::quotedIdentifier(column.name, true) + " " + column.type.name();
         connection.ensureConnected();
         connection.executeImmediate(sql + ")");
         query.setConnection(&connection);
@@ -82,7 +80,7 @@ struct ProbeTable {
         for (const MapColumn& column : columns) {
             db::NumericField* field = query.fieldByName(column.name).numeric();
             if (!field)
-                throw db::DatabaseError("The column " + column.name + " of type " + column.typeName
+                throw db::DatabaseError("The column " + column.name + " of type " + column.type.name()
                                         + " has no numeric field");
             field->setCurrency(column.format.currency);
             field->setPrecision(column.format.precision);
@@ -116,7 +114,7 @@ std::vector<ReportRow> roundTrip(ProbeTable& table, const std::vector<MapColumn>
     std::vector<ReportRow> rows(columns.size());
     for (size_t c = 0; c < columns.size(); ++c) {
         rows[c].column = columns[c].name;
-        rows[c].typeName = columns[c].typeName;
+        rows[c].typeName = columns[c].type.name();
     }
     runRowTrip(RowTrip{table.query, table.fields, *table.stored, beginRow}, typed, rows, fs);
     return rows;
@@ -127,20 +125,18 @@ std::vector<ReportRow> roundTrip(ProbeTable& table, const std::vector<MapColumn>
 bool operator==(const MapColumn& a, const MapColumn& b)
 {
     const auto key = [](const MapColumn& c) {
-        return std::tie(c.name, c.typeName, c.format.kind, c.format.currency, c.format.precision, c.format.size,
+        return std::tie(c.name, c.type, c.format.kind, c.format.currency, c.format.precision, c.format.size,
                         c.format.editFormat, c.format.displayFormat);
     };
     return key(a) == key(b);
 }
 
-ColumnLimits limitsOf(const std::string& typeName)
+ColumnLimits limitsOf(const db::ColumnType& type)
 {
     ColumnLimits limits;
-    static const std::regex exact(R"((NUMERIC|DECIMAL)\((\d+),(\d+)\))");
-    std::smatch match;
-    if (std::regex_match(typeName, match, exact)) {
-        limits.precision = std::stoi(match[2]);
-        limits.scale = std::stoi(match[3]);
+    if (type.isNumericOrDecimal()) {
+        limits.precision = type.digitLimit();
+        limits.scale = type.scale();
         const int integerDigits = limits.precision - limits.scale;
         limits.largest = (integerDigits > 0 ? std::string(static_cast<size_t>(integerDigits), '9') : "0")
                          + (limits.scale > 0 ? "." + std::string(static_cast<size_t>(limits.scale), '9') : "");
@@ -148,7 +144,8 @@ ColumnLimits limitsOf(const std::string& typeName)
         return limits;
     }
     limits.throughDouble = true;
-    limits.precision = typeName == "DECFLOAT(16)" ? 16 : typeName.starts_with("DECFLOAT") ? 34 : 17;
+    // a binary float's field holds a double, which tells 17 digits apart
+    limits.precision = type.isDecFloat() ? type.digitLimit() : 17;
     return limits;
 }
 
@@ -185,8 +182,8 @@ std::vector<MapColumn> mapColumns(const db::TableDescription& table, const db::Q
 {
     std::vector<MapColumn> columns;
     const auto add = [&](const std::string& name, const db::NumericField* field) {
-        const std::string type = table.declaredType(name);
-        if (!isNumericType(type))
+        const db::ColumnType type = table.type(name);
+        if (!isMapped(type))
             return;
         for (const MapColumn& column : columns)
             if (column.name == name)
@@ -207,7 +204,7 @@ std::optional<PrecisionMap> probeColumns(db::Connection& connection, const std::
 {
     PrecisionMap map;
     for (const MapColumn& column : columns)
-        map.columns.push_back({column, limitsOf(column.typeName), {}});
+        map.columns.push_back({column, limitsOf(column.type), {}});
     if (columns.empty())
         return map;
     ProbeTable table(connection, columns);

@@ -29,7 +29,7 @@ namespace roundtrip {
 // formats with (kind, currency, precision, masks).
 struct MapColumn {
     std::string name;
-    std::string typeName;  // "NUMERIC(16,4)", "DECFLOAT(34)", as the table declares it
+    db::ColumnType type;  // as the table declares it
     numeric::NumericFieldFormat format;
 
     friend bool operator==(const MapColumn& a, const MapColumn& b);
@@ -43,7 +43,7 @@ struct ColumnLimits {
     std::string largest;         // an exact column's largest value, "999999999999.9999"
     double largestMagnitude = 0; // log10 of it
 };
-ColumnLimits limitsOf(const std::string& typeName);
+ColumnLimits limitsOf(const db::ColumnType& type);
 
 struct MapPoint {
     double magnitude = 0;  // log10 of the probe value

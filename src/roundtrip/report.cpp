@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -36,11 +35,6 @@ public:
 
 private:
     numeric::FormatSettings saved_;
-};
-
-struct Column {
-    db::NumericField* field;
-    std::string typeName;
 };
 
 }  // namespace
@@ -89,13 +83,13 @@ RoundTrips::RoundTrips(db::Connection& connection, const ReportSettings& setting
     std::vector<std::string> names;
     for (db::NumericField* field : s.fields_) {
         names.push_back(field->fieldName());
-        s.columns.push_back({field->fieldName(), s.query.tableDescription().declaredType(field->fieldName())});
+        s.columns.push_back({field->fieldName(), s.query.tableDescription().type(field->fieldName())});
     }
     s.stored.emplace(s.query, names);
     s.rows.resize(s.columns.size());
     for (size_t c = 0; c < s.columns.size(); ++c) {
         s.rows[c].column = s.columns[c].name;
-        s.rows[c].typeName = s.columns[c].typeName;
+        s.rows[c].typeName = s.columns[c].type.name();
     }
 }
 
@@ -155,14 +149,13 @@ size_t width(std::string_view text)
 // Exact values come with all their decimals: precision, sign and point.
 // A DECFLOAT is read into a double, whose shortest text is at most
 // "-2.2250738585072014E-308". Unknown types add nothing.
-size_t widestValue(std::string_view typeName)
+size_t widestValue(const db::ColumnType& type)
 {
-    const auto open = typeName.find('(');
-    if (typeName.starts_with("DECFLOAT"))
+    if (type.isDecFloat())
         return 24;
-    if (open == std::string_view::npos || !(typeName.starts_with("NUMERIC") || typeName.starts_with("DECIMAL")))
+    if (!type.isNumericOrDecimal())
         return 0;
-    return static_cast<size_t>(std::atoi(std::string(typeName.substr(open + 1)).c_str())) + 2;
+    return static_cast<size_t>(type.digitLimit()) + 2;
 }
 
 std::string markdownField(const std::string& text)
@@ -186,10 +179,10 @@ ReportWriter::ReportWriter(OutputFormat format, std::ostream& out, const std::ve
             widths_.push_back(width(header));
         for (const ReportColumn& column : columns) {
             widths_[1] = std::max(widths_[1], width(column.name));
-            widths_[2] = std::max(widths_[2], width(column.typeName));
+            widths_[2] = std::max(widths_[2], width(column.type.name()));
             // field value, stored, read back: as wide as the column's values can be
             for (size_t i = 3; i <= 5; ++i)
-                widths_[i] = std::max(widths_[i], widestValue(column.typeName));
+                widths_[i] = std::max(widths_[i], widestValue(column.type));
         }
     }
     write({std::begin(Headers), std::end(Headers)});
@@ -280,17 +273,17 @@ std::optional<Expectation> Expectation::parse(std::string_view text)
 
 bool Expectation::appliesTo(const ReportColumn& column) const
 {
-    const auto typeIs = [&](const char* prefix) { return column.typeName.starts_with(prefix); };
+    using Kind = db::ColumnType::Kind;
     if (group == "ALL")
         return true;
     if (group == "NUMERIC")
-        return typeIs("NUMERIC");
+        return column.type.kind() == Kind::Numeric;
     if (group == "DECIMAL")
-        return typeIs("DECIMAL");
+        return column.type.kind() == Kind::Decimal;
     if (group == "EXACT")
-        return typeIs("NUMERIC") || typeIs("DECIMAL");
+        return column.type.isNumericOrDecimal();
     if (group == "DECFLOAT")
-        return typeIs("DECFLOAT");
+        return column.type.isDecFloat();
     return group == column.name;
 }
 

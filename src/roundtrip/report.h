@@ -3,6 +3,7 @@
 // posted, read back, and judged, without a screen. numbench-report
 // (tools/report) reads its command line and drives these pieces.
 
+#include "db/column_type.h"
 #include "roundtrip/cell_analysis.h"
 #include "roundtrip/scratch_database.h"
 
@@ -42,7 +43,8 @@ struct ReportRow {
 };
 
 struct ReportColumn {
-    std::string name, typeName;
+    std::string name;
+    db::ColumnType type;
 };
 
 struct ReportSettings {

@@ -57,7 +57,7 @@ TEST_F(PrecisionMapWindowTest, TheButtonOpensTheLiveTablesMapInAWindowOfItsOwn)
         waitForMap(dialog);
     ASSERT_TRUE(dialog.map());
     EXPECT_EQ(dialog.map()->columns.size(), 8u);
-    EXPECT_EQ(column(dialog, "ITEMNUMERIC8").column.typeName, "NUMERIC(30,10)");
+    EXPECT_EQ(column(dialog, "ITEMNUMERIC8").column.type.name(), "NUMERIC(30,10)");
     EXPECT_EQ(column(dialog, "ITEMNUMERIC8").column.format.displayFormat, "###0.00###");
     EXPECT_EQ(window->RxDBGrid1->size(), grid);
 

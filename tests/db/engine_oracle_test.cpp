@@ -22,7 +22,7 @@
 
 namespace {
 
-using roundtrip::ColumnType;
+using db::ColumnType;
 using roundtrip::ExactNumber;
 
 struct OracleColumn {
@@ -31,7 +31,7 @@ struct OracleColumn {
     int values;
 };
 
-void PrintTo(const OracleColumn& c, std::ostream* os) { *os << c.field << " " << c.type.sqlName(); }
+void PrintTo(const OracleColumn& c, std::ostream* os) { *os << c.field << " " << c.type.name(); }
 
 std::uint64_t oracleSeed()
 {
@@ -49,8 +49,8 @@ bool sameDouble(double a, double b)
 bool beyondDeclaredDigits(const std::string& text, const ColumnType& type)
 {
     const auto value = ExactNumber::parse(text);
-    const auto limit = ExactNumber::parse("1e" + std::to_string(type.precision - type.scale));
-    const auto half = ExactNumber::parse("5e" + std::to_string(-type.scale - 1));
+    const auto limit = ExactNumber::parse("1e" + std::to_string(type.precision() - type.scale()));
+    const auto half = ExactNumber::parse("5e" + std::to_string(-type.scale() - 1));
     return value && !(value->magnitude() + *half - *limit).negative();
 }
 
@@ -167,7 +167,7 @@ TEST_P(EngineOracle, FieldsStoreWhatTheEngineMakesOfTheValue)
     std::int64_t id = 0;
     int failures = 0;
     const auto fail = [&](const roundtrip::EdgeValue& v, const std::string& what) {
-        ADD_FAILURE() << c.field << " " << c.type.sqlName() << ", " << roundtrip::edgeClassName(v.edge) << " value "
+        ADD_FAILURE() << c.field << " " << c.type.name() << ", " << roundtrip::edgeClassName(v.edge) << " value "
                       << v.text << ": " << what;
         return ++failures < 10;  // enough to see the pattern
     };
@@ -227,8 +227,8 @@ TEST_P(EngineOracle, FieldsStoreWhatTheEngineMakesOfTheValue)
             break;
         // what the engine makes of the typed text (DECFLOAT(34)) or of the
         // number the double stands for (DECFLOAT(16))
-        const std::string source = c.type.precision == 34 ? v.text : meantForDecFloat16(typed);
-        const Stored literal = storeLiteral(c.field, ++id, "CAST('" + source + "' AS " + c.type.sqlName() + ")");
+        const std::string source = c.type.precision() == 34 ? v.text : meantForDecFloat16(typed);
+        const Stored literal = storeLiteral(c.field, ++id, "CAST('" + source + "' AS " + c.type.name() + ")");
         if (!literal.error.empty()) {
             if (!fail(v, "the engine refuses " + source + ": " + literal.error))
                 break;
@@ -236,7 +236,7 @@ TEST_P(EngineOracle, FieldsStoreWhatTheEngineMakesOfTheValue)
         }
         const double expected = numeric::nearestDouble(literal.text).value_or(0);
         // the same number; DECFLOAT keeps how it was written (-3E+9 or -3000000000)
-        if (c.type.precision == 16 && ExactNumber::parse(stored) != ExactNumber::parse(literal.text)
+        if (c.type.precision() == 16 && ExactNumber::parse(stored) != ExactNumber::parse(literal.text)
             && !fail(v, "stored " + stored + "; the engine stores " + source + " as " + literal.text))
             break;
         if (!sameDouble(readBack, expected)

@@ -13,7 +13,7 @@
 
 namespace {
 
-using roundtrip::ColumnType;
+using db::ColumnType;
 using roundtrip::CorpusEntry;
 using roundtrip::EdgeClass;
 
@@ -81,7 +81,7 @@ TEST(EdgeValues, TheSameSeedGivesTheSameValuesAndEveryEdgeComes)
             EXPECT_EQ(v.text, b.next().text);
             seen.insert(v.edge);
         }
-        EXPECT_EQ(seen.size(), type.isDecFloat() ? 10u : 7u) << type.sqlName();
+        EXPECT_EQ(seen.size(), type.isDecFloat() ? 10u : 7u) << type.name();
     }
 }
 

@@ -71,7 +71,7 @@ TEST_F(DefaultTableMap, HasEveryNumericColumnOfTheTableInTheWindowsOrderWithItsT
     std::vector<std::string> names, types;
     for (const ColumnMap& column : map().columns) {
         names.push_back(column.column.name);
-        types.push_back(column.column.typeName);
+        types.push_back(column.column.type.name());
         EXPECT_EQ(column.points.size(), roundtrip::probeValues().size()) << column.column.name;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"ITEMTEST1", "ITEMTEST2", "ITEMDECIMAL8", "ITEMDECIMAL4",

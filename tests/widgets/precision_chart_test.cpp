@@ -18,8 +18,9 @@ namespace {
 roundtrip::PrecisionMap handMadeMap()
 {
     roundtrip::PrecisionMap map;
-    roundtrip::ColumnMap exact{{"ITEMNUMERIC4", "NUMERIC(16,4)", {}}, roundtrip::limitsOf("NUMERIC(16,4)"), {}};
-    roundtrip::ColumnMap decfloat{{"ITEMTEST1", "DECFLOAT(34)", {}}, roundtrip::limitsOf("DECFLOAT(34)"), {}};
+    const db::ColumnType numeric16 = db::ColumnType::exact(16, 4), decFloat34 = db::ColumnType::decFloat(34);
+    roundtrip::ColumnMap exact{{"ITEMNUMERIC4", numeric16, {}}, roundtrip::limitsOf(numeric16), {}};
+    roundtrip::ColumnMap decfloat{{"ITEMTEST1", decFloat34, {}}, roundtrip::limitsOf(decFloat34), {}};
     for (int power = roundtrip::MapLowestPower; power <= roundtrip::MapHighestPower; ++power) {
         roundtrip::MapPoint point;
         point.magnitude = power;

@@ -161,11 +161,13 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
             // a signal during the value may have cut its statements short: its rows say nothing
             if (stopped())
                 break;
-            for (const ReportRow& row : rows) {
+            // one row per column, in the columns' order
+            for (size_t c = 0; c < rows.size(); ++c) {
+                const ReportRow& row = rows[c];
                 writer.add(row);
                 for (size_t e = 0; e < command.expectations.size(); ++e) {
                     const Expectation& expectation = command.expectations[e];
-                    if (!expectation.appliesTo({row.column, row.typeName}))
+                    if (!expectation.appliesTo(trips.columns()[c]))
                         continue;
                     Tally& tally = tallies[e];
                     ++tally.applicable;
