@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -22,13 +24,28 @@ namespace {
 
 constexpr int ScreenRows = 40;  // about what the window's grid shows
 
+// NUMBENCH_BENCH_DATABASES names a directory where each size's database is
+// kept and reused by later runs; it also adds the ten-million-row size,
+// whose filling takes about ten minutes.
+const char* keptDatabases() { return std::getenv("NUMBENCH_BENCH_DATABASES"); }
+
 struct Database {
     testing_db::TemporaryDirectory directory;
     db::Connection connection;
 
     explicit Database(int rows)
     {
-        testing_db::configure(connection, (directory.path() / "TESTOFNUMBERS.FDB").string());
+        if (const char* kept = keptDatabases()) {
+            const auto path = std::filesystem::path(kept) / ("rows-" + std::to_string(rows) + ".fdb");
+            const bool made = std::filesystem::exists(path);
+            testing_db::configure(connection, path.string());
+            if (made) {
+                connection.connect();
+                return;
+            }
+        } else {
+            testing_db::configure(connection, (directory.path() / "TESTOFNUMBERS.FDB").string());
+        }
         testing_db::createEmptyDatabase(connection);
         testing_db::runDefaultScripts(connection);
         // values in no particular order, so that sorting has work to do
@@ -246,6 +263,14 @@ void KeysetLastPage(benchmark::State& state)
             bench::fetchEveryRow(connection, "SELECT * FROM INVITEMS ORDER BY INVITEMSID DESC ROWS 64"));
 }
 
+// The engine's own count of the rows: what counting them may cost at most twice.
+void EngineCount(benchmark::State& state)
+{
+    auto& connection = database(static_cast<int>(state.range(0))).connection;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::fetchEveryRow(connection, "SELECT COUNT(*) FROM INVITEMS"));
+}
+
 void KeysOnly(benchmark::State& state)
 {
     auto& connection = database(static_cast<int>(state.range(0))).connection;
@@ -253,9 +278,13 @@ void KeysOnly(benchmark::State& state)
         benchmark::DoNotOptimize(bench::fetchEveryRow(connection, "SELECT INVITEMSID FROM INVITEMS ORDER BY INVITEMSID"));
 }
 
+// Counting goes on in a thread of its own: the processor time is the whole process's.
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+    b->Arg(10000)->Arg(100000)->Arg(1000000);
+    if (keptDatabases())
+        b->Arg(10000000);
+    b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }
 
 }  // namespace
@@ -268,6 +297,7 @@ BENCHMARK(LastThenFirst)->Apply(Sizes);
 BENCHMARK(SortByDecimalAndShow)->Apply(Sizes);
 BENCHMARK(FilterAndShow)->Apply(Sizes);
 BENCHMARK(FindAbsentText)->Apply(Sizes);
+BENCHMARK(EngineCount)->Apply(Sizes);
 BENCHMARK(KeysOnly)->Apply(Sizes);
 BENCHMARK(KeysetLastPage)->Apply(Sizes);
 BENCHMARK(ScrollableCursorLast)->Apply(Sizes);

@@ -126,7 +126,8 @@ void Connection::connect()
 void Connection::disconnect()
 {
     // datasets may remove themselves while being told
-    for (auto users = users_; ConnectionUser* user : users)
+    const auto users = users_;
+    for (ConnectionUser* user : users)
         user->connectionClosing();
     if (!attachment_)
         return;
@@ -143,7 +144,8 @@ void Connection::disconnect()
 void Connection::dropDatabase()
 {
     ensureConnected();
-    for (auto users = users_; ConnectionUser* user : users)
+    const auto users = users_;
+    for (ConnectionUser* user : users)
         user->connectionClosing();
     ThrowingStatus status(*client_);
     attachment_->dropDatabase(&status);  // releases the attachment on success

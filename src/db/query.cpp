@@ -134,7 +134,8 @@ void Query::removeObserver(DataSetObserver* observer)
 void Query::notify(DataEvent event, const Field* field)
 {
     // an observer may add or remove observers while being told
-    for (auto observers = observers_; DataSetObserver* observer : observers)
+    const auto observers = observers_;
+    for (DataSetObserver* observer : observers)
         if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end())
             observer->dataSetEvent(event, field);
 }
