@@ -7,10 +7,10 @@
 
 #include <QEvent>
 
-#include <stdexcept>
 #include <QWidget>
+#include <stdexcept>
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { }
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -21,9 +21,8 @@ void DatabaseLock::acquire(const QString& databasePath)
     qint64 pid = 0;
     QString host, application;
     const QString owner = lock->getLockInfo(&pid, &host, &application)
-                              ? QStringLiteral("process id %1").arg(pid)
-                                    + (host.isEmpty() ? QString() : QStringLiteral(" on %1").arg(host))
-                              : QStringLiteral("a process whose id could not be read");
+        ? QStringLiteral("process id %1").arg(pid) + (host.isEmpty() ? QString() : QStringLiteral(" on %1").arg(host))
+        : QStringLiteral("a process whose id could not be read");
     throw std::runtime_error(
         QStringLiteral("The database\n%1\nis open in another window (%2).\n\nThe file was left alone. Use that "
                        "window, or close it and start again.")

@@ -9,8 +9,8 @@ Dialogs::Answer Dialogs::askYesNo(QWidget* parent, const QString& caption, const
     // The caption is cut to one line by most title bars, so the question
     // stands in the box's text as well.
     const QString title = withLineBreaks(caption).simplified();
-    QMessageBox box(QMessageBox::Question, title, withLineBreaks(caption).trimmed(),
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Question, title, withLineBreaks(caption).trimmed(), QMessageBox::Yes | QMessageBox::No,
+                    parent);
     box.setInformativeText(withLineBreaks(message));
     box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
@@ -45,8 +45,7 @@ void Dialogs::showMessage(QWidget* parent, const QString& message)
 
 void Dialogs::showError(QWidget* parent, const QString& message)
 {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message, QMessageBox::Ok,
-                    parent);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message, QMessageBox::Ok, parent);
     box.exec();
 }
 

@@ -23,10 +23,10 @@
 #include <Qsci/qscilexersql.h>
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QBoxLayout>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QPixmap>
@@ -35,8 +35,8 @@
 #include <QSplitter>
 #include <QStringList>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 #include <typeinfo>
@@ -77,11 +77,17 @@ QIcon glyph(const QString& path)
     return icon;
 }
 
-constexpr const char* GridColumns[][2] = {
-    {"ITEMTEST1", "ITEMTEST1"},       {"ITEMTEST2", "ITEMTEST2"},       {"ITEMDECIMAL8", "ITEMDECIMAL8"},
-    {"ITEMDECIMAL4", "ITEMDECIMAL4"}, {"ITEMNUMERIC8", "ITEMNUMERIC8"}, {"ITEMNUMERIC4", "ITEMNUMERIC4"},
-    {"ITEMTEST3", "ITEMTEST3"},       {"ITEMTEST4", "ITEMTEST4"},       {"NAME", "ITEMSNAME"},
-    {"ID", "INVITEMSID"},             {"CREATED", "ITEMSCREATED"}};
+constexpr const char* GridColumns[][2] = {{"ITEMTEST1", "ITEMTEST1"},
+                                          {"ITEMTEST2", "ITEMTEST2"},
+                                          {"ITEMDECIMAL8", "ITEMDECIMAL8"},
+                                          {"ITEMDECIMAL4", "ITEMDECIMAL4"},
+                                          {"ITEMNUMERIC8", "ITEMNUMERIC8"},
+                                          {"ITEMNUMERIC4", "ITEMNUMERIC4"},
+                                          {"ITEMTEST3", "ITEMTEST3"},
+                                          {"ITEMTEST4", "ITEMTEST4"},
+                                          {"NAME", "ITEMSNAME"},
+                                          {"ID", "INVITEMSID"},
+                                          {"CREATED", "ITEMSCREATED"}};
 constexpr int GridColumnWidths[] = {225, 225, 225, 225, 225, 225, 225, 225, 120, 100, 120};
 
 }  // namespace
@@ -93,8 +99,7 @@ static void loadResources()
     Q_INIT_RESOURCE(resources);  // they live in a static library
 }
 
-TForm1::TForm1(FormEnvironment environment, QWidget* parent)
-    : QWidget(parent), environment_(std::move(environment))
+TForm1::TForm1(FormEnvironment environment, QWidget* parent) : QWidget(parent), environment_(std::move(environment))
 {
     loadResources();
     static Dialogs standardDialogs;
@@ -231,8 +236,8 @@ void TForm1::bindDataAwareControls()
 {
     QVector<widgets::GridColumn> columns;
     for (size_t i = 0; i < std::size(GridColumns); ++i)
-        columns.push_back({QString::fromLatin1(GridColumns[i][0]), QString::fromLatin1(GridColumns[i][1]),
-                           GridColumnWidths[i]});
+        columns.push_back(
+            {QString::fromLatin1(GridColumns[i][0]), QString::fromLatin1(GridColumns[i][1]), GridColumnWidths[i]});
     RxDBGrid1->setDataSource(&DataSource1);
     RxDBGrid1->setColumns(columns);
     RxDBGrid1->setFocusColor(Qt::red);
@@ -266,18 +271,18 @@ void TForm1::setUpSessionStorage()
     // The values are gathered and applied once all are read
     // (applyRestoredGeometry): the window placed on a screen first, then the
     // panes inside it; a pane size the splitter cannot hold keeps the layout's.
-    IniPropStorFormMain.addProperty({"Form1_Height", [this] { return height(); },
-                                     [this](int v) { restoredGeometry_.height = v; }});
-    IniPropStorFormMain.addProperty({"Form1_Left", [this] { return x(); },
-                                     [this](int v) { restoredGeometry_.left = v; }});
-    IniPropStorFormMain.addProperty({"PanelSQL_Height", [this] { return PanelSQL->height(); },
-                                     [this](int v) { restoredPanelHeight_ = v; }});
-    IniPropStorFormMain.addProperty({"Form1_Top", [this] { return y(); },
-                                     [this](int v) { restoredGeometry_.top = v; }});
-    IniPropStorFormMain.addProperty({"Form1_Width", [this] { return width(); },
-                                     [this](int v) { restoredGeometry_.width = v; }});
-    IniPropStorFormMain.addProperty({"SynEditCreate_Width", [this] { return SynEditCreate->width(); },
-                                     [this](int v) { restoredPaneWidth_ = v; }});
+    IniPropStorFormMain.addProperty(
+        {"Form1_Height", [this] { return height(); }, [this](int v) { restoredGeometry_.height = v; }});
+    IniPropStorFormMain.addProperty(
+        {"Form1_Left", [this] { return x(); }, [this](int v) { restoredGeometry_.left = v; }});
+    IniPropStorFormMain.addProperty(
+        {"PanelSQL_Height", [this] { return PanelSQL->height(); }, [this](int v) { restoredPanelHeight_ = v; }});
+    IniPropStorFormMain.addProperty(
+        {"Form1_Top", [this] { return y(); }, [this](int v) { restoredGeometry_.top = v; }});
+    IniPropStorFormMain.addProperty(
+        {"Form1_Width", [this] { return width(); }, [this](int v) { restoredGeometry_.width = v; }});
+    IniPropStorFormMain.addProperty(
+        {"SynEditCreate_Width", [this] { return SynEditCreate->width(); }, [this](int v) { restoredPaneWidth_ = v; }});
 }
 
 void TForm1::scaleToScreen()
@@ -333,8 +338,7 @@ void TForm1::scaleToScreen()
     designGeometry_ = QRect(0, scaled(9), scaled(design.width()), scaled(design.height()));
     resize(designGeometry_.size());
     move(designGeometry_.topLeft());
-    restoredGeometry_ = {designGeometry_.x(), designGeometry_.y(), designGeometry_.width(),
-                         designGeometry_.height()};
+    restoredGeometry_ = {designGeometry_.x(), designGeometry_.y(), designGeometry_.width(), designGeometry_.height()};
 }
 
 void TForm1::applyRestoredGeometry()
@@ -379,8 +383,7 @@ void TForm1::keepStripClearOfLabelA()
     PanelButtonsLeft->setMinimumWidth(std::max(PanelButtonsLeft->minimumWidth(), labelEnd));
 }
 
-template <typename T>
-T* TForm1::senderAs()
+template <typename T> T* TForm1::senderAs()
 {
     if (auto* typed = qobject_cast<T*>(sender()))
         return typed;
@@ -408,10 +411,7 @@ void TForm1::FormCreate(QObject*)
         DecPointsCurrEdit(column.edit);
 }
 
-void TForm1::FormClose(QObject*)
-{
-    MyIniFile.reset();
-}
+void TForm1::FormClose(QObject*) { MyIniFile.reset(); }
 
 void TForm1::showEvent(QShowEvent* event)
 {
@@ -446,10 +446,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void TForm1::BitBtnCloseClick()
-{
-    close();
-}
+void TForm1::BitBtnCloseClick() { close(); }
 
 bool TForm1::settlePendingRow()
 {
@@ -467,9 +464,9 @@ bool TForm1::settlePendingRow()
             return true;
         }
         const char* name = closingSignal_ == SIGTERM ? "SIGTERM"
-                           : closingSignal_ == SIGINT ? "SIGINT"
-                           : closingSignal_ == SIGHUP ? "SIGHUP"
-                                                      : "a closing signal";
+            : closingSignal_ == SIGINT               ? "SIGINT"
+            : closingSignal_ == SIGHUP               ? "SIGHUP"
+                                                     : "a closing signal";
         std::fprintf(stderr, "%s: %s\n", text(environment_.applicationTitle).c_str(),
                      discardedRowLine(ZQueryInvItems, typed, name).c_str());
         ZQueryInvItems.cancel();
@@ -485,9 +482,7 @@ bool TForm1::settlePendingRow()
     if (closeRequested_)
         return settlePendingRow();  // a signal ended the box: nobody answered
     switch (choice) {
-    case PendingRowChoice::Save:
-        try {
-            ZQueryInvItems.post();
+    case PendingRowChoice::Save: try { ZQueryInvItems.post();
         } catch (const db::EditKept&) {
             return false;
         } catch (const std::exception& error) {
@@ -495,11 +490,8 @@ bool TForm1::settlePendingRow()
             return false;
         }
         return true;
-    case PendingRowChoice::Discard:
-        ZQueryInvItems.cancel();
-        return true;
-    case PendingRowChoice::GoBack:
-        break;
+    case PendingRowChoice::Discard: ZQueryInvItems.cancel(); return true;
+    case PendingRowChoice::GoBack: break;
     }
     return false;
 }
@@ -520,28 +512,19 @@ void TForm1::closeOnSignal(int signal)
 
 // ---------------------------------------------------------------- the database
 
-void TForm1::ZConnectionMainInit()
-{
-    benchDatabase_->configure();
-}
+void TForm1::ZConnectionMainInit() { benchDatabase_->configure(); }
 
-void TForm1::BitBtnCreateDBClick()
-{
-    benchDatabase_->create();
-}
+void TForm1::BitBtnCreateDBClick() { benchDatabase_->create(); }
 
 db::BenchDatabase::Callbacks TForm1::benchDatabaseAnswers()
 {
     db::BenchDatabase::Callbacks answers;
     answers.ask = [this](const std::string& question, const std::string& location) {
-        switch (environment_.dialogs->askYesNo(this, QString::fromStdString(question),
-                                               QString::fromStdString(location))) {
-        case Dialogs::Answer::Yes:
-            return db::BenchDatabase::Answer::Yes;
-        case Dialogs::Answer::No:
-            return db::BenchDatabase::Answer::No;
-        case Dialogs::Answer::Other:
-            break;
+        switch (
+            environment_.dialogs->askYesNo(this, QString::fromStdString(question), QString::fromStdString(location))) {
+        case Dialogs::Answer::Yes: return db::BenchDatabase::Answer::Yes;
+        case Dialogs::Answer::No: return db::BenchDatabase::Answer::No;
+        case Dialogs::Answer::Other: break;
         }
         return db::BenchDatabase::Answer::Other;
     };
@@ -573,15 +556,9 @@ db::BenchDatabase::Callbacks TForm1::benchDatabaseAnswers()
 
 // ---------------------------------------------------------------- format editors
 
-int TForm1::GetFrmtDecPoints(const QString& S1)
-{
-    return numeric::GetFrmtDecPoints(text(S1));
-}
+int TForm1::GetFrmtDecPoints(const QString& S1) { return numeric::GetFrmtDecPoints(text(S1)); }
 
-int TForm1::GetDecPoints(const QString& S1)
-{
-    return numeric::GetDecPoints(text(S1));
-}
+int TForm1::GetDecPoints(const QString& S1) { return numeric::GetDecPoints(text(S1)); }
 
 const TForm1::FormatColumn& TForm1::formatColumnOf(const QLineEdit* box) const
 {
@@ -613,65 +590,29 @@ void TForm1::applyDisplayFormat(const QLineEdit* box)
     ZQueryInvItems.refresh();
 }
 
-void TForm1::EditItemtest1EditFormatChange()
-{
-    applyEditFormat(EditItemtest1EditFormat);
-}
+void TForm1::EditItemtest1EditFormatChange() { applyEditFormat(EditItemtest1EditFormat); }
 
-void TForm1::EditItemtest1DisplayFormatChange()
-{
-    applyDisplayFormat(EditItemtest1DisplayFormat);
-}
+void TForm1::EditItemtest1DisplayFormatChange() { applyDisplayFormat(EditItemtest1DisplayFormat); }
 
-void TForm1::EditItemtest2EditFormatChange()
-{
-    applyEditFormat(EditItemtest2EditFormat);
-}
+void TForm1::EditItemtest2EditFormatChange() { applyEditFormat(EditItemtest2EditFormat); }
 
-void TForm1::EditItemtest2DisplayFormatChange()
-{
-    applyDisplayFormat(EditItemtest2DisplayFormat);
-}
+void TForm1::EditItemtest2DisplayFormatChange() { applyDisplayFormat(EditItemtest2DisplayFormat); }
 
-void TForm1::EditItemdecimal8EditFormatChange()
-{
-    applyEditFormat(EditItemdecimal8EditFormat);
-}
+void TForm1::EditItemdecimal8EditFormatChange() { applyEditFormat(EditItemdecimal8EditFormat); }
 
-void TForm1::EditItemdecimal8DisplayFormatChange()
-{
-    applyDisplayFormat(EditItemdecimal8DisplayFormat);
-}
+void TForm1::EditItemdecimal8DisplayFormatChange() { applyDisplayFormat(EditItemdecimal8DisplayFormat); }
 
-void TForm1::EditItemdecimal4EditFormatChange()
-{
-    applyEditFormat(EditItemdecimal4EditFormat);
-}
+void TForm1::EditItemdecimal4EditFormatChange() { applyEditFormat(EditItemdecimal4EditFormat); }
 
-void TForm1::EditItemdecimal4DisplayFormatChange()
-{
-    applyDisplayFormat(EditItemdecimal4DisplayFormat);
-}
+void TForm1::EditItemdecimal4DisplayFormatChange() { applyDisplayFormat(EditItemdecimal4DisplayFormat); }
 
-void TForm1::EditItemnumeric8EditFormatChange()
-{
-    applyEditFormat(EditItemnumeric8EditFormat);
-}
+void TForm1::EditItemnumeric8EditFormatChange() { applyEditFormat(EditItemnumeric8EditFormat); }
 
-void TForm1::EditItemnumeric8DisplayFormatChange()
-{
-    applyDisplayFormat(EditItemnumeric8DisplayFormat);
-}
+void TForm1::EditItemnumeric8DisplayFormatChange() { applyDisplayFormat(EditItemnumeric8DisplayFormat); }
 
-void TForm1::EditItemnumeric4EditFormatChange()
-{
-    applyEditFormat(EditItemnumeric4EditFormat);
-}
+void TForm1::EditItemnumeric4EditFormatChange() { applyEditFormat(EditItemnumeric4EditFormat); }
 
-void TForm1::EditItemnumeric4DisplayFormatChange()
-{
-    applyDisplayFormat(EditItemnumeric4DisplayFormat);
-}
+void TForm1::EditItemnumeric4DisplayFormatChange() { applyDisplayFormat(EditItemnumeric4DisplayFormat); }
 
 int TForm1::DecPointsCurrEdit(QObject* Sender)
 {
@@ -694,8 +635,8 @@ int TForm1::DecPointsCurrEdit(QObject* Sender)
 void TForm1::SpinEdit1Change()
 {
     const int zeros = SpinEdit1->value();
-    const QString format =
-        QString::fromStdString(numeric::formatWithZeroDecimals(text(EditItemtest1EditFormat->text()), zeros));
+    const QString format
+        = QString::fromStdString(numeric::formatWithZeroDecimals(text(EditItemtest1EditFormat->text()), zeros));
     if (format != EditItemtest1EditFormat->text())
         EditItemtest1EditFormat->setText(format);  // runs its change handler
     RxDBCalcEditItemTest11->setTag(zeros);
@@ -730,8 +671,8 @@ void TForm1::RxDBGrid1KeyPress(QChar& Key)
     if (!current)
         return;
     const int limit = ZQueryInvItems.fieldByName(current->fieldName()).tag();
-    if (numeric::keyExceedsDecimals(text(grid->inplaceEditorText()), grid->inplaceSelStart(),
-                                    grid->inplaceSelLength(), Key.unicode(), limit))
+    if (numeric::keyExceedsDecimals(text(grid->inplaceEditorText()), grid->inplaceSelStart(), grid->inplaceSelLength(),
+                                    Key.unicode(), limit))
         Key = QChar();
 }
 
@@ -751,15 +692,11 @@ void TForm1::RxDBCalcEditAllKeyPress(QChar& Key)
     const QLineEdit* line = edit->lineEdit();
     const int selectionStart = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
     const int selectionLength = line->hasSelectedText() ? static_cast<int>(line->selectedText().size()) : 0;
-    if (numeric::keyExceedsDecimals(text(edit->text()), selectionStart, selectionLength, Key.unicode(),
-                                    edit->tag()))
+    if (numeric::keyExceedsDecimals(text(edit->text()), selectionStart, selectionLength, Key.unicode(), edit->tag()))
         Key = QChar();
 }
 
-void TForm1::RxDBEditMouseDown()
-{
-    ZQueryInvItems.edit();
-}
+void TForm1::RxDBEditMouseDown() { ZQueryInvItems.edit(); }
 
 // ---------------------------------------------------------------- precision map
 

@@ -31,7 +31,7 @@ class SignalCloser;
 namespace widgets {
 class DriverMatrixDialog;
 class PrecisionMapDialog;
-}
+}  // namespace widgets
 
 // What the window takes from the process: where the executable lies (the
 // database and the Firebird runtime are found beside it) and who answers
@@ -161,8 +161,7 @@ private:
     // The round-trip line shares the button bar with LabelA.
     void keepStripClearOfLabelA();
     // The data-aware edit that raised the current handler.
-    template <typename T>
-    T* senderAs();
+    template <typename T> T* senderAs();
 
     FormEnvironment environment_;
     std::unique_ptr<IniFile> MyIniFile;

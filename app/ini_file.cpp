@@ -40,7 +40,7 @@ std::optional<QByteArray> boundedContent(const QString& fileName, qint64 limit)
     const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT ? std::nullopt : refuse(QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         return refuse(QStringLiteral("not a regular file"));

@@ -16,7 +16,7 @@ public:
     // proportion to it, twice over as text.
     static constexpr qint64 MaxFileSize = 64 * 1024;
 
-    explicit IniFile(QString fileName) : fileName_(std::move(fileName)) {}
+    explicit IniFile(QString fileName) : fileName_(std::move(fileName)) { }
     const QString& fileName() const { return fileName_; }
 
     // Reads the file; a missing or unreadable file reads as empty, and so

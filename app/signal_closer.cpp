@@ -24,7 +24,8 @@ extern "C" void writeSignal(int signal)
 }  // namespace
 
 SignalCloser::SignalCloser(std::function<void(int)> onSignal, QObject* parent)
-    : QObject(parent), onSignal_(std::move(onSignal))
+    : QObject(parent),
+      onSignal_(std::move(onSignal))
 {
     if (pipeEnds[0] < 0 && ::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("Cannot set up the handling of termination signals");
@@ -35,7 +36,7 @@ SignalCloser::SignalCloser(std::function<void(int)> onSignal, QObject* parent)
 
 SignalCloser::~SignalCloser()
 {
-    struct sigaction standard {};
+    struct sigaction standard { };
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     for (int signal : Signals)
@@ -46,12 +47,12 @@ void SignalCloser::reclaim()
 {
     if (pipeEnds[1] < 0)
         return;
-    struct sigaction ours {};
+    struct sigaction ours { };
     ours.sa_handler = writeSignal;
     sigemptyset(&ours.sa_mask);
     ours.sa_flags = SA_RESTART;
     for (int signal : Signals) {
-        struct sigaction current {};
+        struct sigaction current { };
         ::sigaction(signal, nullptr, &current);
         if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == writeSignal)
             continue;

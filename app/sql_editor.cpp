@@ -52,8 +52,9 @@ void SqlEditor::scaleFromDesign(double factor)
     for (int margin = Marks; margin <= Folding; ++margin)
         setMarginWidth(margin, static_cast<int>(std::lround(DesignMarginWidth[margin] * factor)));
     // line numbers: at least two digits
-    setMarginWidth(LineNumbers, std::max(marginWidth(LineNumbers),
-                                         QFontMetrics(font()).horizontalAdvance(QStringLiteral("00")) + 4));
+    setMarginWidth(
+        LineNumbers,
+        std::max(marginWidth(LineNumbers), QFontMetrics(font()).horizontalAdvance(QStringLiteral("00")) + 4));
 }
 
 void SqlEditor::keyPressEvent(QKeyEvent* event)
@@ -84,8 +85,8 @@ void SqlEditor::setLines(const QStringList& lines)
     markerDeleteAll(changeMarker_);
 }
 
-void SqlEditor::markChangedLines(int position, int modificationType, const char*, int, int linesAdded, int,
-                                 int, int, int, int)
+void SqlEditor::markChangedLines(int position, int modificationType, const char*, int, int linesAdded, int, int, int,
+                                 int, int)
 {
     if (!(modificationType & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT)) || changeMarker_ < 0)
         return;

@@ -26,8 +26,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void markChangedLines(int position, int modificationType, const char* text, int length, int linesAdded,
-                          int line, int foldNow, int foldPrev, int token, int annotationLinesAdded);
+    void markChangedLines(int position, int modificationType, const char* text, int length, int linesAdded, int line,
+                          int foldNow, int foldPrev, int token, int annotationLinesAdded);
     void applyFont();
 
     QsciLexerSQL* lexer_;

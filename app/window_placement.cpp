@@ -22,14 +22,12 @@ int fittedLength(int wanted, int design, int minimum, int available)
 
 // Moves `start` so that [start, start + length) lies inside [low, high) as
 // far as it fits.
-int fittedStart(int start, int length, int low, int high)
-{
-    return std::max(low, std::min(start, high - length));
-}
+int fittedStart(int start, int length, int low, int high) { return std::max(low, std::min(start, high - length)); }
 
 }  // namespace
 
-QRect placeOnScreens(const WantedGeometry& wanted, const QRect& design, const QSize& minimum, const QList<QRect>& screens)
+QRect placeOnScreens(const WantedGeometry& wanted, const QRect& design, const QSize& minimum,
+                     const QList<QRect>& screens)
 {
     if (screens.isEmpty())
         return design;

@@ -18,4 +18,5 @@
 struct WantedGeometry {  // as read: any int, so no QRect (its corners could overflow)
     int left = 0, top = 0, width = 0, height = 0;
 };
-QRect placeOnScreens(const WantedGeometry& wanted, const QRect& design, const QSize& minimum, const QList<QRect>& screens);
+QRect placeOnScreens(const WantedGeometry& wanted, const QRect& design, const QSize& minimum,
+                     const QList<QRect>& screens);

@@ -21,7 +21,7 @@ constexpr int Rows = 10000;
 class SilentDialogs : public Dialogs {
 public:
     Answer askYesNo(QWidget*, const QString&, const QString&) override { return Answer::Yes; }
-    void showMessage(QWidget*, const QString&) override {}
+    void showMessage(QWidget*, const QString&) override { }
     void showError(QWidget*, const QString& message) override { qFatal("%s", qPrintable(message)); }
 };
 
@@ -40,10 +40,11 @@ struct Bench {
         environment.dialogs = &dialogs;
         window = std::make_unique<TForm1>(environment);
         window->ZConnectionMain.executeImmediate(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(Rows) + ") DO BEGIN "
-            "INSERT INTO INVITEMS (ITEMTEST1, ITEMTEST2, ITEMDECIMAL8, ITEMNUMERIC8, ITEMDECIMAL4, ITEMNUMERIC4,"
-            " ITEMSNAME) VALUES (:I / 7.0, -:I / 3.0, :I / 7.0, :I / 11.0, :I / 13.0, -:I / 17.0, 'row');"
-            " I = I + 1; END END");
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(Rows)
+            + ") DO BEGIN "
+              "INSERT INTO INVITEMS (ITEMTEST1, ITEMTEST2, ITEMDECIMAL8, ITEMNUMERIC8, ITEMDECIMAL4, ITEMNUMERIC4,"
+              " ITEMSNAME) VALUES (:I / 7.0, -:I / 3.0, :I / 7.0, :I / 11.0, :I / 13.0, -:I / 17.0, 'row');"
+              " I = I + 1; END END");
         window->ZQueryInvItems.refresh();
         window->resize(1130, 576);
         window->show();

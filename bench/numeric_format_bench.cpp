@@ -23,11 +23,12 @@ constexpr int kValues = 4096;
 const char* const kMasks[] = {"#,##0.00", "0.0000000000", "#,##0.00;(#,##0.00);\"zero\""};
 constexpr int kDecimals[] = {2, 10, 2};
 
-FormatSettings settings() { return FormatSettings{}; } // '.' and ',' whatever the machine's locale
+FormatSettings settings() { return FormatSettings{}; }  // '.' and ',' whatever the machine's locale
 
 // Magnitudes from 0.01 to 10^7, a fifth negative and a few zeros, so every
 // section of the three-section mask is taken.
-const std::vector<double>& doubles() {
+const std::vector<double>& doubles()
+{
     static const std::vector<double> values = [] {
         std::mt19937_64 rng(7);
         std::uniform_real_distribution<double> exponent(-2, 7);
@@ -43,7 +44,8 @@ const std::vector<double>& doubles() {
 
 // The same spread as exact values with the mask's scale and 128-bit coefficients
 // (a quarter of them beyond 64 bits: 20 to 38 digits).
-const std::vector<Decimal>& decimals(int scale) {
+const std::vector<Decimal>& decimals(int scale)
+{
     static std::vector<Decimal> byScale[39];
     std::vector<Decimal>& values = byScale[scale];
     if (values.empty()) {
@@ -53,14 +55,16 @@ const std::vector<Decimal>& decimals(int scale) {
         for (int i = 0; i < kValues; ++i) {
             int n = i % 4 == 0 ? std::uniform_int_distribution<int>(20, 38)(rng) : std::min(digits(rng), 9 + scale);
             __int128 c = 0;
-            for (int k = 0; k < n; ++k) c = c * 10 + __int128(rng() % 10);
+            for (int k = 0; k < n; ++k)
+                c = c * 10 + __int128(rng() % 10);
             values[i] = Decimal{i % 50 == 0 ? 0 : (i % 5 == 0 ? -c : c), scale};
         }
     }
     return values;
 }
 
-void FormatFloat(benchmark::State& state) {
+void FormatFloat(benchmark::State& state)
+{
     const char* mask = kMasks[state.range(0)];
     const auto& values = doubles();
     const FormatSettings fs = settings();
@@ -73,7 +77,8 @@ void FormatFloat(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void ToCharsDouble(benchmark::State& state) {
+void ToCharsDouble(benchmark::State& state)
+{
     const int places = kDecimals[state.range(0)];
     const auto& values = doubles();
     char buf[64];
@@ -87,7 +92,8 @@ void ToCharsDouble(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void FormatDecimal(benchmark::State& state) {
+void FormatDecimal(benchmark::State& state)
+{
     const char* mask = kMasks[state.range(0)];
     const auto& values = decimals(kDecimals[state.range(0)]);
     const FormatSettings fs = settings();
@@ -100,7 +106,8 @@ void FormatDecimal(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void ToCharsInt128(benchmark::State& state) {
+void ToCharsInt128(benchmark::State& state)
+{
     const int scale = kDecimals[state.range(0)];
     const auto& values = decimals(scale);
     char buf[96];
@@ -112,11 +119,13 @@ void ToCharsInt128(benchmark::State& state) {
         std::memset(start - 48, '0', 48);
         unsigned __int128 m = d.coefficient < 0 ? -(unsigned __int128)d.coefficient : d.coefficient;
         auto r = std::to_chars(start, buf + sizeof buf - 1, m);
-        if (r.ptr - start <= scale) start = r.ptr - scale - 1;
+        if (r.ptr - start <= scale)
+            start = r.ptr - scale - 1;
         char* point = r.ptr - scale;
         std::memmove(point + 1, point, std::size_t(scale));
         *point = '.';
-        if (d.coefficient < 0) *--start = '-';
+        if (d.coefficient < 0)
+            *--start = '-';
         benchmark::DoNotOptimize(start);
         benchmark::ClobberMemory();
     }
@@ -129,4 +138,4 @@ BENCHMARK(ToCharsDouble)->DenseRange(0, 2);
 BENCHMARK(FormatDecimal)->DenseRange(0, 2);
 BENCHMARK(ToCharsInt128)->DenseRange(0, 2);
 
-} // namespace
+}  // namespace

@@ -15,10 +15,7 @@
 
 namespace {
 
-std::string clientLibrary()
-{
-    return db::clientLibraryPath(testing_db::testExecutablePath());
-}
+std::string clientLibrary() { return db::clientLibraryPath(testing_db::testExecutablePath()); }
 
 std::unique_ptr<roundtrip::ScratchDatabase> defaultDatabase()
 {

@@ -26,11 +26,12 @@ struct Database {
         testing_db::createEmptyDatabase(connection);
         testing_db::runDefaultScripts(connection);
         connection.executeImmediate(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(Rows) + ") DO BEGIN "
-            "INSERT INTO INVITEMS (ITEMTEST1, ITEMTEST2, ITEMTEST3, ITEMTEST4, ITEMDECIMAL8, ITEMNUMERIC8,"
-            " ITEMDECIMAL4, ITEMNUMERIC4, ITEMSNAME, ITEMSCREATED) VALUES (:I / 7.0, -:I / 3.0, :I * 1.5, :I,"
-            " :I / 7.0, :I / 11.0, :I / 13.0, -:I / 17.0, 'row ' || MOD(:I, 1000), CURRENT_DATE);"
-            " I = I + 1; END END");
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(Rows)
+            + ") DO BEGIN "
+              "INSERT INTO INVITEMS (ITEMTEST1, ITEMTEST2, ITEMTEST3, ITEMTEST4, ITEMDECIMAL8, ITEMNUMERIC8,"
+              " ITEMDECIMAL4, ITEMNUMERIC4, ITEMSNAME, ITEMSCREATED) VALUES (:I / 7.0, -:I / 3.0, :I * 1.5, :I,"
+              " :I / 7.0, :I / 11.0, :I / 13.0, -:I / 17.0, 'row ' || MOD(:I, 1000), CURRENT_DATE);"
+              " I = I + 1; END END");
     }
 };
 

@@ -2,9 +2,9 @@
 // columns, against a raw client loop that does the same inserts and reads:
 // one INSERT of the row with the values bound as text, returning the six
 // values as the report reads them back, and one SELECT of the engine's
-// text of the six columns by key, each in a transaction of its own. The report does that too, and on top parses every value through
-// its field, formats it under both masks and judges every step.
-// Each iteration gets a fresh database; building it is not timed.
+// text of the six columns by key, each in a transaction of its own. The report does that too, and on top parses every
+// value through its field, formats it under both masks and judges every step. Each iteration gets a fresh database;
+// building it is not timed.
 
 #include "db/connection_settings.h"
 #include "db/statement.h"
@@ -32,10 +32,9 @@ const std::vector<std::string>& values()
         for (int i = 0; i < Values; ++i) {
             const auto digits = std::to_string(random() % 100000000 + 1);
             const auto decimals = static_cast<size_t>(random() % 9);
-            std::string text = decimals >= digits.size()
-                                   ? "0." + std::string(decimals - digits.size(), '0') + digits
-                                   : digits.substr(0, digits.size() - decimals)
-                                         + (decimals ? "." + digits.substr(digits.size() - decimals) : "");
+            std::string text = decimals >= digits.size() ? "0." + std::string(decimals - digits.size(), '0') + digits
+                                                         : digits.substr(0, digits.size() - decimals)
+                    + (decimals ? "." + digits.substr(digits.size() - decimals) : "");
             texts.push_back(random() % 3 == 0 ? "-" + text : text);
         }
         return texts;

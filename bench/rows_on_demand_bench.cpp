@@ -212,7 +212,8 @@ struct RawStatement {
     db::Transaction transaction;
     Firebird::IStatement* statement = nullptr;
     RawStatement(db::Connection& c, const std::string& sql)
-        : connection(c), transaction(c, db::Transaction::Mode::ReadOnly)
+        : connection(c),
+          transaction(c, db::Transaction::Mode::ReadOnly)
     {
         db::ThrowingStatus status(c.client());
         statement = c.attachment()->prepare(&status, transaction.handle(), 0, sql.c_str(), 3,
@@ -222,8 +223,7 @@ struct RawStatement {
 };
 
 // Opens a scrollable cursor on every row and hands it to `move`, timed.
-template <typename Move>
-void onScrollableCursor(benchmark::State& state, Move&& move)
+template <typename Move> void onScrollableCursor(benchmark::State& state, Move&& move)
 {
     auto& connection = database(static_cast<int>(state.range(0))).connection;
     for (auto _ : state) {
@@ -275,7 +275,8 @@ void KeysOnly(benchmark::State& state)
 {
     auto& connection = database(static_cast<int>(state.range(0))).connection;
     for (auto _ : state)
-        benchmark::DoNotOptimize(bench::fetchEveryRow(connection, "SELECT INVITEMSID FROM INVITEMS ORDER BY INVITEMSID"));
+        benchmark::DoNotOptimize(
+            bench::fetchEveryRow(connection, "SELECT INVITEMSID FROM INVITEMS ORDER BY INVITEMSID"));
 }
 
 // Counting goes on in a thread of its own: the processor time is the whole process's.

@@ -41,10 +41,7 @@ std::string json(std::string_view text)
     return quoted + "\"";
 }
 
-void print(const std::string& line)
-{
-    std::cout << line << std::endl;
-}
+void print(const std::string& line) { std::cout << line << std::endl; }
 
 int fail(const std::string& what)
 {
@@ -64,7 +61,8 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "", column = argc > 2 ? argv[2] : "";
     const bool reading = argc == 3 && mode == "read";
-    const bool writing = argc == 5 && mode == "write" && (std::string(argv[3]) == "text" || std::string(argv[3]) == "native");
+    const bool writing
+        = argc == 5 && mode == "write" && (std::string(argv[3]) == "text" || std::string(argv[3]) == "native");
     if ((!reading && !writing) || (column != "DF34" && column != "DF16" && column != "N25" && column != "N16"))
         return fail("usage: read COLUMN | write COLUMN text|native RUN_ID (COLUMN: DF34, DF16, N25, N16)");
     // the number settings of a program that never looked at the locale: '.' for the decimal point
@@ -93,7 +91,8 @@ int main(int argc, char** argv)
         if (reading) {
             db::Query query;
             query.setConnection(&connection);
-            query.setSql("SELECT ID, " + column + " FROM CONFORMANCE_VALUES WHERE " + column + " IS NOT NULL ORDER BY ID");
+            query.setSql("SELECT ID, " + column + " FROM CONFORMANCE_VALUES WHERE " + column
+                         + " IS NOT NULL ORDER BY ID");
             query.open();
             const db::Field& id = query.fieldByName("ID");
             const db::Field& value = query.fieldByName(column);

@@ -34,10 +34,7 @@ void print(const QString& line)
     std::fflush(stdout);
 }
 
-QString message(const QSqlError& error)
-{
-    return error.text().trimmed();
-}
+QString message(const QSqlError& error) { return error.text().trimmed(); }
 
 int fail(const QString& what)
 {

@@ -32,10 +32,7 @@ std::string json(const std::string& text)
     return quoted + "\"";
 }
 
-void print(const std::string& line)
-{
-    std::cout << line << std::endl;
-}
+void print(const std::string& line) { std::cout << line << std::endl; }
 
 int fail(const std::string& what)
 {
@@ -89,28 +86,30 @@ int main(int argc, char** argv)
 {
     const std::string mode = argc > 1 ? argv[1] : "", column = argc > 2 ? argv[2] : "";
     const bool reading = argc == 3 && mode == "read";
-    const bool writing = argc == 5 && mode == "write" && (std::string(argv[3]) == "text" || std::string(argv[3]) == "native");
+    const bool writing
+        = argc == 5 && mode == "write" && (std::string(argv[3]) == "text" || std::string(argv[3]) == "native");
     if ((!reading && !writing) || (column != "DF34" && column != "DF16" && column != "N25" && column != "N16"))
         return fail("usage: read COLUMN | write COLUMN text|native RUN_ID (COLUMN: DF34, DF16, N25, N16)");
 
     try {
-        soci::session sql("firebird", "service=" + env("NUMBENCH_DB") + " user=" + env("ISC_USER")
-                                          + " password=" + env("ISC_PASSWORD"));
+        soci::session sql("firebird",
+                          "service=" + env("NUMBENCH_DB") + " user=" + env("ISC_USER")
+                              + " password=" + env("ISC_PASSWORD"));
         std::string client;
         soci::indicator clientNull = soci::i_null;
         sql << "SELECT MON$CLIENT_VERSION FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION",
             soci::into(client, clientNull);
         while (!client.empty() && client.back() == ' ')
             client.pop_back();
-        print("{\"layer\": \"SOCI firebird\", \"version\": " + json(std::to_string(SOCI_VERSION / 100000) + "."
-                                                        + std::to_string(SOCI_VERSION / 100 % 1000) + "."
-                                                        + std::to_string(SOCI_VERSION % 100))
+        print("{\"layer\": \"SOCI firebird\", \"version\": "
+              + json(std::to_string(SOCI_VERSION / 100000) + "." + std::to_string(SOCI_VERSION / 100 % 1000) + "."
+                     + std::to_string(SOCI_VERSION % 100))
               + (clientNull == soci::i_ok ? ", \"client\": " + json(client) : "") + "}");
 
         if (reading) {
             soci::row row;
-            soci::statement select = (sql.prepare << "SELECT ID, " + column + " FROM CONFORMANCE_VALUES WHERE "
-                                                         + column + " IS NOT NULL ORDER BY ID",
+            soci::statement select = (sql.prepare << "SELECT ID, " + column + " FROM CONFORMANCE_VALUES WHERE " + column
+                                              + " IS NOT NULL ORDER BY ID",
                                       soci::into(row));
             select.execute();
             while (select.fetch()) {
@@ -122,7 +121,8 @@ int main(int argc, char** argv)
                 else if (naturalText(row, 1, text))
                     print("{\"id\": " + id + ", \"type\": " + type + ", \"text\": " + json(text) + "}");
                 else
-                    print("{\"id\": " + id + ", \"error\": \"no C++ number type for " + typeName(row.get_properties(1).get_data_type()) + "\"}");
+                    print("{\"id\": " + id + ", \"error\": \"no C++ number type for "
+                          + typeName(row.get_properties(1).get_data_type()) + "\"}");
             }
             return 0;
         }
@@ -142,12 +142,14 @@ int main(int argc, char** argv)
             try {
                 soci::transaction transaction(sql);
                 std::string bound = literal, type = "std::string";
-                const std::string insert = "INSERT INTO CONFORMANCE_WRITES (RUN_ID, ID, " + column + ") VALUES (?, ?, ?)";
+                const std::string insert
+                    = "INSERT INTO CONFORMANCE_WRITES (RUN_ID, ID, " + column + ") VALUES (?, ?, ?)";
                 if (native) {
                     char* rest = nullptr;
                     const double number = std::strtod(literal.c_str(), &rest);
                     if (rest == literal.c_str() || *rest) {
-                        print("{\"id\": " + std::to_string(id) + ", \"error\": " + json("std::strtod refuses " + literal) + "}");
+                        print("{\"id\": " + std::to_string(id)
+                              + ", \"error\": " + json("std::strtod refuses " + literal) + "}");
                         continue;
                     }
                     // the shortest text that reads back as the same double: the value itself

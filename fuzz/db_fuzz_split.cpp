@@ -12,18 +12,22 @@
 
 namespace {
 
-void check(bool ok) {
-    if (!ok) std::abort();
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 const char* const kDelimiters[] = {";", "^", "!!", ";;", "/", "GO", ""};
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
     const std::uint8_t pick = data[0];
     const std::string_view script(reinterpret_cast<const char*>(data + 1), size - 1);
     const auto type = pick & 1 ? db::DelimiterType::EmptyLine : db::DelimiterType::Default;

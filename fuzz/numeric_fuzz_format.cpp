@@ -18,20 +18,34 @@ using namespace numeric;
 
 namespace {
 
-__int128 digits38() {
+__int128 digits38()
+{
     __int128 v = 0;
-    for (int i = 0; i < 38; ++i) v = v * 10 + 9;
+    for (int i = 0; i < 38; ++i)
+        v = v * 10 + 9;
     return v;
 }
 
-const double kDoubles[] = {0.0, -0.0, 0.5, -2.5, 0.125, 1234.5678, -0.001, 9.995, 1e20, -1e300,
-                           std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
-                           std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()};
+const double kDoubles[] = {0.0,
+                           -0.0,
+                           0.5,
+                           -2.5,
+                           0.125,
+                           1234.5678,
+                           -0.001,
+                           9.995,
+                           1e20,
+                           -1e300,
+                           std::numeric_limits<double>::max(),
+                           std::numeric_limits<double>::denorm_min(),
+                           std::numeric_limits<double>::quiet_NaN(),
+                           -std::numeric_limits<double>::infinity()};
 
-const Decimal kDecimals[] = {{0, 0}, {0, 38}, {-5, 1}, {12345678, 4}, {-1, 38},
-                             {digits38(), 0}, {-digits38(), 38}, {digits38(), 19}};
+const Decimal kDecimals[]
+    = {{0, 0}, {0, 38}, {-5, 1}, {12345678, 4}, {-1, 38}, {digits38(), 0}, {-digits38(), 38}, {digits38(), 19}};
 
-FormatSettings locale(int which) {
+FormatSettings locale(int which)
+{
     FormatSettings fs;
     if (which == 1) {
         fs.decimalSeparator = ",";
@@ -43,14 +57,18 @@ FormatSettings locale(int which) {
     return fs;
 }
 
-void check(bool ok) {
-    if (!ok) std::abort();
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > 4096) return 0; // long masks are fine, but slow the search down
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 4096)
+        return 0;  // long masks are fine, but slow the search down
     const std::string_view mask(reinterpret_cast<const char*>(data), size);
     for (int which = 0; which < 3; ++which) {
         const FormatSettings fs = locale(which);
@@ -58,9 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::string s = formatFloat(v, mask, fs);
             // Same mask, same value: same text (the compiled-mask cache must not mix masks up).
             check(s == formatFloat(v, mask, fs));
-            if (std::isnan(v)) check(s == "NaN");
+            if (std::isnan(v))
+                check(s == "NaN");
         }
-        for (const Decimal& d : kDecimals) formatDecimal(d, mask, fs);
+        for (const Decimal& d : kDecimals)
+            formatDecimal(d, mask, fs);
     }
     const int decimals = GetFrmtDecPoints(mask);
     check(decimals >= 0 && (size == 0 || decimals <= int(size) - 1));

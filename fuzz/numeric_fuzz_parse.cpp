@@ -17,8 +17,10 @@ using namespace numeric;
 
 namespace {
 
-void check(bool ok) {
-    if (!ok) std::abort();
+void check(bool ok)
+{
+    if (!ok)
+        std::abort();
 }
 
 struct Column {
@@ -26,17 +28,25 @@ struct Column {
 };
 const Column kColumns[] = {{16, 4}, {22, 12}, {25, 15}, {38, 0}, {38, 38}, {0, 2}, {5, 5}, {18, 0}};
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
     const std::uint8_t pick = data[0];
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     FormatSettings fs;
     switch (pick % 3) {
-    case 1: fs.decimalSeparator = ","; fs.thousandSeparator = "."; break;
-    case 2: fs.decimalSeparator = ","; fs.thousandSeparator = "\xE2\x80\xAF"; break;
+    case 1:
+        fs.decimalSeparator = ",";
+        fs.thousandSeparator = ".";
+        break;
+    case 2:
+        fs.decimalSeparator = ",";
+        fs.thousandSeparator = "\xE2\x80\xAF";
+        break;
     default: break;
     }
     const Column column = kColumns[(pick / 3) % 8];

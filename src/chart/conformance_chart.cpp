@@ -23,8 +23,8 @@ struct ConformanceChart::Geometry {
     qreal labelWidth = 0, barWidth = 0, top = 0;
     QRectF bar(int row, int column) const
     {
-        return {area.left() + Margin + labelWidth + column * (barWidth + BarGap), top + row * RowHeight + 4,
-                barWidth, RowHeight - 8};
+        return {area.left() + Margin + labelWidth + column * (barWidth + BarGap), top + row * RowHeight + 4, barWidth,
+                RowHeight - 8};
     }
 };
 
@@ -46,7 +46,8 @@ QColor outcomeColor(conformance::Outcome outcome)
 }
 
 ConformanceChart::ConformanceChart(const conformance::Matrix& matrix, std::string mode)
-    : matrix_(matrix), mode_(std::move(mode))
+    : matrix_(matrix),
+      mode_(std::move(mode))
 {
     for (const conformance::MatrixRow& row : matrix_.rows)
         if (row.mode == mode_)
@@ -155,11 +156,13 @@ QString ConformanceChart::describe(const MatrixCell& at) const
 {
     const conformance::MatrixRow& row = *rows_.at(static_cast<size_t>(at.row));
     const conformance::MatrixColumn& column = conformance::matrixColumns().at(static_cast<size_t>(at.column));
-    QString text = QStringLiteral("<b>%1</b>, %2, %3<br>").arg(escaped(row.label()), escaped(row.mode), escaped(column.storage));
+    QString text
+        = QStringLiteral("<b>%1</b>, %2, %3<br>").arg(escaped(row.label()), escaped(row.mode), escaped(column.storage));
     if (!row.version.empty())
         text += QStringLiteral("version %1%2<br>")
-                    .arg(escaped(row.version), row.clientVersion.empty() ? QString()
-                                                                         : QStringLiteral(", client ") + escaped(row.clientVersion));
+                    .arg(escaped(row.version),
+                         row.clientVersion.empty() ? QString()
+                                                   : QStringLiteral(", client ") + escaped(row.clientVersion));
     if (!row.unavailable.empty())
         return text + QStringLiteral("not measured: ") + escaped(row.unavailable);
     const auto found = row.cells.find(column.name);
@@ -168,11 +171,14 @@ QString ConformanceChart::describe(const MatrixCell& at) const
     const conformance::Cell& cell = found->second;
     for (int o = 0; o < conformance::OutcomeCount; ++o)
         if (const int n = cell.counts[static_cast<size_t>(o)])
-            text += QStringLiteral("%1: %2<br>").arg(qs(std::string(conformance::outcomeName(static_cast<conformance::Outcome>(o))))).arg(n);
+            text += QStringLiteral("%1: %2<br>")
+                        .arg(qs(std::string(conformance::outcomeName(static_cast<conformance::Outcome>(o)))))
+                        .arg(n);
     if (!cell.misses.empty()) {
         text += QStringLiteral("<br>worst:<br>");
         std::vector<conformance::Miss> worst = cell.misses;
-        std::stable_sort(worst.begin(), worst.end(), [](const auto& a, const auto& b) { return a.outcome > b.outcome; });
+        std::stable_sort(worst.begin(), worst.end(),
+                         [](const auto& a, const auto& b) { return a.outcome > b.outcome; });
         for (size_t i = 0; i < std::min<size_t>(worst.size(), 5); ++i)
             text += QStringLiteral("%1 → %2 <i>(%3%4)</i><br>")
                         .arg(escaped(worst[i].engine), escaped(worst[i].got.empty() ? "(nothing)" : worst[i].got),

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QPainter>
 #include <QLineF>
+#include <QPainter>
 #include <QPainterPath>
 #include <QSvgGenerator>
 
@@ -83,10 +83,7 @@ bool sameLine(const roundtrip::ColumnMap& a, const roundtrip::ColumnMap& b)
                       });
 }
 
-QString escaped(const std::string& text)
-{
-    return QString::fromStdString(text).toHtmlEscaped();
-}
+QString escaped(const std::string& text) { return QString::fromStdString(text).toHtmlEscaped(); }
 
 }  // namespace
 
@@ -104,16 +101,17 @@ struct PrecisionChart::Geometry {
 };
 
 PrecisionChart::PrecisionChart(const roundtrip::PrecisionMap& map, QLocale locale)
-    : map_(map), locale_(std::move(locale))
+    : map_(map),
+      locale_(std::move(locale))
 {
 }
 
 QColor PrecisionChart::colorOf(int column)
 {
-    static const QColor colors[] = {QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c),
-                                    QColor(0xd6, 0x27, 0x28), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
-                                    QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf), QColor(0x7f, 0x7f, 0x7f),
-                                    QColor(0xbc, 0xbd, 0x22)};
+    static const QColor colors[]
+        = {QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c), QColor(0xd6, 0x27, 0x28),
+           QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b), QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf),
+           QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22)};
     return colors[static_cast<size_t>(column) % std::size(colors)];
 }
 
@@ -246,7 +244,8 @@ void PrecisionChart::paint(QPainter& painter, const QRectF& area) const
             if (!points[p].refused)
                 continue;
             const double from = p == 0 ? LowestPower : (points[p - 1].magnitude + points[p].magnitude) / 2;
-            const double to = p + 1 == points.size() ? HighestPower : (points[p].magnitude + points[p + 1].magnitude) / 2;
+            const double to
+                = p + 1 == points.size() ? HighestPower : (points[p].magnitude + points[p + 1].magnitude) / 2;
             const QRectF span(QPointF(g.x(from), lane.top()), QPointF(g.x(to), lane.bottom()));
             QColor light = color;
             light.setAlpha(70);
@@ -260,7 +259,8 @@ void PrecisionChart::paint(QPainter& painter, const QRectF& area) const
             painter.drawLine(QPointF(largest, lane.top() - 1), QPointF(largest, lane.bottom() + 1));
             const qreal step = g.x(std::clamp(static_cast<double>(-column.limits.scale), LowestPower, HighestPower));
             QPolygonF triangle;
-            triangle << QPointF(step, lane.top()) << QPointF(step - 5, lane.bottom()) << QPointF(step + 5, lane.bottom());
+            triangle << QPointF(step, lane.top()) << QPointF(step - 5, lane.bottom())
+                     << QPointF(step + 5, lane.bottom());
             painter.setBrush(ink);
             painter.setPen(Qt::NoPen);
             painter.drawPolygon(triangle);
@@ -285,8 +285,9 @@ void PrecisionChart::paint(QPainter& painter, const QRectF& area) const
         const QString name = QString::fromStdString(column.column.name);
         painter.drawText(QPointF(legendLeft + 34, y + 14), name);
         painter.setFont(label);
-        painter.drawText(QPointF(legendLeft + 40 + QFontMetricsF(sized(base, 13, true)).horizontalAdvance(name), y + 14),
-                         QString::fromStdString(column.column.type.name()));
+        painter.drawText(
+            QPointF(legendLeft + 40 + QFontMetricsF(sized(base, 13, true)).horizontalAdvance(name), y + 14),
+            QString::fromStdString(column.column.type.name()));
         painter.setFont(smallLabel);
         painter.setPen(ink.lighter(150));
         QString detail = limitsText(column);
@@ -295,7 +296,7 @@ void PrecisionChart::paint(QPainter& painter, const QRectF& area) const
             if (sameLine(map_.columns[earlier], column)) {
                 detail = QObject::tr("its line lies under %1's; ")
                              .arg(QString::fromStdString(map_.columns[earlier].column.name))
-                         + detail;
+                    + detail;
                 break;
             }
         if (!column.column.format.displayFormat.empty())
@@ -341,8 +342,8 @@ void PrecisionChart::paint(QPainter& painter, const QRectF& area) const
 QPointF PrecisionChart::positionOf(const ChartPoint& at, const QRectF& area) const
 {
     const Geometry g = geometry(area);
-    const roundtrip::MapPoint& point =
-        map_.columns.at(static_cast<size_t>(at.column)).points.at(static_cast<size_t>(at.point));
+    const roundtrip::MapPoint& point
+        = map_.columns.at(static_cast<size_t>(at.column)).points.at(static_cast<size_t>(at.point));
     // a refused probe is found on its lane
     if (point.refused)
         return {g.x(point.magnitude), g.lane(at.column).center().y()};
@@ -393,7 +394,8 @@ QString PrecisionChart::describe(const ChartPoint& at) const
 {
     const roundtrip::ColumnMap& column = map_.columns.at(static_cast<size_t>(at.column));
     const roundtrip::MapPoint& point = column.points.at(static_cast<size_t>(at.point));
-    QString text = QStringLiteral("<b>%1</b> %2<br>").arg(escaped(column.column.name), escaped(column.column.type.name()));
+    QString text
+        = QStringLiteral("<b>%1</b> %2<br>").arg(escaped(column.column.name), escaped(column.column.type.name()));
     text += QObject::tr("typed %1").arg(escaped(point.typed)) + QStringLiteral("<br>");
     if (point.refused)
         text += QObject::tr("refused");

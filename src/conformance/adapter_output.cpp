@@ -27,8 +27,8 @@ AdapterOutput parseAdapterOutput(std::string_view out)
         if (line.find_first_not_of(" \t\r") == std::string_view::npos)
             continue;
         QJsonParseError error{};
-        const QJsonDocument document =
-            QJsonDocument::fromJson(QByteArray(line.data(), static_cast<qsizetype>(line.size())), &error);
+        const QJsonDocument document
+            = QJsonDocument::fromJson(QByteArray(line.data(), static_cast<qsizetype>(line.size())), &error);
         if (!document.isObject()) {
             output.fatalError = "it printed a line that is not a JSON object: " + std::string(line.substr(0, 200));
             break;
@@ -41,8 +41,9 @@ AdapterOutput parseAdapterOutput(std::string_view out)
             continue;
         }
         if (!object.contains("id")) {
-            output.fatalError = object.contains("error") ? text(object["error"])
-                                                         : "it printed a line without an id: " + std::string(line.substr(0, 200));
+            output.fatalError = object.contains("error")
+                ? text(object["error"])
+                : "it printed a line without an id: " + std::string(line.substr(0, 200));
             break;
         }
         Reading reading;

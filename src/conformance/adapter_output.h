@@ -11,8 +11,8 @@ namespace conformance {
 
 struct AdapterOutput {
     std::string layer, version, client;  // from its first line
-    std::map<int, Reading> rows;         // by ID; a write's row holds what was bound
-    std::string fatalError;              // why it ended early; empty when it did not
+    std::map<int, Reading> rows;  // by ID; a write's row holds what was bound
+    std::string fatalError;  // why it ended early; empty when it did not
 };
 
 // Lines that are no JSON object, or miss what they must hold, end the

@@ -10,15 +10,15 @@ namespace conformance {
 // Where the adapters and what they load are found.
 struct Locations {
     std::string driversSource;  // drivers/ of the source tree: the script adapters
-    std::string driversBuild;   // drivers/ of the build: the C++ adapters and node_modules
-    std::string firebirdRoot;   // the Firebird 4 runtime: its client library and isql
-    std::string debianClient;   // Debian's Firebird 3 client library
+    std::string driversBuild;  // drivers/ of the build: the C++ adapters and node_modules
+    std::string firebirdRoot;  // the Firebird 4 runtime: its client library and isql
+    std::string debianClient;  // Debian's Firebird 3 client library
 };
 
 struct Adapter {
-    std::string layer;                // "Perl DBD::Firebird"
-    std::string language;             // "Perl"
-    std::vector<std::string> command; // the program and its first arguments
+    std::string layer;  // "Perl DBD::Firebird"
+    std::string language;  // "Perl"
+    std::vector<std::string> command;  // the program and its first arguments
     // Whether it loads a Firebird client library (and so is measured with
     // Firebird 4's and with Debian's Firebird 3 one); otherwise it speaks
     // the wire protocol itself or is Firebird 4's own.
@@ -29,9 +29,9 @@ std::vector<Adapter> knownAdapters(const Locations& where);
 
 // The numeric storage types of the matrix, each a column of the corpus table.
 struct MatrixColumn {
-    std::string name;        // "DF34": the column of CONFORMANCE_VALUES
-    std::string sqlType;     // "DECFLOAT(34)": as the corpus names its type
-    std::string storage;     // "DECFLOAT(34)", "NUMERIC(25,15) (INT128)"
+    std::string name;  // "DF34": the column of CONFORMANCE_VALUES
+    std::string sqlType;  // "DECFLOAT(34)": as the corpus names its type
+    std::string storage;  // "DECFLOAT(34)", "NUMERIC(25,15) (INT128)"
 };
 const std::vector<MatrixColumn>& matrixColumns();
 

@@ -118,7 +118,8 @@ ChildResult runChild(const std::vector<std::string>& command, const std::map<std
             break;
         }
         pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {in.write, POLLOUT, 0}};
-        const int wait = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
+        const int wait
+            = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
         if (poll(fds, 3, std::min(wait, 1000)) < 0 && errno != EINTR)
             break;
         for (int i = 0; i < 2; ++i) {

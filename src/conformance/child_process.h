@@ -11,10 +11,10 @@
 namespace conformance {
 
 struct ChildResult {
-    bool started = false;   // false: the program could not be run (missing)
+    bool started = false;  // false: the program could not be run (missing)
     bool timedOut = false;  // stopped at the limit
-    int exitCode = -1;      // when it exited
-    int signal = 0;         // when a signal ended it
+    int exitCode = -1;  // when it exited
+    int signal = 0;  // when a signal ended it
     std::string out, err;
     double wallSeconds = 0, cpuSeconds = 0;
 };
@@ -23,7 +23,6 @@ struct ChildResult {
 // `environment` added to this process's, `input` on its standard input.
 // Output beyond `outputLimit` bytes is dropped (the run goes on).
 ChildResult runChild(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
-                     const std::string& input, std::chrono::milliseconds timeLimit,
-                     size_t outputLimit = 64u << 20);
+                     const std::string& input, std::chrono::milliseconds timeLimit, size_t outputLimit = 64u << 20);
 
 }  // namespace conformance

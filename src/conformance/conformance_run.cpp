@@ -21,9 +21,9 @@ namespace conformance {
 namespace {
 
 struct Client {
-    std::string name;     // as the matrix says it
+    std::string name;  // as the matrix says it
     std::string library;  // the file to load
-    std::string root;     // its FIREBIRD: messages, plugins, configuration
+    std::string root;  // its FIREBIRD: messages, plugins, configuration
 };
 
 std::string onPath(const std::string& program)
@@ -80,11 +80,11 @@ std::string repeatCommand(const std::map<std::string, std::string>& environment,
     return text;
 }
 
-void configure(db::Connection& connection, const ServerAccess& server, const std::string& file,
-               const Locations& where)
+void configure(db::Connection& connection, const ServerAccess& server, const std::string& file, const Locations& where)
 {
-    db::configureConnection(connection, {server.host, server.port, server.directory + "/" + file, server.user,
-                                         server.password, where.firebirdRoot + "/lib/libfbclient.so"});
+    db::configureConnection(connection,
+                            {server.host, server.port, server.directory + "/" + file, server.user, server.password,
+                             where.firebirdRoot + "/lib/libfbclient.so"});
 }
 
 // What an adapter is given (drivers/README.md) for one client library and
@@ -124,9 +124,8 @@ void measureRow(MatrixRow& row, const Adapter& adapter, const std::map<std::stri
             command.insert(command.end(), {"write", column.name, row.mode.substr(6), runId});
         cell.command = repeatCommand(environment, command);
         const auto input = writeInput.find(column.name);
-        const ChildResult child = runChild(command, environment,
-                                           reading || input == writeInput.end() ? std::string() : input->second,
-                                           timeLimit);
+        const ChildResult child = runChild(
+            command, environment, reading || input == writeInput.end() ? std::string() : input->second, timeLimit);
         row.wallSeconds += child.wallSeconds;
         row.cpuSeconds += child.cpuSeconds;
         const AdapterOutput output = parseAdapterOutput(child.out);
@@ -134,8 +133,8 @@ void measureRow(MatrixRow& row, const Adapter& adapter, const std::map<std::stri
             row.version = output.version;
         if (!output.client.empty())
             row.clientVersion = output.client;
-        const auto stored = reading ? std::map<int, std::optional<std::string>>{}
-                                    : storedWrites(database, column.name, runId);
+        const auto stored
+            = reading ? std::map<int, std::optional<std::string>>{} : storedWrites(database, column.name, runId);
         scoreRun(cell, column.name, reading, corpus, child, output, stored);
     }
 }
@@ -187,7 +186,8 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
 
     int total = 0, done = 0;
     for (const Adapter& adapter : adapters)
-        total += static_cast<int>((adapter.loadsClient ? allClients.size() : 1) * compatibilities.size() * modes.size());
+        total
+            += static_cast<int>((adapter.loadsClient ? allClients.size() : 1) * compatibilities.size() * modes.size());
     int runNumber = 0;
     for (const Adapter& adapter : adapters) {
         const std::string why = unavailable(adapter, where);
@@ -212,7 +212,7 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
                         continue;
                     }
                     const std::string database = compatibility.empty() ? server.directory + "/" + server.databaseFile
-                                                                        : server.legacyTypesAlias;
+                                                                       : server.legacyTypesAlias;
                     measureRow(row, adapter, adapterEnvironment(server, where, client, database), corpus, writeInput,
                                compatibility.empty() ? connection : legacyConnection, options.timeLimit, runNumber);
                     matrix.rows.push_back(std::move(row));

@@ -20,8 +20,8 @@ namespace conformance {
 struct ServerAccess {
     std::string host;
     int port = 0;
-    std::string directory;    // the server's path of a directory it may create databases in
-    std::string databaseFile; // the file name of the corpus database in it
+    std::string directory;  // the server's path of a directory it may create databases in
+    std::string databaseFile;  // the file name of the corpus database in it
     // A name in the server's databases.conf with DataTypeCompatibility =
     // 3.0, and the file in `directory` it names (a database of its own: the
     // server applies an entry's settings to every attachment of its file);
@@ -36,7 +36,7 @@ struct RunOptions {
     std::chrono::milliseconds timeLimit{std::chrono::minutes(2)};
     std::vector<std::string> layers;  // empty: every known one
     bool writes = true;
-    std::string date;                 // as the outputs say it
+    std::string date;  // as the outputs say it
     // What is being done, and how far along; called between adapter runs.
     std::function<void(const std::string& step, int done, int total)> progress;
     // Asked between adapter runs: true ends the run with what was measured.

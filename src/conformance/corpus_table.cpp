@@ -35,8 +35,8 @@ std::vector<CorpusValue> convertCorpus(db::Connection& connection, int valuesPer
     roundtrip::buildCorpus(connection, valuesPerColumn, seed, [&](const roundtrip::CorpusEntry& entry) {
         const MatrixColumn* column = columnOfType(entry.columnType);
         if (column && !entry.engineText.empty())
-            values.push_back({static_cast<int>(values.size()) + 1, column->name, entry.literal, entry.engineText,
-                              entry.edge});
+            values.push_back(
+                {static_cast<int>(values.size()) + 1, column->name, entry.literal, entry.engineText, entry.edge});
         return true;
     });
     return values;
@@ -45,8 +45,8 @@ std::vector<CorpusValue> convertCorpus(db::Connection& connection, int valuesPer
 void storeCorpus(db::Connection& connection, const std::vector<CorpusValue>& values)
 {
     connection.ensureConnected();
-    connection.executeImmediate("CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY"
-                                + columnList(", ") + ")");
+    connection.executeImmediate("CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY" + columnList(", ")
+                                + ")");
     connection.executeImmediate("CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL"
                                 + columnList(", ") + ", PRIMARY KEY (RUN_ID, ID))");
     // the engine converts the literal again as it stores it: the same
@@ -82,8 +82,8 @@ std::map<int, std::optional<std::string>> storedWrites(db::Connection& connectio
     std::map<int, std::optional<std::string>> stored;
     select.fetchAll(transaction, in.data(), out.data(), [&](std::byte* row) {
         const int id = static_cast<int>(db::ValueCodec::readInt64(c[0], row));
-        stored[id] = db::ValueCodec::isNull(c[1], row) ? std::nullopt
-                                                        : std::optional(db::ValueCodec::readString(c[1], row));
+        stored[id]
+            = db::ValueCodec::isNull(c[1], row) ? std::nullopt : std::optional(db::ValueCodec::readString(c[1], row));
         return row;
     });
     transaction.commit();

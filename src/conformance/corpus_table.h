@@ -20,8 +20,8 @@ namespace conformance {
 
 struct CorpusValue {
     int id = 0;
-    std::string column;      // "DF34"
-    std::string literal;     // the text the engine converted
+    std::string column;  // "DF34"
+    std::string literal;  // the text the engine converted
     std::string engineText;  // what the engine stored, as its own text
     roundtrip::EdgeClass edge = roundtrip::EdgeClass::Ordinary;
 };

@@ -64,7 +64,8 @@ Outcome Cell::mainMiss() const
 {
     int main = -1;
     for (int i = 1; i < OutcomeCount; ++i)
-        if (counts[static_cast<size_t>(i)] > 0 && (main < 0 || counts[static_cast<size_t>(i)] > counts[static_cast<size_t>(main)]))
+        if (counts[static_cast<size_t>(i)] > 0
+            && (main < 0 || counts[static_cast<size_t>(i)] > counts[static_cast<size_t>(main)]))
             main = i;
     return main < 0 ? Outcome::Exact : static_cast<Outcome>(main);
 }

@@ -16,7 +16,7 @@ namespace conformance {
 struct Miss {
     int id = 0;
     std::string literal, engine;  // the corpus value and the engine's text of it
-    std::string got, type;        // what the program saw, and the layer's type for it
+    std::string got, type;  // what the program saw, and the layer's type for it
     Outcome outcome = Outcome::OtherValue;
 };
 
@@ -33,11 +33,11 @@ struct Cell {
 
 struct MatrixRow {
     std::string layer, language;
-    std::string client;         // "Firebird 4", "Firebird 3 (Debian)"; empty for a layer that loads none
+    std::string client;  // "Firebird 4", "Firebird 3 (Debian)"; empty for a layer that loads none
     std::string compatibility;  // "" or "3.0" (DataTypeCompatibility of the database)
-    std::string mode;           // "read", "write text", "write native"
+    std::string mode;  // "read", "write text", "write native"
     std::string version, clientVersion;
-    std::string unavailable;    // why the layer could not be measured (missing); empty when it was
+    std::string unavailable;  // why the layer could not be measured (missing); empty when it was
     std::map<std::string, Cell> cells;  // by matrix column name
     double wallSeconds = 0, cpuSeconds = 0;
     std::string label() const;  // "Perl DBD::Firebird, Firebird 3 client, compatibility 3.0"

@@ -68,7 +68,8 @@ ExactNumber atPlace(const ExactNumber& value, int place, bool round)
     std::string text = (value.negative() ? "-" : "") + digits + "E" + std::to_string(place);
     ExactNumber result = *ExactNumber::parse(text);
     if (round && value.digitAt(place - 1) >= 5) {
-        const ExactNumber unit = *ExactNumber::parse(std::string(value.negative() ? "-1E" : "1E") + std::to_string(place));
+        const ExactNumber unit
+            = *ExactNumber::parse(std::string(value.negative() ? "-1E" : "1E") + std::to_string(place));
         result = result + unit;
     }
     return result;
@@ -98,8 +99,10 @@ bool lowBitsOf(const ExactNumber& got, const ExactNumber& engine)
         unsigned __int128 magnitude = 0;
         for (int p = engine.highestPlace(); p >= -scale; --p)
             magnitude = magnitude * 10 + static_cast<unsigned>(engine.digitAt(p));
-        const __int128 coefficient = engine.negative() ? -static_cast<__int128>(magnitude) : static_cast<__int128>(magnitude);
-        const auto low = static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<unsigned __int128>(coefficient)));
+        const __int128 coefficient
+            = engine.negative() ? -static_cast<__int128>(magnitude) : static_cast<__int128>(magnitude);
+        const auto low
+            = static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<unsigned __int128>(coefficient)));
         if (static_cast<__int128>(low) == coefficient)
             continue;  // it fits: nothing was lost at this scale
         if (*ExactNumber::parse(std::to_string(low) + "E-" + std::to_string(scale)) == got)
@@ -140,7 +143,8 @@ Outcome classify(std::string_view engineText, const Reading& reading)
                 return Outcome::OneUlpOff;
         }
         if (!got->isZero() && got->lowestPlace() > engine->lowestPlace()
-            && (*got == atPlace(*engine, got->lowestPlace(), false) || *got == atPlace(*engine, got->lowestPlace(), true)))
+            && (*got == atPlace(*engine, got->lowestPlace(), false)
+                || *got == atPlace(*engine, got->lowestPlace(), true)))
             return Outcome::TextCutShort;
         if (sameDigitsAnotherPlace(*got, *engine) || lowBitsOf(*got, *engine))
             return Outcome::WrongScaleOrLow64;

@@ -9,16 +9,16 @@
 namespace conformance {
 
 enum class Outcome {
-    Exact,              // the same number, every digit
-    NearestDouble,      // the correctly rounded double of the engine's value: all a double can keep
-    OneUlpOff,          // a double one unit in the last place away from the correctly rounded one
-    TextCutShort,       // the leading digits only, cut or rounded to fewer digits
+    Exact,  // the same number, every digit
+    NearestDouble,  // the correctly rounded double of the engine's value: all a double can keep
+    OneUlpOff,  // a double one unit in the last place away from the correctly rounded one
+    TextCutShort,  // the leading digits only, cut or rounded to fewer digits
     WrongScaleOrLow64,  // the digits at another power of ten, or only the low 64 bits of the coefficient
     NullOrPlaceholder,  // NULL, or a text that is no number at all ("** unknown **")
-    RawBytes,           // the stored bytes handed over as they are
-    OtherValue,         // a number, and none of the above
-    Error,              // the layer refused the value or the column with an error
-    CrashOrHang,        // the layer's process died or did not end in time
+    RawBytes,  // the stored bytes handed over as they are
+    OtherValue,  // a number, and none of the above
+    Error,  // the layer refused the value or the column with an error
+    CrashOrHang,  // the layer's process died or did not end in time
 };
 inline constexpr int OutcomeCount = 10;
 

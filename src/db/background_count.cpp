@@ -20,8 +20,7 @@ void bindInt64(const ColumnInfo& parameter, std::byte* in, std::int64_t value)
 
 }  // namespace
 
-BackgroundCount::BackgroundCount(const Connection& connection, Query sql, std::int64_t firstKey,
-                                 std::int64_t lastKey)
+BackgroundCount::BackgroundCount(const Connection& connection, Query sql, std::int64_t firstKey, std::int64_t lastKey)
     : connection_(connection.another())
 {
     thread_ = std::thread([this, sql = std::move(sql), firstKey, lastKey]() mutable {

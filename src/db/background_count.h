@@ -23,9 +23,9 @@ namespace db {
 class BackgroundCount {
 public:
     struct Query {
-        std::string count;       // SELECT COUNT(*) of every row
+        std::string count;  // SELECT COUNT(*) of every row
         std::string keyOutside;  // the first key below ? or above ?, if any (two parameters)
-        std::string keysAfter;   // every key above ?, in order
+        std::string keysAfter;  // every key above ?, in order
     };
     // The rows from `firstKey` to `lastKey` are counted already and end on a
     // page boundary.
@@ -36,9 +36,9 @@ public:
     BackgroundCount& operator=(const BackgroundCount&) = delete;
 
     struct Progress {
-        std::optional<size_t> dense;        // every row's key, from the first one without a gap
+        std::optional<size_t> dense;  // every row's key, from the first one without a gap
         std::vector<std::int64_t> anchors;  // first keys of the pages after those counted before
-        std::optional<size_t> lastPageRows; // rows on the last of them so far, once there is one
+        std::optional<size_t> lastPageRows;  // rows on the last of them so far, once there is one
         bool done = false;
     };
     // What came since the last take; waits up to `wait` for something new.

@@ -61,15 +61,16 @@ private:
 
 BenchDatabase::BenchDatabase(Connection& connection, Query& query, ScriptProcessor& processor, SchemaNeeds needs,
                              std::string executablePath, Callbacks callbacks)
-    : connection_(connection), query_(query), processor_(processor), needs_(std::move(needs)),
-      executablePath_(std::move(executablePath)), callbacks_(std::move(callbacks))
+    : connection_(connection),
+      query_(query),
+      processor_(processor),
+      needs_(std::move(needs)),
+      executablePath_(std::move(executablePath)),
+      callbacks_(std::move(callbacks))
 {
 }
 
-void BenchDatabase::configure()
-{
-    configureConnection(connection_, benchDatabaseTarget(executablePath_));
-}
+void BenchDatabase::configure() { configureConnection(connection_, benchDatabaseTarget(executablePath_)); }
 
 std::string BenchDatabase::location() const
 {
@@ -118,13 +119,10 @@ void BenchDatabase::openAfterFailure(const DatabaseError& error)
     const std::string path = location();
     const OpenFailure failure = server ? OpenFailure::Missing : classifyOpenFailure(error, path);
     switch (failure) {
-    case OpenFailure::Missing:
-        create();
-        break;
+    case OpenFailure::Missing: create(); break;
     case OpenFailure::NotADatabase: {
-        const std::string question = "The file\r" + path + "\ris not a database this program can read:\r"
-                                     + error.what()
-                                     + "\rMove it aside (renamed with the time) and create a new database?\r";
+        const std::string question = "The file\r" + path + "\ris not a database this program can read:\r" + error.what()
+            + "\rMove it aside (renamed with the time) and create a new database?\r";
         if (!confirm(question, path))
             throw OpenDeclined();
         build(path, moveAside(path));
@@ -227,12 +225,9 @@ std::string BenchDatabase::clearLocal(const std::string& path)
         connection_.connect();
     } catch (const DatabaseError& error) {
         switch (classifyOpenFailure(error, path)) {
-        case OpenFailure::Missing:
-            return {};
-        case OpenFailure::NotADatabase:
-            return moveAside(path);
-        case OpenFailure::Other:
-            break;
+        case OpenFailure::Missing: return {};
+        case OpenFailure::NotADatabase: return moveAside(path);
+        case OpenFailure::Other: break;
         }
         const std::string why = isInUseElsewhere(error) ? " is in use by another program" : " could not be opened";
         throw DatabaseError("The database " + path + why + ", so it was not replaced:\n" + error.what()

@@ -26,7 +26,7 @@ class ScriptProcessor;
 
 // The start went no further and the user has been told why (or a closing
 // signal ended the question): the dataset stays closed, no further box.
-struct OpenDeclined {};
+struct OpenDeclined { };
 
 class BenchDatabase {
 public:

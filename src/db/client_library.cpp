@@ -24,7 +24,9 @@ std::string formatStatus(Firebird::IUtil* util, Firebird::IStatus* status)
 }  // namespace
 
 ClientLibrary::ClientLibrary(std::string path, Firebird::IMaster* master)
-    : path_(std::move(path)), master_(master), util_(master->getUtilInterface()),
+    : path_(std::move(path)),
+      master_(master),
+      util_(master->getUtilInterface()),
       provider_(master->getDispatcher())
 {
 }
@@ -40,8 +42,8 @@ ClientLibrary& ClientLibrary::load(const std::string& path)
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();
-        throw DatabaseError("Cannot load the Firebird client library \"" + path + "\": "
-                            + (reason ? reason : "unknown reason"));
+        throw DatabaseError("Cannot load the Firebird client library \"" + path
+                            + "\": " + (reason ? reason : "unknown reason"));
     }
     auto getMaster = reinterpret_cast<GetMaster>(dlsym(handle, "fb_get_master_interface"));
     Firebird::IMaster* master = getMaster ? getMaster() : nullptr;
@@ -55,14 +57,12 @@ ClientLibrary& ClientLibrary::load(const std::string& path)
 }
 
 ThrowingStatus::ThrowingStatus(const ClientLibrary& client)
-    : BaseStatusWrapper(client.master()->getStatus()), util_(client.util())
+    : BaseStatusWrapper(client.master()->getStatus()),
+      util_(client.util())
 {
 }
 
-ThrowingStatus::~ThrowingStatus()
-{
-    status->dispose();
-}
+ThrowingStatus::~ThrowingStatus() { status->dispose(); }
 
 void ThrowingStatus::checkException(ThrowingStatus* wrapper)
 {

@@ -6,11 +6,11 @@ namespace db {
 
 // One engine type under both of its codes: the system tables' and a message's.
 struct EngineType {
-    long systemCode;        // RDB$FIELD_TYPE
-    unsigned messageCode;   // SQL_*, without the nullable bit
+    long systemCode;  // RDB$FIELD_TYPE
+    unsigned messageCode;  // SQL_*, without the nullable bit
     ColumnType::Kind kind;  // Integer for every scaled integer, however declared
-    int width;              // bytes of a value; 0: the column's own length
-    int digits;             // the most digits its values have; 0: none counted
+    int width;  // bytes of a value; 0: the column's own length
+    int digits;  // the most digits its values have; 0: none counted
     const char* name;
 };
 
@@ -41,8 +41,7 @@ constexpr EngineType EngineTypes[] = {
     {261, SQL_BLOB, Kind::Other, 8, 0, "BLOB"},
 };
 
-template <typename Matches>
-const EngineType* find(Matches matches)
+template <typename Matches> const EngineType* find(Matches matches)
 {
     for (const EngineType& engine : EngineTypes)
         if (matches(engine))
@@ -63,15 +62,13 @@ ColumnType ColumnType::of(const EngineType* engine, long code, long subType, lon
         return ColumnType(nullptr, code, Kind::Other, 0, 0);
     switch (engine->kind) {
     case Kind::Integer: {
-        const Kind declared = scale == 0 && subType == 0       ? Kind::Integer
-                              : subType == DecimalSubType ? Kind::Decimal
-                                                          : Kind::Numeric;
+        const Kind declared = scale == 0 && subType == 0 ? Kind::Integer
+            : subType == DecimalSubType                  ? Kind::Decimal
+                                                         : Kind::Numeric;
         return ColumnType(engine, 0, declared, static_cast<int>(precision), static_cast<int>(-scale));
     }
-    case Kind::DecFloat:
-        return ColumnType(engine, 0, Kind::DecFloat, engine->digits, 0);
-    default:
-        return ColumnType(engine, 0, engine->kind, 0, 0);
+    case Kind::DecFloat: return ColumnType(engine, 0, Kind::DecFloat, engine->digits, 0);
+    default: return ColumnType(engine, 0, engine->kind, 0, 0);
     }
 }
 
@@ -90,20 +87,14 @@ ColumnType ColumnType::ofColumn(const ColumnInfo& column)
     return ofMessageCodes(column.type, column.subType, column.scale);
 }
 
-ColumnType ColumnType::decFloat(int digits)
-{
-    return of(holding(Kind::DecFloat, digits), 0, 0, 0, 0);
-}
+ColumnType ColumnType::decFloat(int digits) { return of(holding(Kind::DecFloat, digits), 0, 0, 0, 0); }
 
 ColumnType ColumnType::exact(int precision, int scale)
 {
     return of(holding(Kind::Integer, precision), 0, NumericSubType, precision, -scale);
 }
 
-int ColumnType::width() const
-{
-    return engine_ ? engine_->width : 0;
-}
+int ColumnType::width() const { return engine_ ? engine_->width : 0; }
 
 int ColumnType::digitLimit() const
 {
@@ -118,29 +109,17 @@ std::string ColumnType::name() const
         return code_ < 0 ? std::string() : "type " + std::to_string(code_);
     if (isNumericOrDecimal())
         return std::string(kind_ == Kind::Decimal ? "DECIMAL(" : "NUMERIC(") + std::to_string(digitLimit()) + ","
-               + std::to_string(scale_) + ")";
+            + std::to_string(scale_) + ")";
     return engine_->name;
 }
 
-bool ColumnType::isScaledInteger() const
-{
-    return kind_ == Kind::Integer || isNumericOrDecimal();
-}
+bool ColumnType::isScaledInteger() const { return kind_ == Kind::Integer || isNumericOrDecimal(); }
 
-bool ColumnType::isNumericOrDecimal() const
-{
-    return kind_ == Kind::Numeric || kind_ == Kind::Decimal;
-}
+bool ColumnType::isNumericOrDecimal() const { return kind_ == Kind::Numeric || kind_ == Kind::Decimal; }
 
-bool ColumnType::fitsInt64() const
-{
-    return isScaledInteger() && width() <= 8;
-}
+bool ColumnType::fitsInt64() const { return isScaledInteger() && width() <= 8; }
 
-bool ColumnType::isInt64Integer() const
-{
-    return fitsInt64() && scale_ == 0;
-}
+bool ColumnType::isInt64Integer() const { return fitsInt64() && scale_ == 0; }
 
 DataType ColumnType::fieldType() const
 {

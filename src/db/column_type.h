@@ -19,13 +19,13 @@ struct EngineType;  // a row of the table in column_type.cpp
 class ColumnType {
 public:
     enum class Kind {
-        Other,     // no field of the bench shows it: TIME, TIMESTAMP, BOOLEAN, BLOB, types it does not know
-        Integer,   // SMALLINT, INTEGER, BIGINT, INT128 declared as such
-        Numeric,   // NUMERIC(p,s) stored in one of those
-        Decimal,   // DECIMAL(p,s) stored in one of those
+        Other,  // no field of the bench shows it: TIME, TIMESTAMP, BOOLEAN, BLOB, types it does not know
+        Integer,  // SMALLINT, INTEGER, BIGINT, INT128 declared as such
+        Numeric,  // NUMERIC(p,s) stored in one of those
+        Decimal,  // DECIMAL(p,s) stored in one of those
         DecFloat,  // DECFLOAT(16), DECFLOAT(34)
-        Float,     // DOUBLE PRECISION, FLOAT: binary
-        Text,      // CHAR, VARCHAR
+        Float,  // DOUBLE PRECISION, FLOAT: binary
+        Text,  // CHAR, VARCHAR
         Date,
     };
 
@@ -58,11 +58,11 @@ public:
     // "type 28" for a type the bench does not know; empty for no column.
     std::string name() const;
 
-    bool isScaledInteger() const;     // Integer, Numeric or Decimal: an exact scaled integer
+    bool isScaledInteger() const;  // Integer, Numeric or Decimal: an exact scaled integer
     bool isNumericOrDecimal() const;  // declared with digits and decimals
     bool isDecFloat() const { return kind_ == Kind::DecFloat; }
-    bool fitsInt64() const;           // a scaled integer of at most 64 bits: what a BCD field holds
-    bool isInt64Integer() const;      // ... and without decimals: a Largeint field's value, a key to page by
+    bool fitsInt64() const;  // a scaled integer of at most 64 bits: what a BCD field holds
+    bool isInt64Integer() const;  // ... and without decimals: a Largeint field's value, a key to page by
     // The field a query makes for a column of this type; Unknown: it makes none.
     DataType fieldType() const;
 
@@ -70,13 +70,17 @@ public:
 
 private:
     ColumnType(const EngineType* engine, long code, Kind kind, int precision, int scale)
-        : engine_(engine), code_(code), kind_(kind), precision_(precision), scale_(scale)
+        : engine_(engine),
+          code_(code),
+          kind_(kind),
+          precision_(precision),
+          scale_(scale)
     {
     }
     static ColumnType of(const EngineType* engine, long code, long subType, long precision, long scale);
 
     const EngineType* engine_ = nullptr;  // its row; nullptr for a type the bench does not know
-    long code_ = -1;                  // the code it was made from; -1: no column
+    long code_ = -1;  // the code it was made from; -1: no column
     Kind kind_ = Kind::Other;
     int precision_ = 0;
     int scale_ = 0;

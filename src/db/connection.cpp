@@ -62,11 +62,9 @@ std::vector<unsigned char> Connection::parameterBlock(ThrowingStatus& status, bo
         pageSize = request.pageSize;
         charset = request.defaultCharacterSet;
     }
-    const std::string codepage =
-        trimmed(properties_.value("codepage").value_or(clientCodepage_));
+    const std::string codepage = trimmed(properties_.value("codepage").value_or(clientCodepage_));
 
-    Firebird::IXpbBuilder* dpb =
-        client_->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    Firebird::IXpbBuilder* dpb = client_->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0);
     std::vector<unsigned char> block;
     try {
         dpb->insertInt(&status, isc_dpb_sql_dialect, Dialect);
@@ -117,8 +115,8 @@ void Connection::connect()
     const std::string path = serverPath();
     auto* provider = client_->provider();
     attachment_ = createStatement
-                      ? provider->createDatabase(&status, path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data())
-                      : provider->attachDatabase(&status, path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
+        ? provider->createDatabase(&status, path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data())
+        : provider->attachDatabase(&status, path.c_str(), static_cast<unsigned>(dpb.size()), dpb.data());
     if (afterAttach_)
         afterAttach_();
 }
@@ -188,8 +186,8 @@ void Connection::executeImmediate(const std::string& sql)
     ensureConnected();
     Transaction transaction(*this);
     ThrowingStatus status(client());
-    attachment()->execute(&status, transaction.handle(), static_cast<unsigned>(sql.size()), sql.c_str(),
-                          Dialect, nullptr, nullptr, nullptr, nullptr);
+    attachment()->execute(&status, transaction.handle(), static_cast<unsigned>(sql.size()), sql.c_str(), Dialect,
+                          nullptr, nullptr, nullptr, nullptr);
     transaction.commit();
 }
 
@@ -208,8 +206,9 @@ std::unique_ptr<Connection> Connection::another() const
     copy->afterAttach_ = afterAttach_;
     for (const std::string& line : properties_.lines()) {
         const std::string name = trimmed(line.substr(0, line.find('=')));
-        if (!std::equal(name.begin(), name.end(), CreateProperty.begin(), CreateProperty.end(),
-                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); }))
+        if (!std::equal(name.begin(), name.end(), CreateProperty.begin(), CreateProperty.end(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
             copy->properties_.add(line);
     }
     return copy;
@@ -230,11 +229,9 @@ void Connection::cancelOperation() noexcept
 
 Transaction::Transaction(const Connection& connection, Mode mode) : connection_(connection)
 {
-    const unsigned char tpb[] = {isc_tpb_version3,
-                                 static_cast<unsigned char>(mode == Mode::ReadOnly ? isc_tpb_read : isc_tpb_write),
-                                 isc_tpb_read_committed,
-                                 isc_tpb_rec_version,
-                                 isc_tpb_wait};
+    const unsigned char tpb[]
+        = {isc_tpb_version3, static_cast<unsigned char>(mode == Mode::ReadOnly ? isc_tpb_read : isc_tpb_write),
+           isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
     ThrowingStatus status(connection.client());
     handle_ = connection.attachment()->startTransaction(&status, sizeof tpb, tpb);
 }

@@ -58,8 +58,7 @@ std::string environmentValue(const char* name)
 std::string executableDirectory(std::string_view executablePath)
 {
     const auto last = executablePath.find_last_of(DirectorySeparators);
-    std::string directory(last == std::string_view::npos ? std::string_view{}
-                                                         : executablePath.substr(0, last + 1));
+    std::string directory(last == std::string_view::npos ? std::string_view{} : executablePath.substr(0, last + 1));
     if (directory.empty() || (directory.back() != '/' && directory.back() != '\\'))
         directory += Separator;
     return directory;
@@ -75,10 +74,7 @@ std::string clientLibraryPath(std::string_view executablePath)
     return executableDirectory(executablePath) + "fb464/lib/libfbclient.so";
 }
 
-std::string databasePassword()
-{
-    return environmentValue("ISC_PASSWORD");
-}
+std::string databasePassword() { return environmentValue("ISC_PASSWORD"); }
 
 std::string ServerLocation::text() const
 {
@@ -118,8 +114,8 @@ ServerLocation parseServerLocation(std::string_view value, std::string_view sour
     } else {
         at = value.find_first_of("/:");
         if (at == 0)
-            fail("no server name comes first; for a database file on this machine leave "
-                 + std::string(source) + " unset");
+            fail("no server name comes first; for a database file on this machine leave " + std::string(source)
+                 + " unset");
         if (at == std::string_view::npos)
             fail("there is no ':' between the server and the database path");
         location.host = std::string(value.substr(0, at));
@@ -128,16 +124,16 @@ ServerLocation parseServerLocation(std::string_view value, std::string_view sour
         for (char c : location.host)
             if (!isHostNameChar(c))
                 fail("the server name holds '" + std::string(1, c) + "'");
-        if (location.host.size() == 1 && isLetter(location.host[0]) && value[at] == ':'
-            && at + 1 < value.size() && (value[at + 1] == '\\' || value[at + 1] == '/'))
-            fail("this is a drive path on this machine, not a server; for a local file leave "
-                 + std::string(source) + " unset");
+        if (location.host.size() == 1 && isLetter(location.host[0]) && value[at] == ':' && at + 1 < value.size()
+            && (value[at + 1] == '\\' || value[at + 1] == '/'))
+            fail("this is a drive path on this machine, not a server; for a local file leave " + std::string(source)
+                 + " unset");
     }
 
     if (at < value.size() && value[at] == '/') {
         const auto colon = value.find(':', at + 1);
-        const auto port = value.substr(at + 1, colon == std::string_view::npos ? std::string_view::npos
-                                                                               : colon - at - 1);
+        const auto port
+            = value.substr(at + 1, colon == std::string_view::npos ? std::string_view::npos : colon - at - 1);
         if (port.empty())
             fail("the port after '/' is missing");
         long number = 0;
@@ -186,12 +182,10 @@ std::string quotedSqlString(std::string_view value)
     return quoted;
 }
 
-std::string createDatabaseLine(std::string_view databaseName, std::string_view user,
-                               std::string_view password)
+std::string createDatabaseLine(std::string_view databaseName, std::string_view user, std::string_view password)
 {
-    return "CreateNewDatabase=CREATE DATABASE " + quotedSqlString(databaseName) + " USER "
-           + quotedSqlString(user) + " PASSWORD " + quotedSqlString(password)
-           + " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
+    return "CreateNewDatabase=CREATE DATABASE " + quotedSqlString(databaseName) + " USER " + quotedSqlString(user)
+        + " PASSWORD " + quotedSqlString(password) + " PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8";
 }
 
 }  // namespace db

@@ -40,7 +40,7 @@ inline constexpr std::string_view ServerVariable = "NUMBENCH_SERVER";
 
 struct ServerLocation {
     std::string host;  // a name, an IPv4 address, or an IPv6 address in brackets
-    int port = 0;      // 0: the server's own port (3050 unless it was changed)
+    int port = 0;  // 0: the server's own port (3050 unless it was changed)
     std::string path;  // a path on the server, or an alias the server knows
 
     // host[/port]:path again, for messages
@@ -67,7 +67,6 @@ std::string quotedSqlString(std::string_view value);
 // The property line that asks the next connect to create the database:
 // CreateNewDatabase=CREATE DATABASE '<name>' USER '<user>' PASSWORD '<pw>'
 //   PAGE_SIZE 8192 DEFAULT CHARACTER SET UTF8
-std::string createDatabaseLine(std::string_view databaseName, std::string_view user,
-                               std::string_view password);
+std::string createDatabaseLine(std::string_view databaseName, std::string_view user, std::string_view password);
 
 }  // namespace db

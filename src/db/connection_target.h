@@ -16,7 +16,7 @@ class Connection;
 
 struct ConnectionTarget {
     std::string hostName;  // empty: the embedded engine opens `database` itself
-    int port = 0;          // 0: the server's own port
+    int port = 0;  // 0: the server's own port
     std::string database;  // a file here, or a path (or alias) on the server
     std::string user = std::string(DatabaseUser);
     std::string password;  // never logged or shown

@@ -11,7 +11,7 @@ namespace {
 
 class Tokens {
 public:
-    explicit Tokens(std::string_view text) : text_(text) {}
+    explicit Tokens(std::string_view text) : text_(text) { }
 
     bool atEnd()
     {
@@ -25,8 +25,7 @@ public:
         skipBlanks();
         std::string result;
         while (pos_ < text_.size()
-               && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_'
-                   || text_[pos_] == '$'))
+               && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' || text_[pos_] == '$'))
             result += static_cast<char>(std::toupper(static_cast<unsigned char>(text_[pos_++])));
         return result;
     }

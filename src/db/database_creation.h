@@ -57,7 +57,6 @@ struct CreationOptions {
 void createDatabase(Connection& connection, const CreationScripts& scripts, const CreationOptions& options = {});
 
 // The scripts' half alone, on the database the connection names.
-void runCreationScripts(Connection& connection, const CreationScripts& scripts,
-                        const CreationOptions& options = {});
+void runCreationScripts(Connection& connection, const CreationScripts& scripts, const CreationOptions& options = {});
 
 }  // namespace db

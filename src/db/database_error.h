@@ -12,11 +12,13 @@ namespace db {
 class DatabaseError : public std::runtime_error {
 public:
     explicit DatabaseError(const std::string& message, long engineCode = 0)
-        : std::runtime_error(message), engineCodes_(engineCode ? std::vector<long>{engineCode} : std::vector<long>{})
+        : std::runtime_error(message),
+          engineCodes_(engineCode ? std::vector<long>{engineCode} : std::vector<long>{})
     {
     }
     DatabaseError(const std::string& message, std::vector<long> engineCodes)
-        : std::runtime_error(message), engineCodes_(std::move(engineCodes))
+        : std::runtime_error(message),
+          engineCodes_(std::move(engineCodes))
     {
     }
     // The first GDS code of the engine's status vector, 0 for the layer's own errors.
@@ -44,7 +46,7 @@ public:
 // there is nothing more to say.
 class EditKept : public DatabaseError {
 public:
-    EditKept() : DatabaseError("The row stays in edit; nothing was written.") {}
+    EditKept() : DatabaseError("The row stays in edit; nothing was written.") { }
 };
 
 }  // namespace db

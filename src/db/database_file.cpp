@@ -33,8 +33,8 @@ OpenFailure classifyOpenFailure(const DatabaseError& error, const std::string& p
 bool isInUseElsewhere(const DatabaseError& error)
 {
     return error.hasEngineCode(isc_lock_timeout) || error.hasEngineCode(isc_obj_in_use)
-           || error.hasEngineCode(isc_no_meta_update) || error.hasEngineCode(isc_lock_conflict)
-           || error.hasEngineCode(isc_lock_dir_access);
+        || error.hasEngineCode(isc_no_meta_update) || error.hasEngineCode(isc_lock_conflict)
+        || error.hasEngineCode(isc_lock_dir_access);
 }
 
 std::string moveAside(const std::string& path)

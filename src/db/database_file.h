@@ -10,11 +10,11 @@
 namespace db {
 
 enum class OpenFailure {
-    Missing,       // no file at the path: creating one loses nothing
+    Missing,  // no file at the path: creating one loses nothing
     NotADatabase,  // a file the engine cannot read as a database of its own
                    // (corrupt, empty, another on-disk version)
-    Other,         // anything else: the client or engine, rights, a lock,
-                   // the login; the file itself may be perfectly good
+    Other,  // anything else: the client or engine, rights, a lock,
+            // the login; the file itself may be perfectly good
 };
 
 // Classifies `error`, raised by attaching the database file at `path`.

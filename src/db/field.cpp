@@ -66,10 +66,7 @@ std::byte* Field::writableBuffer()
     return dataSet_->writableBuffer(*this);
 }
 
-void Field::changed()
-{
-    dataSet_->fieldValueChanged(*this);
-}
+void Field::changed() { dataSet_->fieldValueChanged(*this); }
 
 void Field::layoutChanged()
 {
@@ -83,15 +80,9 @@ bool Field::isNullAt(int row) const
     return !buffer || ValueCodec::isNull(*column_, buffer);
 }
 
-FieldValue Field::valueAt(int row) const
-{
-    return valueIn(rowBuffer(row));
-}
+FieldValue Field::valueAt(int row) const { return valueIn(rowBuffer(row)); }
 
-std::string Field::displayTextAt(int row) const
-{
-    return displayTextIn(rowBuffer(row));
-}
+std::string Field::displayTextAt(int row) const { return displayTextIn(rowBuffer(row)); }
 
 FieldValue Field::valueIn(const std::byte* buffer) const
 {
@@ -113,10 +104,7 @@ bool Field::isNull() const
     return !buffer || ValueCodec::isNull(*column_, buffer);
 }
 
-FieldValue Field::value() const
-{
-    return isNull() ? FieldValue{} : read(currentBuffer());
-}
+FieldValue Field::value() const { return isNull() ? FieldValue{} : read(currentBuffer()); }
 
 std::string Field::displayText(const numeric::FormatSettings& fs) const
 {
@@ -186,10 +174,7 @@ bool FloatField::accepts(const ColumnInfo& column) const
     return ColumnType::ofColumn(column).fieldType() == DataType::Float;
 }
 
-double FloatField::asDouble() const
-{
-    return isNull() ? 0.0 : codec().readDouble(column(), currentBuffer());
-}
+double FloatField::asDouble() const { return isNull() ? 0.0 : codec().readDouble(column(), currentBuffer()); }
 
 void FloatField::setAsDouble(double value)
 {
@@ -197,10 +182,7 @@ void FloatField::setAsDouble(double value)
     changed();
 }
 
-FieldValue FloatField::read(const std::byte* buffer) const
-{
-    return codec().readDouble(column(), buffer);
-}
+FieldValue FloatField::read(const std::byte* buffer) const { return codec().readDouble(column(), buffer); }
 
 std::string FloatField::text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const
 {
@@ -219,20 +201,11 @@ void FloatField::assignText(std::byte* buffer, std::string_view text, const nume
 
 // ---------------------------------------------------------------- DecimalField
 
-bool DecimalField::accepts(const ColumnInfo& column) const
-{
-    return ColumnType::ofColumn(column).isScaledInteger();
-}
+bool DecimalField::accepts(const ColumnInfo& column) const { return ColumnType::ofColumn(column).isScaledInteger(); }
 
-bool BCDField::accepts(const ColumnInfo& column) const
-{
-    return ColumnType::ofColumn(column).fitsInt64();
-}
+bool BCDField::accepts(const ColumnInfo& column) const { return ColumnType::ofColumn(column).fitsInt64(); }
 
-int DecimalField::decimals() const
-{
-    return bound() ? -column().scale : size_;
-}
+int DecimalField::decimals() const { return bound() ? -column().scale : size_; }
 
 numeric::Decimal DecimalField::asDecimal() const
 {
@@ -246,10 +219,7 @@ void DecimalField::setAsDecimal(const numeric::Decimal& value)
     changed();
 }
 
-FieldValue DecimalField::read(const std::byte* buffer) const
-{
-    return ValueCodec::readDecimal(column(), buffer);
-}
+FieldValue DecimalField::read(const std::byte* buffer) const { return ValueCodec::readDecimal(column(), buffer); }
 
 std::string DecimalField::text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const
 {
@@ -268,15 +238,9 @@ void DecimalField::assignText(std::byte* buffer, std::string_view text, const nu
 
 // ---------------------------------------------------------------- LargeintField
 
-bool LargeintField::accepts(const ColumnInfo& column) const
-{
-    return ColumnType::ofColumn(column).isInt64Integer();
-}
+bool LargeintField::accepts(const ColumnInfo& column) const { return ColumnType::ofColumn(column).isInt64Integer(); }
 
-std::int64_t LargeintField::asInt64() const
-{
-    return isNull() ? 0 : ValueCodec::readInt64(column(), currentBuffer());
-}
+std::int64_t LargeintField::asInt64() const { return isNull() ? 0 : ValueCodec::readInt64(column(), currentBuffer()); }
 
 void LargeintField::setAsInt64(std::int64_t value)
 {
@@ -284,10 +248,7 @@ void LargeintField::setAsInt64(std::int64_t value)
     changed();
 }
 
-FieldValue LargeintField::read(const std::byte* buffer) const
-{
-    return ValueCodec::readInt64(column(), buffer);
-}
+FieldValue LargeintField::read(const std::byte* buffer) const { return ValueCodec::readInt64(column(), buffer); }
 
 std::string LargeintField::text(const std::byte* buffer, bool, const numeric::FormatSettings&) const
 {
@@ -326,10 +287,7 @@ void StringField::setAsString(std::string_view value)
     changed();
 }
 
-FieldValue StringField::read(const std::byte* buffer) const
-{
-    return ValueCodec::readString(column(), buffer);
-}
+FieldValue StringField::read(const std::byte* buffer) const { return ValueCodec::readString(column(), buffer); }
 
 std::string StringField::text(const std::byte* buffer, bool, const numeric::FormatSettings&) const
 {
@@ -348,10 +306,7 @@ bool DateField::accepts(const ColumnInfo& column) const
     return ColumnType::ofColumn(column).kind() == ColumnType::Kind::Date;
 }
 
-Date DateField::asDate() const
-{
-    return isNull() ? Date{} : codec().readDate(column(), currentBuffer());
-}
+Date DateField::asDate() const { return isNull() ? Date{} : codec().readDate(column(), currentBuffer()); }
 
 void DateField::setAsDate(const Date& value)
 {
@@ -359,10 +314,7 @@ void DateField::setAsDate(const Date& value)
     changed();
 }
 
-FieldValue DateField::read(const std::byte* buffer) const
-{
-    return codec().readDate(column(), buffer);
-}
+FieldValue DateField::read(const std::byte* buffer) const { return codec().readDate(column(), buffer); }
 
 std::string DateField::text(const std::byte* buffer, bool, const numeric::FormatSettings&) const
 {
@@ -382,8 +334,8 @@ void DateField::assignText(std::byte* buffer, std::string_view text, const numer
     Date date;
     char extra = 0;
     const std::string copy(text);
-    if (std::sscanf(copy.c_str(), "%d-%d-%d%c", &date.year, &date.month, &date.day, &extra) != 3
-        || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31 || date.year < 1 || date.year > 9999)
+    if (std::sscanf(copy.c_str(), "%d-%d-%d%c", &date.year, &date.month, &date.day, &extra) != 3 || date.month < 1
+        || date.month > 12 || date.day < 1 || date.day > 31 || date.year < 1 || date.year > 9999)
         throw DatabaseError("\"" + copy + "\" is not a valid date (YYYY-MM-DD) for field " + fieldName());
     codec().writeDate(column(), buffer, date);
 }

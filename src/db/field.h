@@ -87,7 +87,7 @@ public:
     const ColumnInfo& column() const;
 
 protected:
-    Field(std::string fieldName, DataType dataType) : fieldName_(std::move(fieldName)), dataType_(dataType) {}
+    Field(std::string fieldName, DataType dataType) : fieldName_(std::move(fieldName)), dataType_(dataType) { }
 
     virtual FieldValue read(const std::byte* buffer) const = 0;
     virtual std::string text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const = 0;
@@ -137,7 +137,10 @@ public:
 
 protected:
     NumericField(std::string fieldName, DataType dataType, int precision)
-        : Field(std::move(fieldName), dataType), precision_(precision) {}
+        : Field(std::move(fieldName), dataType),
+          precision_(precision)
+    {
+    }
     virtual int decimals() const { return 0; }
 
 private:
@@ -149,7 +152,7 @@ private:
 // DECFLOAT (and DOUBLE) columns as doubles.
 class FloatField : public NumericField {
 public:
-    explicit FloatField(std::string fieldName) : NumericField(std::move(fieldName), DataType::Float, 15) {}
+    explicit FloatField(std::string fieldName) : NumericField(std::move(fieldName), DataType::Float, 15) { }
     double asDouble() const;
     void setAsDouble(double value);
     bool accepts(const ColumnInfo& column) const override;
@@ -174,7 +177,10 @@ public:
 
 protected:
     DecimalField(std::string fieldName, DataType dataType, int precision, int size)
-        : NumericField(std::move(fieldName), dataType, precision), size_(size) {}
+        : NumericField(std::move(fieldName), dataType, precision),
+          size_(size)
+    {
+    }
     int decimals() const override;
     FieldValue read(const std::byte* buffer) const override;
     std::string text(const std::byte* buffer, bool forEdit, const numeric::FormatSettings& fs) const override;
@@ -186,20 +192,20 @@ private:
 
 class BCDField : public DecimalField {
 public:
-    explicit BCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::BCD, 18, 4) {}
+    explicit BCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::BCD, 18, 4) { }
     bool accepts(const ColumnInfo& column) const override;
     numeric::FieldKind kind() const override { return numeric::FieldKind::Bcd; }
 };
 
 class FMTBCDField : public DecimalField {
 public:
-    explicit FMTBCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::FMTBcd, 38, 0) {}
+    explicit FMTBCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::FMTBcd, 38, 0) { }
     numeric::FieldKind kind() const override { return numeric::FieldKind::FmtBcd; }
 };
 
 class LargeintField : public Field {
 public:
-    explicit LargeintField(std::string fieldName) : Field(std::move(fieldName), DataType::Largeint) {}
+    explicit LargeintField(std::string fieldName) : Field(std::move(fieldName), DataType::Largeint) { }
     std::int64_t asInt64() const;
     void setAsInt64(std::int64_t value);
     bool accepts(const ColumnInfo& column) const override;
@@ -214,7 +220,7 @@ protected:
 
 class StringField : public Field {
 public:
-    explicit StringField(std::string fieldName) : Field(std::move(fieldName), DataType::String) {}
+    explicit StringField(std::string fieldName) : Field(std::move(fieldName), DataType::String) { }
     int size() const { return size_; }
     void setSize(int value) { size_ = value; }
     std::string asString() const;
@@ -233,7 +239,7 @@ private:
 // Dates as year-month-day; shown and typed as YYYY-MM-DD.
 class DateField : public Field {
 public:
-    explicit DateField(std::string fieldName) : Field(std::move(fieldName), DataType::Date) {}
+    explicit DateField(std::string fieldName) : Field(std::move(fieldName), DataType::Date) { }
     Date asDate() const;
     void setAsDate(const Date& value);
     bool accepts(const ColumnInfo& column) const override;

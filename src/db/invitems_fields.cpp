@@ -14,8 +14,7 @@ FloatField& floatField(Query& query, const char* name, bool currency)
     return field;
 }
 
-template <typename F>
-F& decimalField(Query& query, const char* name, int precision, int size)
+template <typename F> F& decimalField(Query& query, const char* name, int precision, int size)
 {
     auto& field = query.addField<F>(name);
     field.setPrecision(precision);

@@ -81,8 +81,7 @@ KeyedRows::KeyedRows(const Connection& connection, std::string sql, const Messag
 KeyedRows::~KeyedRows() = default;
 
 std::unique_ptr<KeyedRows> KeyedRows::open(const Connection& connection, const Transaction& transaction,
-                                           std::string sql, const MessageLayout& layout, size_t stride,
-                                           int keyColumn)
+                                           std::string sql, const MessageLayout& layout, size_t stride, int keyColumn)
 {
     std::unique_ptr<KeyedRows> rows(new KeyedRows(connection, std::move(sql), layout, stride, keyColumn));
     const std::string key = rows->keyName();
@@ -93,8 +92,8 @@ std::unique_ptr<KeyedRows> KeyedRows::open(const Connection& connection, const T
                                                 rows->derivedSql("*", " WHERE " + key + " IN (" + marks + ")"));
     if (rows->byKeys_->output().size() != layout.size())
         return nullptr;
-    const std::string range = " WHERE " + key + " >= CAST(? AS BIGINT) AND " + key + " <= CAST(? AS BIGINT) ORDER BY "
-                              + key + " ROWS ?";
+    const std::string range
+        = " WHERE " + key + " >= CAST(? AS BIGINT) AND " + key + " <= CAST(? AS BIGINT) ORDER BY " + key + " ROWS ?";
     rows->byRange_ = std::make_unique<Statement>(connection, transaction, rows->derivedSql("*", range));
     rows->keysInRange_ = std::make_unique<Statement>(connection, transaction, rows->derivedSql(key, range));
     rows->countAnew(CountedAtOnce);
@@ -107,17 +106,14 @@ std::string KeyedRows::derivedSql(const std::string& select, const std::string& 
     return "SELECT " + select + " FROM (\n" + sql_ + "\n) QUERY_ROWS" + tail;
 }
 
-std::string KeyedRows::keyName() const
-{
-    return quotedIdentifier(layout_.columns()[keyColumn_].name, true);
-}
+std::string KeyedRows::keyName() const { return quotedIdentifier(layout_.columns()[keyColumn_].name, true); }
 
 std::string KeyedRows::orderBySql() const
 {
     std::string order = " ORDER BY ";
     if (arrangement_.orderField)
         order += quotedIdentifier(arrangement_.orderField->column().name, true)
-                 + (arrangement_.descending ? " DESC NULLS LAST, " : " ASC NULLS FIRST, ");
+            + (arrangement_.descending ? " DESC NULLS LAST, " : " ASC NULLS FIRST, ");
     return order + keyName();
 }
 
@@ -151,7 +147,8 @@ void KeyedRows::countAnew(size_t atLeast)
         // gone meanwhile is known by its key
         const size_t rows = keys_.count();
         if (rows > 0
-            && static_cast<std::uint64_t>(keys_.lastAdded()) - static_cast<std::uint64_t>(keys_.anchorAt(0)) == rows - 1)
+            && static_cast<std::uint64_t>(keys_.lastAdded()) - static_cast<std::uint64_t>(keys_.anchorAt(0))
+                == rows - 1)
             keys_.dense(keys_.anchorAt(0), rows);
         keys_.shrinkToFit();
         return;
@@ -159,10 +156,10 @@ void KeyedRows::countAnew(size_t atLeast)
     const std::string key = keyName();
     background_ = std::make_unique<BackgroundCount>(
         connection_,
-        BackgroundCount::Query{derivedSql("COUNT(*)"),
-                               derivedSql("FIRST 1 " + key, " WHERE " + key + " < CAST(? AS BIGINT) OR " + key
-                                                                + " > CAST(? AS BIGINT)"),
-                               derivedSql(key, " WHERE " + key + " > CAST(? AS BIGINT) ORDER BY " + key)},
+        BackgroundCount::Query{
+            derivedSql("COUNT(*)"),
+            derivedSql("FIRST 1 " + key, " WHERE " + key + " < CAST(? AS BIGINT) OR " + key + " > CAST(? AS BIGINT)"),
+            derivedSql(key, " WHERE " + key + " > CAST(? AS BIGINT) ORDER BY " + key)},
         keys_.anchorAt(0), keys_.lastAdded());
     countMore(atLeast, {});
 }

@@ -35,8 +35,7 @@ public:
     // `layout`, its first rows counted; nullptr when the rows cannot be read
     // by key (the engine describes them otherwise when filtered by key).
     static std::unique_ptr<KeyedRows> open(const Connection& connection, const Transaction& transaction,
-                                           std::string sql, const MessageLayout& layout, size_t stride,
-                                           int keyColumn);
+                                           std::string sql, const MessageLayout& layout, size_t stride, int keyColumn);
     ~KeyedRows() override;
 
     size_t count() const override { return keys_.count(); }
@@ -64,8 +63,7 @@ public:
 private:
     struct KeyRead;
 
-    KeyedRows(const Connection& connection, std::string sql, const MessageLayout& layout, size_t stride,
-              int keyColumn);
+    KeyedRows(const Connection& connection, std::string sql, const MessageLayout& layout, size_t stride, int keyColumn);
     std::string derivedSql(const std::string& select, const std::string& tail = {}) const;
     std::string keyName() const;
     std::string orderBySql() const;
@@ -96,10 +94,10 @@ private:
     RowArrangement arrangement_;
     RowKeys keys_;
     mutable RowPages pages_;
-    std::unique_ptr<Statement> byKeys_;       // a page of listed rows: WHERE key IN (64 keys)
-    std::unique_ptr<Statement> byRange_;      // a page of anchored rows: WHERE key BETWEEN
+    std::unique_ptr<Statement> byKeys_;  // a page of listed rows: WHERE key IN (64 keys)
+    std::unique_ptr<Statement> byRange_;  // a page of anchored rows: WHERE key BETWEEN
     std::unique_ptr<Statement> keysInRange_;  // the keys alone of an anchored page
-    std::unique_ptr<KeyRead> keyRead_;        // the keys still coming, a slice at a time
+    std::unique_ptr<KeyRead> keyRead_;  // the keys still coming, a slice at a time
     std::unique_ptr<BackgroundCount> background_;  // or on a thread of their own
 };
 

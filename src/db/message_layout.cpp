@@ -23,8 +23,7 @@ MetadataRef::~MetadataRef()
         metadata_->release();
 }
 
-MessageLayout::MessageLayout(const ClientLibrary& client, Firebird::IMessageMetadata* adopted)
-    : metadata_(adopted)
+MessageLayout::MessageLayout(const ClientLibrary& client, Firebird::IMessageMetadata* adopted) : metadata_(adopted)
 {
     ThrowingStatus status(client);
     const unsigned count = adopted->getCount(&status);
@@ -49,8 +48,8 @@ MessageLayout::MessageLayout(const ClientLibrary& client, Firebird::IMessageMeta
 MessageLayout MessageLayout::ofColumns(const ClientLibrary& client, const std::vector<ColumnInfo>& columns)
 {
     ThrowingStatus status(client);
-    Firebird::IMetadataBuilder* builder =
-        client.master()->getMetadataBuilder(&status, static_cast<unsigned>(columns.size()));
+    Firebird::IMetadataBuilder* builder
+        = client.master()->getMetadataBuilder(&status, static_cast<unsigned>(columns.size()));
     Firebird::IMessageMetadata* metadata = nullptr;
     try {
         for (unsigned i = 0; i < columns.size(); ++i) {

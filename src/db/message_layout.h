@@ -12,12 +12,12 @@
 namespace db {
 
 struct ColumnInfo {
-    std::string name;       // column name as the engine reports it
-    std::string relation;   // table it comes from, empty for expressions
-    unsigned type = 0;      // SQL_* code without the nullable bit
+    std::string name;  // column name as the engine reports it
+    std::string relation;  // table it comes from, empty for expressions
+    unsigned type = 0;  // SQL_* code without the nullable bit
     int subType = 0;
-    unsigned length = 0;    // bytes of the value (VARCHAR: without the length word)
-    int scale = 0;          // negative: decimals of a scaled integer
+    unsigned length = 0;  // bytes of the value (VARCHAR: without the length word)
+    int scale = 0;  // negative: decimals of a scaled integer
     unsigned charSet = 0;
     unsigned offset = 0;
     unsigned nullOffset = 0;
@@ -28,7 +28,7 @@ struct ColumnInfo {
 class MetadataRef {
 public:
     MetadataRef() = default;
-    explicit MetadataRef(Firebird::IMessageMetadata* adopted) : metadata_(adopted) {}
+    explicit MetadataRef(Firebird::IMessageMetadata* adopted) : metadata_(adopted) { }
     MetadataRef(const MetadataRef& other);
     MetadataRef& operator=(MetadataRef other);
     ~MetadataRef();

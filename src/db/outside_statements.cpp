@@ -25,15 +25,9 @@ std::vector<std::string> tokenTexts(std::string_view statement, const std::vecto
             texts.push_back(std::move(word));
             break;
         }
-        case ScriptToken::Kind::Text:
-            texts.emplace_back("'");
-            break;
-        case ScriptToken::Kind::QuotedName:
-            texts.emplace_back("\"");
-            break;
-        case ScriptToken::Kind::Other:
-            texts.emplace_back(statement.substr(token.offset, token.length));
-            break;
+        case ScriptToken::Kind::Text: texts.emplace_back("'"); break;
+        case ScriptToken::Kind::QuotedName: texts.emplace_back("\""); break;
+        case ScriptToken::Kind::Other: texts.emplace_back(statement.substr(token.offset, token.length)); break;
         }
     }
     return texts;

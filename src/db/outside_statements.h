@@ -19,8 +19,8 @@ namespace db {
 
 struct OutsideReach {
     std::string statement;  // the words that say what the statement is: "CREATE SHADOW"
-    std::string reaches;    // what it reaches, for the user: "makes a shadow file"
-    size_t offset = 0;      // where its code starts (after any leading comment)
+    std::string reaches;  // what it reaches, for the user: "makes a shadow file"
+    size_t offset = 0;  // where its code starts (after any leading comment)
 };
 
 // What the statement reaches outside its database, or nothing when it stays
@@ -29,8 +29,8 @@ struct OutsideReach {
 std::optional<OutsideReach> outsideReach(std::string_view statement);
 
 struct OutsideStatement {
-    int line = 0;          // of the script, where the statement's code starts
-    std::string text;      // that line's code, from the statement's start
+    int line = 0;  // of the script, where the statement's code starts
+    std::string text;  // that line's code, from the statement's start
     OutsideReach reach;
 };
 

@@ -15,7 +15,7 @@ struct PendingRow {
     Op op = Op::Update;
     std::vector<std::byte> buffer;  // the row as typed
     std::vector<std::byte> origin;  // an update's row as it was when the edit began
-    std::vector<bool> changed;      // by column of the row's layout
+    std::vector<bool> changed;  // by column of the row's layout
 
     bool modified() const { return std::find(changed.begin(), changed.end(), true) != changed.end(); }
 };

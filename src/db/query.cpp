@@ -25,19 +25,15 @@ std::unique_ptr<Field> defaultFieldFor(const ColumnInfo& column)
     case DataType::FMTBcd: return std::make_unique<FMTBCDField>(column.name);
     case DataType::BCD: return std::make_unique<BCDField>(column.name);
     case DataType::Largeint: return std::make_unique<LargeintField>(column.name);
-    default:
-        return nullptr;  // types the bench has no field for are left out
+    default: return nullptr;  // types the bench has no field for are left out
     }
 }
 
-bool isIntegerKey(const ColumnInfo& column)
-{
-    return ColumnType::ofColumn(column).isInt64Integer();
-}
+bool isIntegerKey(const ColumnInfo& column) { return ColumnType::ofColumn(column).isInt64Integer(); }
 
 }  // namespace
 
-Query::Query(std::string name) : name_(std::move(name)) {}
+Query::Query(std::string name) : name_(std::move(name)) { }
 
 Query::~Query()
 {
@@ -224,8 +220,8 @@ void Query::bindFields()
         const ColumnInfo& column = columns[static_cast<size_t>(index)];
         if (!field->accepts(column))
             fail("Type mismatch for field '" + field->fieldName() + "': the column's type "
-                 + std::to_string(column.type) + " (scale " + std::to_string(column.scale)
-                 + ") cannot be shown as " + std::string(fieldTypeName(field->dataType())));
+                 + std::to_string(column.type) + " (scale " + std::to_string(column.scale) + ") cannot be shown as "
+                 + std::string(fieldTypeName(field->dataType())));
         const ColumnDescription* described = table_.column(column.name);
         field->bindColumn(&column, &*codec_, described ? described->type : ColumnType::ofColumn(column));
     }
@@ -246,10 +242,7 @@ void Query::close()
         fields_.clear();
 }
 
-void Query::connectionClosing()
-{
-    close();
-}
+void Query::connectionClosing() { close(); }
 
 // ---------------------------------------------------------------- counting
 
@@ -281,10 +274,7 @@ void Query::countUpTo(size_t count)
     announceCounted();
 }
 
-void Query::readAllKeys()
-{
-    countUpTo(SIZE_MAX);
-}
+void Query::readAllKeys() { countUpTo(SIZE_MAX); }
 
 // ---------------------------------------------------------------- every row
 
@@ -404,10 +394,7 @@ const std::byte* Query::rowBuffer(int index) const
     return rows_->row(static_cast<size_t>(index));
 }
 
-const std::byte* Query::currentBuffer() const
-{
-    return rowBuffer(current_);
-}
+const std::byte* Query::currentBuffer() const { return rowBuffer(current_); }
 
 std::byte* Query::writableBuffer(const Field& field)
 {
@@ -439,10 +426,7 @@ std::vector<const Field*> Query::changedFields() const
     return changed;
 }
 
-void Query::fieldLayoutChanged(const Field& field)
-{
-    notify(DataEvent::LayoutChanged, &field);
-}
+void Query::fieldLayoutChanged(const Field& field) { notify(DataEvent::LayoutChanged, &field); }
 
 // ---------------------------------------------------------------- editing
 
@@ -457,7 +441,9 @@ void Query::edit()
         return;
     }
     const std::byte* shown = rows_->row(static_cast<size_t>(current_));
-    pending_ = PendingRow{PendingRow::Op::Update, {shown, shown + stride_}, {shown, shown + stride_},
+    pending_ = PendingRow{PendingRow::Op::Update,
+                          {shown, shown + stride_},
+                          {shown, shown + stride_},
                           std::vector<bool>(layout_.columns().size(), false)};
     notify(DataEvent::StateChanged);
 }
@@ -481,7 +467,9 @@ void Query::append()
 
 void Query::beginInsert(size_t at)
 {
-    PendingRow row{PendingRow::Op::Insert, std::vector<std::byte>(stride_, std::byte{0}), {},
+    PendingRow row{PendingRow::Op::Insert,
+                   std::vector<std::byte>(stride_, std::byte{0}),
+                   {},
                    std::vector<bool>(layout_.columns().size(), false)};
     for (const auto& column : layout_.columns())
         ValueCodec::setNull(column, row.buffer.data(), true);
@@ -549,11 +537,8 @@ bool Query::writeUpdate()
             // over what the table holds now; a write in between is asked about again
             pending_->origin = conflict.stored;
             continue;
-        case ConflictChoice::Reload:
-            reloadRow(conflict);
-            return false;
-        case ConflictChoice::KeepEditing:
-            throw EditKept();
+        case ConflictChoice::Reload: reloadRow(conflict); return false;
+        case ConflictChoice::KeepEditing: throw EditKept();
         }
     }
 }
@@ -562,12 +547,12 @@ Query::ConflictChoice Query::resolveConflict(const RowConflict& conflict) const
 {
     if (conflictResolver_)
         return conflictResolver_(conflict);
-    const std::string what = conflict.write == RowConflict::Write::Update ? "your changes were not written"
-                                                                           : "it was not deleted";
+    const std::string what
+        = conflict.write == RowConflict::Write::Update ? "your changes were not written" : "it was not deleted";
     throw RowConflictError(
         "The row " + currentRowName() + " of " + table_.table
-        + (conflict.gone() ? " was deleted by another user" : " was changed by another user since you read it")
-        + "; " + what + ". Cancel to see the row as it is now.");
+        + (conflict.gone() ? " was deleted by another user" : " was changed by another user since you read it") + "; "
+        + what + ". Cancel to see the row as it is now.");
 }
 
 void Query::reloadRow(const RowConflict& conflict)

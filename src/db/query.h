@@ -58,8 +58,7 @@ public:
     // Persistent fields: when any are added, the query shows exactly these
     // (bound to their columns by name at open); otherwise it makes one field
     // per column.
-    template <typename F>
-    F& addField(std::string fieldName)
+    template <typename F> F& addField(std::string fieldName)
     {
         auto field = std::make_unique<F>(std::move(fieldName));
         F& added = *field;
@@ -160,8 +159,8 @@ public:
         bool gone() const { return stored.empty(); }
     };
     enum class ConflictChoice {
-        Overwrite,    // write anyway over what the table holds now (not for a row that is gone)
-        Reload,       // give up the write and show the row as the table holds it
+        Overwrite,  // write anyway over what the table holds now (not for a row that is gone)
+        Reload,  // give up the write and show the row as the table holds it
         KeepEditing,  // write nothing and stay in edit (EditKept is thrown)
     };
     using ConflictResolver = std::function<ConflictChoice(const RowConflict&)>;
@@ -236,14 +235,14 @@ private:
 
     std::optional<ValueCodec> codec_;
     MessageLayout layout_;
-    TableDescription table_;             // the one table all columns come from
-    std::vector<int> keyColumns_;        // primary key columns of that table
+    TableDescription table_;  // the one table all columns come from
+    std::vector<int> keyColumns_;  // primary key columns of that table
     size_t stride_ = 0;
-    std::unique_ptr<RowSource> rows_;    // while open
+    std::unique_ptr<RowSource> rows_;  // while open
     bool keyed_ = false;
     std::unique_ptr<RowWriter> writer_;  // while open, for a table with a key
     RowArrangement arrangement_;
-    size_t shown_ = 0;                   // rows announced to observers
+    size_t shown_ = 0;  // rows announced to observers
     std::chrono::steady_clock::time_point lastAnnounced_;
     RowChange lastChange_;
     int current_ = -1;

@@ -66,10 +66,7 @@ void RowKeys::shrinkToFit()
     anchors_.shrink_to_fit();
 }
 
-size_t RowKeys::standardRows(size_t page) const
-{
-    return page + 1 < pageCount() ? PageRows : lastPageRows_;
-}
+size_t RowKeys::standardRows(size_t page) const { return page + 1 < pageCount() ? PageRows : lastPageRows_; }
 
 size_t RowKeys::count() const
 {

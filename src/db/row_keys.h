@@ -38,8 +38,8 @@ public:
     // A page of the anchored form: where its rows are and how to read them.
     struct Range {
         std::int64_t from = 0;  // its first key
-        std::int64_t to = 0;    // up to this key, inclusive
-        size_t rows = 0;        // how many it holds
+        std::int64_t to = 0;  // up to this key, inclusive
+        size_t rows = 0;  // how many it holds
     };
     // Where one shown row is: its anchored page and its place on it, and its
     // key when known without reading (listed, or on a page without a gap).
@@ -122,10 +122,10 @@ private:
     std::pair<size_t, size_t> pageFor(size_t position) const;
 
     bool anchored_ = false;
-    std::vector<std::int64_t> keys_;      // listed form
-    size_t densePages_ = 0;               // anchored form: pages of keys without a gap,
-    std::int64_t denseFrom_ = 0;          //   from this key on
-    std::vector<std::int64_t> anchors_;   // and after them, each page's first key
+    std::vector<std::int64_t> keys_;  // listed form
+    size_t densePages_ = 0;  // anchored form: pages of keys without a gap,
+    std::int64_t denseFrom_ = 0;  //   from this key on
+    std::vector<std::int64_t> anchors_;  // and after them, each page's first key
     size_t lastPageRows_ = 0;
     std::int64_t lastAdded_ = NoKey;
     std::map<size_t, std::vector<std::int64_t>> listedPages_;

@@ -41,7 +41,7 @@ public:
     virtual bool countPending() const { return false; }
     // Counts more until there are `upTo` rows, the rows run out or `deadline`
     // passes; new rows come after the last.
-    virtual void countMore(size_t /*upTo*/, Deadline /*deadline*/) {}
+    virtual void countMore(size_t /*upTo*/, Deadline /*deadline*/) { }
     // Whether they are counted on another thread, so that asking for them
     // more often than now and then only costs this one.
     virtual bool countsElsewhere() const { return false; }

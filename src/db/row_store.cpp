@@ -35,7 +35,10 @@ RowStore::Chunk::Chunk(size_t rowCount, size_t byteCount) : rows(rowCount), byte
 }
 
 RowStore::Chunk::Chunk(Chunk&& other) noexcept
-    : memory(std::exchange(other.memory, nullptr)), rows(other.rows), bytes(other.bytes), mapped(other.mapped)
+    : memory(std::exchange(other.memory, nullptr)),
+      rows(other.rows),
+      bytes(other.bytes),
+      mapped(other.mapped)
 {
 }
 
@@ -49,7 +52,7 @@ RowStore::Chunk::~Chunk()
         std::free(memory);
 }
 
-RowStore::RowStore(size_t rowSize) : rowSize_(std::max<size_t>(rowSize, 1)) {}
+RowStore::RowStore(size_t rowSize) : rowSize_(std::max<size_t>(rowSize, 1)) { }
 
 void RowStore::addChunk()
 {
@@ -90,7 +93,7 @@ void RowStore::erase(size_t index)
 
 // ---------------------------------------------------------------- RowPages
 
-RowPages::RowPages(size_t rowSize) : rowSize_(std::max<size_t>(rowSize, 1)) {}
+RowPages::RowPages(size_t rowSize) : rowSize_(std::max<size_t>(rowSize, 1)) { }
 
 std::byte* RowPages::find(size_t number)
 {
@@ -130,10 +133,7 @@ void RowPages::forgetFrom(size_t position)
     pages_.remove_if([&](const Page& page) { return page.number >= position / PageRows; });
 }
 
-size_t RowPages::bytesHeld() const
-{
-    return pages_.size() * (PageRows * rowSize_ + sizeof(Page));
-}
+size_t RowPages::bytesHeld() const { return pages_.size() * (PageRows * rowSize_ + sizeof(Page)); }
 
 size_t RowStore::bytesHeld() const
 {

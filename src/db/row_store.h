@@ -71,8 +71,7 @@ public:
     // The row at `position`; `load(first, count, page)` fills rows first..
     // first+count-1 into `page` (count * rowSize() bytes) when its page is
     // not held.
-    template <typename Load>
-    std::byte* row(size_t position, Load&& load);
+    template <typename Load> std::byte* row(size_t position, Load&& load);
     // The row if its page is held, else nullptr.
     std::byte* heldRow(size_t position) const;
     // Positions moved or rows changed underneath: everything is read again.
@@ -95,8 +94,7 @@ private:
     std::list<Page> pages_;  // most recently used first
 };
 
-template <typename Load>
-std::byte* RowPages::row(size_t position, Load&& load)
+template <typename Load> std::byte* RowPages::row(size_t position, Load&& load)
 {
     const size_t number = position / PageRows;
     if (std::byte* page = find(number))

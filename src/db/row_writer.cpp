@@ -47,8 +47,8 @@ std::vector<std::byte> RowWriter::insert(const std::byte* row)
         given.push_back(column);
     }
     const std::string sql = "INSERT INTO " + quotedIdentifier(table_, true)
-                            + (given.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")")
-                            + " RETURNING " + allColumns();
+        + (given.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + marks + ")") + " RETURNING "
+        + allColumns();
     Transaction transaction(connection_);
     Prepared& write = prepared(transaction, sql, given);
     const MessageLayout& params = write.parameters;
@@ -78,7 +78,7 @@ RowWriter::Written RowWriter::update(const PendingRow& pending)
     // another user's write to a column this edit changes is not overwritten
     // unseen: those columns must still hold what they held when it began
     const std::string sql = "UPDATE " + quotedIdentifier(table_, true) + " SET " + assignments + " WHERE " + where
-                            + unchangedSql(assigned) + " RETURNING " + allColumns();
+        + unchangedSql(assigned) + " RETURNING " + allColumns();
     std::vector<ColumnInfo> given = assigned;
     given.insert(given.end(), keys.begin(), keys.end());
     given.insert(given.end(), assigned.begin(), assigned.end());
@@ -89,8 +89,8 @@ RowWriter::Written RowWriter::update(const PendingRow& pending)
     const MessageLayout& params = write.parameters;
     std::vector<std::byte> in(params.size());
     for (size_t i = 0; i < given.size(); ++i)
-        copyValue(given[i], i < assigned.size() ? pending.buffer.data() : pending.origin.data(),
-                  params.columns()[i], in.data());
+        copyValue(given[i], i < assigned.size() ? pending.buffer.data() : pending.origin.data(), params.columns()[i],
+                  in.data());
     write.statement.execute(transaction, in.data(), written.stored.data(), &params, &layout_);
     written.matched = write.statement.affectedRecords() != 0;
     if (!written.matched)
@@ -107,7 +107,8 @@ bool RowWriter::remove(const std::byte* seen)
     for (const ColumnInfo& column : layout_.columns())
         if (column.type != SQL_BLOB && column.type != SQL_ARRAY)
             compared.push_back(column);
-    const std::string sql = "DELETE FROM " + quotedIdentifier(table_, true) + " WHERE " + where + unchangedSql(compared);
+    const std::string sql
+        = "DELETE FROM " + quotedIdentifier(table_, true) + " WHERE " + where + unchangedSql(compared);
     std::vector<ColumnInfo> given = keys;
     given.insert(given.end(), compared.begin(), compared.end());
     Transaction transaction(connection_);
@@ -185,14 +186,14 @@ RowWriter::Prepared& RowWriter::prepared(const Transaction& transaction, const s
 {
     // a handful covers the column sets a user or a report writes in turn
     constexpr size_t Kept = 8;
-    const auto found = std::find_if(prepared_.begin(), prepared_.end(),
-                                    [&](const auto& write) { return write->sql == sql; });
+    const auto found
+        = std::find_if(prepared_.begin(), prepared_.end(), [&](const auto& write) { return write->sql == sql; });
     if (found != prepared_.end()) {
         std::rotate(prepared_.begin(), found, found + 1);
         return *prepared_.front();
     }
-    auto write = std::unique_ptr<Prepared>(new Prepared{
-        sql, Statement(connection_, transaction, sql), MessageLayout::ofColumns(connection_.client(), parameters)});
+    auto write = std::unique_ptr<Prepared>(new Prepared{sql, Statement(connection_, transaction, sql),
+                                                        MessageLayout::ofColumns(connection_.client(), parameters)});
     if (prepared_.size() == Kept)
         prepared_.pop_back();
     prepared_.insert(prepared_.begin(), std::move(write));

@@ -30,8 +30,8 @@ public:
     // The row as the table stored it (defaults and triggers applied).
     std::vector<std::byte> insert(const std::byte* row);
     struct Written {
-        bool matched = true;           // false: the row was changed or deleted meanwhile
-        std::vector<std::byte> stored; // the row as stored; empty when nothing was to be written
+        bool matched = true;  // false: the row was changed or deleted meanwhile
+        std::vector<std::byte> stored;  // the row as stored; empty when nothing was to be written
     };
     Written update(const PendingRow& pending);
     // False when the row is no longer as `seen`.

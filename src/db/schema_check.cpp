@@ -51,9 +51,9 @@ SchemaCheck checkSchema(Connection& connection, const Query& query, const Schema
     Transaction transaction(connection, Transaction::Mode::ReadOnly);
     const auto lack = [&](std::string what) { check.lacking.push_back(std::move(what)); };
 
-    const bool tableThere =
-        !numbersFor(connection, transaction, "SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", needs.table)
-             .empty();
+    const bool tableThere
+        = !numbersFor(connection, transaction, "SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?", needs.table)
+               .empty();
     if (!tableThere) {
         lack("the table " + needs.table);
         check.rowsReadable = false;
@@ -68,8 +68,9 @@ SchemaCheck checkSchema(Connection& connection, const Query& query, const Schema
                 lack("the column " + field.fieldName() + " of " + needs.table);
                 check.rowsReadable = false;
             } else if (!field.accepts(columns.columns()[static_cast<size_t>(index)])) {
-                lack("the column " + field.fieldName() + " in a type its " + std::string(fieldTypeName(field.dataType()))
-                     + " field can hold (it is " + table.declaredType(field.fieldName()) + ")");
+                lack("the column " + field.fieldName() + " in a type its "
+                     + std::string(fieldTypeName(field.dataType())) + " field can hold (it is "
+                     + table.declaredType(field.fieldName()) + ")");
                 check.rowsReadable = false;
             }
         }

@@ -16,7 +16,7 @@ class Query;
 
 struct SchemaNeeds {
     std::string table;
-    std::string sequence;        // empty: none needed
+    std::string sequence;  // empty: none needed
     bool beforeInsertTrigger = false;
 };
 

@@ -79,8 +79,8 @@ void ScriptProcessor::execute(const Progress& progress)
     const std::vector<ScriptPiece> pieces = splitScriptPieces(text, delimiterType_, delimiter_);
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (cancelled_)
-            throw DatabaseError("The run of " + scriptName_ + " was cancelled before statement "
-                                    + std::to_string(i + 1) + " of " + std::to_string(pieces.size()),
+            throw DatabaseError("The run of " + scriptName_ + " was cancelled before statement " + std::to_string(i + 1)
+                                    + " of " + std::to_string(pieces.size()),
                                 isc_cancelled);
         if (progress)
             progress(i + 1, pieces.size());
@@ -93,11 +93,12 @@ void ScriptProcessor::execute(const Progress& progress)
             const size_t newline = offset == 0 ? std::string::npos : text.rfind('\n', offset - 1);
             const int column = static_cast<int>(offset - (newline == std::string::npos ? 0 : newline + 1) + 1);
             const std::string shown = statement.size() > QuotedStatementLimit
-                                          ? statement.substr(0, QuotedStatementLimit) + " ..."
-                                          : statement;
-            throw DatabaseError(withScriptPositions(error.what(), statement, line, column) + "\n\nThe failing statement ("
-                                    + std::to_string(i + 1) + " of " + std::to_string(pieces.size()) + ", line "
-                                    + std::to_string(line) + " of " + scriptName_ + "):\n" + shown,
+                ? statement.substr(0, QuotedStatementLimit) + " ..."
+                : statement;
+            throw DatabaseError(withScriptPositions(error.what(), statement, line, column)
+                                    + "\n\nThe failing statement (" + std::to_string(i + 1) + " of "
+                                    + std::to_string(pieces.size()) + ", line " + std::to_string(line) + " of "
+                                    + scriptName_ + "):\n" + shown,
                                 error.engineCodes());
         }
     }

@@ -33,18 +33,10 @@ size_t alternativeStringLength(std::string_view s, size_t pos)
         return 0;
     char close = s[pos + 2];
     switch (close) {
-    case '{':
-        close = '}';
-        break;
-    case '(':
-        close = ')';
-        break;
-    case '[':
-        close = ']';
-        break;
-    case '<':
-        close = '>';
-        break;
+    case '{': close = '}'; break;
+    case '(': close = ')'; break;
+    case '[': close = ']'; break;
+    case '<': close = '>'; break;
     }
     for (size_t i = pos + 3; i + 1 < s.size(); ++i)
         if (s[i] == close && s[i + 1] == '\'')
@@ -164,15 +156,12 @@ std::vector<ScriptPiece> splitAtEmptyLines(std::string_view script, std::string_
 
 }  // namespace
 
-std::vector<ScriptPiece> splitScriptPieces(std::string_view script, DelimiterType type,
-                                           std::string_view delimiter)
+std::vector<ScriptPiece> splitScriptPieces(std::string_view script, DelimiterType type, std::string_view delimiter)
 {
-    return type == DelimiterType::Default ? splitAtDelimiter(script, delimiter)
-                                          : splitAtEmptyLines(script, delimiter);
+    return type == DelimiterType::Default ? splitAtDelimiter(script, delimiter) : splitAtEmptyLines(script, delimiter);
 }
 
-std::vector<std::string> splitScript(std::string_view script, DelimiterType type,
-                                     std::string_view delimiter)
+std::vector<std::string> splitScript(std::string_view script, DelimiterType type, std::string_view delimiter)
 {
     std::vector<std::string> statements;
     for (const ScriptPiece& piece : splitScriptPieces(script, type, delimiter))
@@ -190,8 +179,8 @@ std::vector<ScriptToken> scriptTokens(std::string_view statement)
         }
         if (const size_t skip = skippableLength(statement, i)) {
             if (!isComment(statement, i))
-                tokens.push_back({statement[i] == '"' ? ScriptToken::Kind::QuotedName : ScriptToken::Kind::Text, i,
-                                  skip});
+                tokens.push_back(
+                    {statement[i] == '"' ? ScriptToken::Kind::QuotedName : ScriptToken::Kind::Text, i, skip});
             i += skip;
             continue;
         }
@@ -199,8 +188,8 @@ std::vector<ScriptToken> scriptTokens(std::string_view statement)
         if (isWordCharacter(statement[i]))
             while (end < statement.size() && isWordCharacter(statement[end]))
                 ++end;
-        tokens.push_back({isWordCharacter(statement[i]) ? ScriptToken::Kind::Word : ScriptToken::Kind::Other, i,
-                          end - i});
+        tokens.push_back(
+            {isWordCharacter(statement[i]) ? ScriptToken::Kind::Word : ScriptToken::Kind::Other, i, end - i});
         i = end;
     }
     return tokens;

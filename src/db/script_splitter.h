@@ -30,8 +30,7 @@ struct ScriptPiece {
 std::vector<ScriptPiece> splitScriptPieces(std::string_view script, DelimiterType type,
                                            std::string_view delimiter = ";");
 // The same pieces as text.
-std::vector<std::string> splitScript(std::string_view script, DelimiterType type,
-                                     std::string_view delimiter = ";");
+std::vector<std::string> splitScript(std::string_view script, DelimiterType type, std::string_view delimiter = ";");
 
 // One token of a statement's code as the engine's lexer cuts it: a word
 // (letters, digits, '_' and '$': keywords, names, numbers), quoted text

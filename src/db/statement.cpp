@@ -7,11 +7,13 @@ constexpr unsigned Dialect = 3;
 }
 
 Statement::Statement(const Connection& connection, const Transaction& transaction, const std::string& sql)
-    : connection_(connection), sql_(sql)
+    : connection_(connection),
+      sql_(sql)
 {
     ThrowingStatus status(connection.client());
-    statement_ = connection.attachment()->prepare(&status, transaction.handle(), static_cast<unsigned>(sql.size()),
-                                                  sql.c_str(), Dialect, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    statement_
+        = connection.attachment()->prepare(&status, transaction.handle(), static_cast<unsigned>(sql.size()),
+                                           sql.c_str(), Dialect, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     try {
         input_ = MessageLayout(connection.client(), statement_->getInputMetadata(&status));
         output_ = MessageLayout(connection.client(), statement_->getOutputMetadata(&status));
@@ -27,8 +29,8 @@ Statement::~Statement()
         statement_->release();
 }
 
-void Statement::execute(const Transaction& transaction, std::byte* in, std::byte* out,
-                        const MessageLayout* inLayout, const MessageLayout* outLayout)
+void Statement::execute(const Transaction& transaction, std::byte* in, std::byte* out, const MessageLayout* inLayout,
+                        const MessageLayout* outLayout)
 {
     ThrowingStatus status(connection_.client());
     const MessageLayout& inShape = inLayout ? *inLayout : input_;
@@ -62,7 +64,8 @@ void Statement::closeCursor(Firebird::IResultSet* cursor)
 }
 
 Cursor::Cursor(Statement& statement, const Transaction& transaction, std::byte* in)
-    : statement_(statement), cursor_(statement.openCursor(transaction, in))
+    : statement_(statement),
+      cursor_(statement.openCursor(transaction, in))
 {
 }
 

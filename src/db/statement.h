@@ -53,16 +53,14 @@ public:
 
     // Fetches rows into `buffer`, handing each to `onRow`, until onRow
     // returns false or the rows run out; false when they ran out.
-    template <typename OnRow>
-    bool fetchWhile(std::byte* buffer, OnRow&& onRow);
+    template <typename OnRow> bool fetchWhile(std::byte* buffer, OnRow&& onRow);
 
 private:
     Statement& statement_;
     Firebird::IResultSet* cursor_ = nullptr;
 };
 
-template <typename OnRow>
-bool Cursor::fetchWhile(std::byte* buffer, OnRow&& onRow)
+template <typename OnRow> bool Cursor::fetchWhile(std::byte* buffer, OnRow&& onRow)
 {
     ThrowingStatus status(statement_.connection_.client());
     while (true) {

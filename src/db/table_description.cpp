@@ -11,14 +11,14 @@ namespace db {
 namespace {
 
 // Every column with its type, and its place in the primary key.
-const char* const ColumnsSql =
-    "SELECT RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE,"
-    " (SELECT S.RDB$FIELD_POSITION FROM RDB$RELATION_CONSTRAINTS RC"
-    "  JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME"
-    "  WHERE RC.RDB$RELATION_NAME = RF.RDB$RELATION_NAME"
-    "  AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND S.RDB$FIELD_NAME = RF.RDB$FIELD_NAME)"
-    " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
-    " WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_POSITION";
+const char* const ColumnsSql
+    = "SELECT RF.RDB$FIELD_NAME, F.RDB$FIELD_TYPE, F.RDB$FIELD_SUB_TYPE, F.RDB$FIELD_PRECISION, F.RDB$FIELD_SCALE,"
+      " (SELECT S.RDB$FIELD_POSITION FROM RDB$RELATION_CONSTRAINTS RC"
+      "  JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = RC.RDB$INDEX_NAME"
+      "  WHERE RC.RDB$RELATION_NAME = RF.RDB$RELATION_NAME"
+      "  AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' AND S.RDB$FIELD_NAME = RF.RDB$FIELD_NAME)"
+      " FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"
+      " WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_POSITION";
 
 long numberOrZero(const ColumnInfo& column, const std::byte* row)
 {
@@ -41,10 +41,7 @@ ColumnType TableDescription::type(std::string_view name) const
     return described ? described->type : ColumnType();
 }
 
-std::string TableDescription::declaredType(std::string_view name) const
-{
-    return type(name).name();
-}
+std::string TableDescription::declaredType(std::string_view name) const { return type(name).name(); }
 
 TableDescription TableDescription::read(const Connection& connection, const Transaction& transaction,
                                         const std::string& table)

@@ -21,9 +21,9 @@ struct ColumnDescription {
 };
 
 struct TableDescription {
-    std::string table;                       // empty: not one table's columns
+    std::string table;  // empty: not one table's columns
     std::vector<ColumnDescription> columns;  // in the table's order
-    std::vector<std::string> key;            // the primary key's columns in key order
+    std::vector<std::string> key;  // the primary key's columns in key order
 
     // nullptr for a column the table does not have.
     const ColumnDescription* column(std::string_view name) const;

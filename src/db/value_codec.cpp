@@ -11,24 +11,19 @@ namespace db {
 
 namespace {
 
-template <typename T>
-T load(const std::byte* p)
+template <typename T> T load(const std::byte* p)
 {
     T value;
     std::memcpy(&value, p, sizeof value);
     return value;
 }
 
-template <typename T>
-void store(std::byte* p, T value)
-{
-    std::memcpy(p, &value, sizeof value);
-}
+template <typename T> void store(std::byte* p, T value) { std::memcpy(p, &value, sizeof value); }
 
 [[noreturn]] void wrongType(const ColumnInfo& column, const char* wanted)
 {
-    throw DatabaseError("Column " + column.name + " (type " + std::to_string(column.type)
-                        + ") cannot be read as " + wanted);
+    throw DatabaseError("Column " + column.name + " (type " + std::to_string(column.type) + ") cannot be read as "
+                        + wanted);
 }
 
 // The largest coefficient a scaled integer of `bytes` bytes holds.
@@ -64,10 +59,7 @@ void ValueCodec::setNull(const ColumnInfo& column, std::byte* buffer, bool null)
     store<short>(buffer + column.nullOffset, null ? -1 : 0);
 }
 
-bool ValueCodec::isScaledInteger(unsigned type)
-{
-    return ColumnType::ofMessageCodes(type, 0, 0).isScaledInteger();
-}
+bool ValueCodec::isScaledInteger(unsigned type) { return ColumnType::ofMessageCodes(type, 0, 0).isScaledInteger(); }
 
 std::string ValueCodec::engineText(const ColumnInfo& column, const std::byte* buffer) const
 {
@@ -78,12 +70,12 @@ std::string ValueCodec::engineText(const ColumnInfo& column, const std::byte* bu
     const auto* value = buffer + column.offset;
     switch (column.type) {
     case SQL_DEC34:
-        client_->util()->getDecFloat34(&status)->toString(
-            &status, reinterpret_cast<const FB_DEC34*>(value), sizeof text, text);
+        client_->util()->getDecFloat34(&status)->toString(&status, reinterpret_cast<const FB_DEC34*>(value),
+                                                          sizeof text, text);
         return text;
     case SQL_DEC16:
-        client_->util()->getDecFloat16(&status)->toString(
-            &status, reinterpret_cast<const FB_DEC16*>(value), sizeof text, text);
+        client_->util()->getDecFloat16(&status)->toString(&status, reinterpret_cast<const FB_DEC16*>(value),
+                                                          sizeof text, text);
         return text;
     default:
         if (isScaledInteger(column.type))
@@ -131,8 +123,8 @@ void ValueCodec::writeDouble(const ColumnInfo& column, std::byte* buffer, double
         ThrowingStatus status(*client_);
         // DECFLOAT(34) holds every shortest text; DECFLOAT(16) rounds the
         // double's own value once, as the engine rounds any exact number
-        const std::string text = column.type == SQL_DEC34 ? numeric::shortestRoundTrip(value)
-                                                          : numeric::textForRounding(value, 16);
+        const std::string text
+            = column.type == SQL_DEC34 ? numeric::shortestRoundTrip(value) : numeric::textForRounding(value, 16);
         if (column.type == SQL_DEC34) {
             client_->util()->getDecFloat34(&status)->fromString(&status, text.c_str(),
                                                                 reinterpret_cast<FB_DEC34*>(target));

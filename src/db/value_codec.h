@@ -18,7 +18,7 @@ struct Date {
 
 class ValueCodec {
 public:
-    explicit ValueCodec(const ClientLibrary& client) : client_(&client) {}
+    explicit ValueCodec(const ClientLibrary& client) : client_(&client) { }
 
     static bool isNull(const ColumnInfo& column, const std::byte* buffer);
     static void setNull(const ColumnInfo& column, std::byte* buffer, bool null);

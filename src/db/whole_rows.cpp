@@ -104,15 +104,9 @@ void WholeRows::insertBlank(size_t position)
     order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(position), rows_.size() - 1);
 }
 
-void WholeRows::remove(size_t position)
-{
-    order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position));
-}
+void WholeRows::remove(size_t position) { order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(position)); }
 
-void WholeRows::store(size_t position, const std::byte* row)
-{
-    std::memcpy(this->row(position), row, stride_);
-}
+void WholeRows::store(size_t position, const std::byte* row) { std::memcpy(this->row(position), row, stride_); }
 
 std::vector<std::byte> WholeRows::keyAt(int position)
 {

@@ -25,10 +25,7 @@ public:
 
     size_t count() const override { return order_.size(); }
     std::byte* row(size_t position) override { return rows_.row(order_[position]); }
-    size_t bytesHeld() const override
-    {
-        return rows_.bytesHeld() + order_.capacity() * sizeof(size_t);
-    }
+    size_t bytesHeld() const override { return rows_.bytesHeld() + order_.capacity() * sizeof(size_t); }
 
     int arrange(const RowArrangement& arrangement, int current) override;
     Refreshed refresh(int current) override;

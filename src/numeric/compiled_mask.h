@@ -16,18 +16,18 @@ namespace numeric::detail {
 struct MaskOp {
     enum Kind : std::uint8_t { Literal, IntRun, FracRun, Point, Exponent };
     Kind kind;
-    char letter = 0;      // Exponent: 'E' or 'e'
-    bool plus = false;    // Exponent: the sign shows for positive exponents too
+    char letter = 0;  // Exponent: 'E' or 'e'
+    bool plus = false;  // Exponent: the sign shows for positive exponents too
     std::uint32_t a = 0;  // Literal: offset in literals; runs: number of places; Exponent: least digits
     std::uint32_t b = 0;  // Literal: length
 };
 
 struct CompiledSection {
-    bool empty = true;    // the section has no characters at all: default number text
+    bool empty = true;  // the section has no characters at all: default number text
     SectionLayout layout;
     std::vector<MaskOp> ops;
     std::string literals;
-    std::size_t exponentBound = 0; // most bytes the exponent can take
+    std::size_t exponentBound = 0;  // most bytes the exponent can take
 };
 
 struct CompiledMask {
@@ -42,4 +42,4 @@ CompiledSection compileSection(std::string_view section);
 // The reference stays valid until the same thread compiles a few other masks.
 const CompiledMask& compiledMask(std::string_view mask);
 
-} // namespace numeric::detail
+}  // namespace numeric::detail

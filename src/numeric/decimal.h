@@ -11,7 +11,7 @@ namespace numeric {
 // The coefficient holds at most 38 digits; BCD fields use the 64-bit part of that range.
 struct Decimal {
     __int128 coefficient = 0;
-    int scale = 0; // 0..38
+    int scale = 0;  // 0..38
 
     static constexpr int kMaxDigits = 38;
     static constexpr int kMaxScale = 38;
@@ -34,4 +34,4 @@ struct Decimal {
     friend std::strong_ordering operator<=>(const Decimal& a, const Decimal& b);
 };
 
-} // namespace numeric
+}  // namespace numeric

@@ -14,4 +14,4 @@ int GetDecPoints(std::string_view text, const FormatSettings& fs = defaultFormat
 
 enum class FieldKind { None, FmtBcd, Bcd, Float };
 
-} // namespace numeric
+}  // namespace numeric

@@ -15,9 +15,11 @@ namespace numeric::detail {
 
 namespace {
 
-bool allZero(const DigitString& d) {
+bool allZero(const DigitString& d)
+{
     for (int i = 0; i < d.count; ++i)
-        if (d.digits[i] != '0') return false;
+        if (d.digits[i] != '0')
+            return false;
     return true;
 }
 
@@ -27,16 +29,19 @@ struct Binary {
     int exp2;
 };
 
-Binary binary(double v) {
+Binary binary(double v)
+{
     auto bits = std::bit_cast<std::uint64_t>(v);
     int biased = int(bits >> 52) & 0x7ff;
     std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
-    if (biased == 0) return {m, -1074};
+    if (biased == 0)
+        return {m, -1074};
     return {m | (std::uint64_t(1) << 52), biased - 1075};
 }
 
 // The same with an odd mantissa, for a non-zero double.
-Binary decompose(double v) {
+Binary decompose(double v)
+{
     Binary b = binary(v);
     int tz = std::countr_zero(b.mantissa);
     return {b.mantissa >> tz, b.exp2 + tz};
@@ -46,7 +51,8 @@ Binary decompose(double v) {
 // differ only on an exact tie, which needs the exact expansion to end one digit
 // past the rounding place; these tests find that case from the binary form
 // alone, so the common path costs a single to_chars call.
-bool fixedTie(double v, int decimals) {
+bool fixedTie(double v, int decimals)
+{
     Binary b = decompose(v);
     // odd * 2^-k has exactly k decimals and the last one is a 5.
     return b.exp2 < 0 && -b.exp2 == decimals + 1;
@@ -54,11 +60,14 @@ bool fixedTie(double v, int decimals) {
 
 // Number of significant digits of the exact expansion, given the power of ten
 // of its first digit.
-int exactSignificant(double v, int exponent10) {
+int exactSignificant(double v, int exponent10)
+{
     Binary b = decompose(v);
-    if (b.exp2 < 0) return exponent10 + 1 - b.exp2;
+    if (b.exp2 < 0)
+        return exponent10 + 1 - b.exp2;
     int fives = 0;
-    for (std::uint64_t m = b.mantissa; m % 5 == 0; m /= 5) ++fives;
+    for (std::uint64_t m = b.mantissa; m % 5 == 0; m /= 5)
+        ++fives;
     return exponent10 + 1 - std::min(b.exp2, fives);
 }
 
@@ -66,28 +75,33 @@ int exactSignificant(double v, int exponent10) {
 // number for the masks and magnitudes a grid shows (up to 27 places, values
 // below 2^(64 - places)), so those are rounded in integer arithmetic. Returns
 // false where it does not fit and to_chars has to do it.
-bool fixedByInteger(double v, int decimals, DigitString& out) {
-    constexpr int kMaxDecimals = 27; // 5^27 < 2^63
-    if (decimals > kMaxDecimals) return false;
+bool fixedByInteger(double v, int decimals, DigitString& out)
+{
+    constexpr int kMaxDecimals = 27;  // 5^27 < 2^63
+    if (decimals > kMaxDecimals)
+        return false;
     static constexpr auto pow5 = [] {
         std::array<std::uint64_t, kMaxDecimals + 1> p{};
         p[0] = 1;
-        for (int i = 1; i <= kMaxDecimals; ++i) p[std::size_t(i)] = p[std::size_t(i - 1)] * 5;
+        for (int i = 1; i <= kMaxDecimals; ++i)
+            p[std::size_t(i)] = p[std::size_t(i - 1)] * 5;
         return p;
     }();
     const auto [m, e2] = binary(v);
-    const u128 product = u128(m) * pow5[std::size_t(decimals)]; // below 2^116
+    const u128 product = u128(m) * pow5[std::size_t(decimals)];  // below 2^116
     const int shift = e2 + decimals;
     u128 q = 0;
     if (shift >= 0) {
-        if (shift > 11) return false; // would pass 2^127
+        if (shift > 11)
+            return false;  // would pass 2^127
         q = product << shift;
     } else if (-shift < 120) {
         const int s = -shift;
         q = product >> s;
         const u128 rest = product - (q << s);
-        if (rest >= u128(1) << (s - 1)) ++q; // half away from zero
-    } // else below 2^-4: rounds to zero
+        if (rest >= u128(1) << (s - 1))
+            ++q;  // half away from zero
+    }  // else below 2^-4: rounds to zero
 
     if (q == 0) {
         out.count = out.intCount = 0;
@@ -98,7 +112,7 @@ bool fixedByInteger(double v, int decimals, DigitString& out) {
     if (n > decimals) {
         out.intCount = n - decimals;
         out.count = n;
-    } else { // below 1: the fraction starts with zeros
+    } else {  // below 1: the fraction starts with zeros
         std::memmove(out.digits + (decimals - n), out.digits, std::size_t(n));
         std::memset(out.digits, '0', std::size_t(decimals - n));
         out.intCount = 0;
@@ -108,41 +122,48 @@ bool fixedByInteger(double v, int decimals, DigitString& out) {
     return true;
 }
 
-void toFixed(double v, int decimals, DigitString& out) {
+void toFixed(double v, int decimals, DigitString& out)
+{
     char* begin = out.digits;
     auto r = std::to_chars(begin, begin + DigitString::kCapacity, v, std::chars_format::fixed, decimals);
     char* end = r.ptr;
     char* dot = decimals > 0 ? end - decimals - 1 : end;
     int intLen = int(dot - begin);
-    if (intLen == 1 && begin[0] == '0') intLen = 0;
-    if (decimals > 0) std::memmove(begin + intLen, dot + 1, std::size_t(decimals));
+    if (intLen == 1 && begin[0] == '0')
+        intLen = 0;
+    if (decimals > 0)
+        std::memmove(begin + intLen, dot + 1, std::size_t(decimals));
     out.intCount = intLen;
     out.count = intLen + decimals;
 }
 
-void toScientific(double v, int significant, DigitString& out) {
+void toScientific(double v, int significant, DigitString& out)
+{
     char* begin = out.digits;
-    auto r = std::to_chars(begin, begin + DigitString::kCapacity, v, std::chars_format::scientific,
-                           significant - 1);
+    auto r = std::to_chars(begin, begin + DigitString::kCapacity, v, std::chars_format::scientific, significant - 1);
     const char* e = r.ptr;
     while (*--e != 'e') {
     }
     int exponent = 0;
     std::from_chars(e + (e[1] == '+' ? 2 : 1), r.ptr, exponent);
-    if (significant > 1) std::memmove(begin + 1, begin + 2, std::size_t(significant - 1));
+    if (significant > 1)
+        std::memmove(begin + 1, begin + 2, std::size_t(significant - 1));
     out.count = significant;
     out.exponent = exponent;
 }
 
-} // namespace
+}  // namespace
 
-void roundUpLast(DigitString& d, bool scientific) {
+void roundUpLast(DigitString& d, bool scientific)
+{
     int i = d.count - 1;
-    while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
+    while (i >= 0 && d.digits[i] == '9')
+        d.digits[i--] = '0';
     if (i >= 0) {
         ++d.digits[i];
     } else if (scientific) {
-        if (d.count == 0) d.count = 1;
+        if (d.count == 0)
+            d.count = 1;
         d.digits[0] = '1';
         ++d.exponent;
     } else {
@@ -154,13 +175,18 @@ void roundUpLast(DigitString& d, bool scientific) {
     d.zero = false;
 }
 
-DoubleDigits::DoubleDigits(double v) : value_(std::fabs(v)), negative_(std::signbit(v)) {
-    if (std::isnan(v)) special_ = Special::NaN;
-    else if (std::isinf(v)) special_ = negative_ ? Special::MinusInf : Special::PlusInf;
-    if (v == 0) negative_ = false;
+DoubleDigits::DoubleDigits(double v) : value_(std::fabs(v)), negative_(std::signbit(v))
+{
+    if (std::isnan(v))
+        special_ = Special::NaN;
+    else if (std::isinf(v))
+        special_ = negative_ ? Special::MinusInf : Special::PlusInf;
+    if (v == 0)
+        negative_ = false;
 }
 
-void DoubleDigits::fixed(int decimals, DigitString& out) const {
+void DoubleDigits::fixed(int decimals, DigitString& out) const
+{
     decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
     out.exponent = 0;
     if (value_ == 0) {
@@ -168,9 +194,10 @@ void DoubleDigits::fixed(int decimals, DigitString& out) const {
         out.zero = true;
         return;
     }
-    if (fixedByInteger(value_, decimals, out)) return;
+    if (fixedByInteger(value_, decimals, out))
+        return;
     if (fixedTie(value_, decimals)) {
-        toFixed(value_, decimals + 1, out); // exact, ends in 5
+        toFixed(value_, decimals + 1, out);  // exact, ends in 5
         --out.count;
         roundUpLast(out, false);
         return;
@@ -179,7 +206,8 @@ void DoubleDigits::fixed(int decimals, DigitString& out) const {
     out.zero = allZero(out);
 }
 
-void DoubleDigits::scientific(int significant, DigitString& out) const {
+void DoubleDigits::scientific(int significant, DigitString& out) const
+{
     significant = std::clamp(significant, 1, kMaxSignificant);
     out.intCount = 0;
     if (value_ == 0) {
@@ -192,20 +220,23 @@ void DoubleDigits::scientific(int significant, DigitString& out) const {
     // A carry (9.99 -> 1.00e+1) only happens when rounding went up, which is
     // right for a tie as well, so the exponent seen here is good enough.
     if (exactSignificant(value_, out.exponent) == significant + 1) {
-        toScientific(value_, significant + 1, out); // exact
+        toScientific(value_, significant + 1, out);  // exact
         --out.count;
-        if (out.digits[out.count] >= '5') roundUpLast(out, true);
+        if (out.digits[out.count] >= '5')
+            roundUpLast(out, true);
     }
     out.zero = false;
 }
 
-DecimalDigits::DecimalDigits(const Decimal& v) : scale_(v.scale), negative_(v.coefficient < 0) {
+DecimalDigits::DecimalDigits(const Decimal& v) : scale_(v.scale), negative_(v.coefficient < 0)
+{
     if (v.scale < 0 || v.scale > Decimal::kMaxScale)
         throw std::out_of_range("decimal scale " + std::to_string(v.scale) + " outside 0..38");
     count_ = writeDigits(magnitude(v.coefficient), digits_);
 }
 
-void DecimalDigits::fixed(int decimals, DigitString& out) const {
+void DecimalDigits::fixed(int decimals, DigitString& out) const
+{
     decimals = std::max(decimals, 0);
     out.exponent = 0;
     if (count_ == 0) {
@@ -227,10 +258,12 @@ void DecimalDigits::fixed(int decimals, DigitString& out) const {
     out.count = intCount + decimals;
     bool up = out.digits[out.count] >= '5';
     out.zero = allZero(out);
-    if (up) roundUpLast(out, false);
+    if (up)
+        roundUpLast(out, false);
 }
 
-void DecimalDigits::scientific(int significant, DigitString& out) const {
+void DecimalDigits::scientific(int significant, DigitString& out) const
+{
     significant = std::clamp(significant, 1, kMaxSignificant);
     out.intCount = 0;
     if (count_ == 0) {
@@ -247,7 +280,8 @@ void DecimalDigits::scientific(int significant, DigitString& out) const {
         return;
     }
     out.count = significant;
-    if (digits_[significant] >= '5') roundUpLast(out, true);
+    if (digits_[significant] >= '5')
+        roundUpLast(out, true);
 }
 
-} // namespace numeric::detail
+}  // namespace numeric::detail

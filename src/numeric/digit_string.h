@@ -19,10 +19,10 @@ struct DigitString {
     static constexpr int kCapacity = 1536;
 
     char digits[kCapacity];
-    int count = 0;       // digits stored; those beyond read as '0'
-    int intCount = 0;    // fixed layout: digits before the point, no leading zeros
-    int exponent = 0;    // scientific layout: power of ten of the first digit
-    bool zero = true;    // every digit is 0 (the value rounded to zero)
+    int count = 0;  // digits stored; those beyond read as '0'
+    int intCount = 0;  // fixed layout: digits before the point, no leading zeros
+    int exponent = 0;  // scientific layout: power of ten of the first digit
+    bool zero = true;  // every digit is 0 (the value rounded to zero)
 
     char at(int i) const { return i < count ? digits[i] : '0'; }
 };
@@ -42,14 +42,14 @@ public:
     void scientific(int significant, DigitString& out) const;
 
 private:
-    double value_;      // |v|
+    double value_;  // |v|
     bool negative_;
     Special special_ = Special::None;
 };
 
 class DecimalDigits {
 public:
-    explicit DecimalDigits(const Decimal& v); // throws std::out_of_range for a scale outside 0..38
+    explicit DecimalDigits(const Decimal& v);  // throws std::out_of_range for a scale outside 0..38
     Special special() const { return Special::None; }
     bool negative() const { return negative_; }
     bool isZero() const { return count_ == 0; }
@@ -57,7 +57,7 @@ public:
     void scientific(int significant, DigitString& out) const;
 
 private:
-    char digits_[40];   // |coefficient| without leading zeros
+    char digits_[40];  // |coefficient| without leading zeros
     int count_ = 0;
     int scale_ = 0;
     bool negative_ = false;
@@ -67,4 +67,4 @@ private:
 // the string one digit longer (fixed) or moves the exponent (scientific).
 void roundUpLast(DigitString& d, bool scientific);
 
-} // namespace numeric::detail
+}  // namespace numeric::detail

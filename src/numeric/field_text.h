@@ -15,8 +15,8 @@ namespace numeric {
 struct NumericFieldFormat {
     FieldKind kind = FieldKind::None;
     bool currency = false;  // float fields: currency presentation
-    int precision = 0;      // float: significant digits of the general format; BCD: total digits
-    int size = 0;           // BCD/FMTBCD: number of decimals (the column's scale)
+    int precision = 0;  // float: significant digits of the general format; BCD: total digits
+    int size = 0;  // BCD/FMTBCD: number of decimals (the column's scale)
     std::string editFormat, displayFormat;
 };
 
@@ -29,8 +29,7 @@ std::string_view displayFormatByKind(const NumericFieldFormat& f);
 // format with at most `precision` significant digits (15 when 0), or with
 // `currency` the grouped currency format; an exact value its digits without
 // trailing zeros.
-std::string displayText(const NumericFieldFormat& f, double value,
-                        const FormatSettings& fs = defaultFormatSettings());
+std::string displayText(const NumericFieldFormat& f, double value, const FormatSettings& fs = defaultFormatSettings());
 std::string displayText(const NumericFieldFormat& f, const Decimal& value,
                         const FormatSettings& fs = defaultFormatSettings());
 
@@ -38,8 +37,7 @@ std::string displayText(const NumericFieldFormat& f, const Decimal& value,
 // a currency float in fixed format with the currency decimals and no grouping
 // (1234.57), another float as the shortest text that reads back to the same
 // double, an exact value as its digits without trailing zeros.
-std::string editText(const NumericFieldFormat& f, double value,
-                     const FormatSettings& fs = defaultFormatSettings());
+std::string editText(const NumericFieldFormat& f, double value, const FormatSettings& fs = defaultFormatSettings());
 std::string editText(const NumericFieldFormat& f, const Decimal& value,
                      const FormatSettings& fs = defaultFormatSettings());
 
@@ -60,8 +58,7 @@ std::optional<double> parseFloatText(std::string_view fieldName, std::string_vie
 // No exponent: "1e3" is refused for exact columns. Grouping separators must
 // stand between groups of three digits, so that with '.' grouping "12.50" is
 // refused rather than read as 1250.
-std::optional<Decimal> parseDecimalText(std::string_view fieldName, std::string_view text,
-                                        int precision, int scale,
+std::optional<Decimal> parseDecimalText(std::string_view fieldName, std::string_view text, int precision, int scale,
                                         const FormatSettings& fs = defaultFormatSettings());
 
 // The double nearest to a number as the engine writes it ('.', optional
@@ -89,4 +86,4 @@ std::string textForRounding(double value, int digits);
 // The shortest text with '.' that reads back to the same double, for sending to the engine.
 std::string shortestRoundTrip(double value);
 
-} // namespace numeric
+}  // namespace numeric

@@ -8,7 +8,7 @@ namespace numeric {
 
 // The process-wide number format settings (the dataset layer's DefaultFormatSettings).
 struct FormatSettings {
-    std::string decimalSeparator = ".";   // one character (UTF-8)
+    std::string decimalSeparator = ".";  // one character (UTF-8)
     std::string thousandSeparator = ",";  // may be empty or multi-byte (e.g. U+202F)
     std::string currencyString;
     int currencyFormat = 0;  // 0 = symbol before, no space; 1 after; 2 before with space; 3 after with space
@@ -34,4 +34,4 @@ FormatSettings formatSettingsFromLocale(const char* localeName);
 // groups with one of them, and the ASCII ' for U+2019.
 std::size_t groupingSeparatorAt(std::string_view text, std::size_t pos, std::string_view separator);
 
-} // namespace numeric
+}  // namespace numeric

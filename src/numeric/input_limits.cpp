@@ -43,10 +43,7 @@ constexpr std::string_view ZeroSource = "000000000000000";
 
 }  // namespace
 
-int allowedDecimals(std::string_view editFormat)
-{
-    return editFormat.empty() ? -1 : GetFrmtDecPoints(editFormat);
-}
+int allowedDecimals(std::string_view editFormat) { return editFormat.empty() ? -1 : GetFrmtDecPoints(editFormat); }
 
 std::string textAfterKey(std::string_view text, int selectionStart, int selectionLength, char32_t key)
 {

@@ -18,4 +18,4 @@ u128 pow10u128(int n);
 // |v| without overflow for the most negative value.
 inline u128 magnitude(__int128 v) { return v < 0 ? u128(0) - u128(v) : u128(v); }
 
-} // namespace numeric::detail
+}  // namespace numeric::detail

@@ -19,15 +19,19 @@ namespace {
 // is much of what it can save.
 class Out {
 public:
-    explicit Out(char* p) : p_(p) {}
+    explicit Out(char* p) : p_(p) { }
     void put(char c) { *p_++ = c; }
-    void put(const char* s, std::size_t n) {
-        if (n == 1) *p_ = *s; // separators: not worth a call into memcpy
-        else std::memcpy(p_, s, n);
+    void put(const char* s, std::size_t n)
+    {
+        if (n == 1)
+            *p_ = *s;  // separators: not worth a call into memcpy
+        else
+            std::memcpy(p_, s, n);
         p_ += n;
     }
     void put(const std::string& s) { put(s.data(), s.size()); }
-    void fill(std::size_t n, char c) {
+    void fill(std::size_t n, char c)
+    {
         std::memset(p_, c, n);
         p_ += n;
     }
@@ -41,7 +45,11 @@ private:
 class SectionWriter {
 public:
     SectionWriter(const CompiledSection& s, const DigitString& d, const FormatSettings& fs)
-        : s_(s), l_(s.layout), d_(d), fs_(fs) {
+        : s_(s),
+          l_(s.layout),
+          d_(d),
+          fs_(fs)
+    {
         if (l_.scientific) {
             intShown_ = l_.intPlaces;
             fracStart_ = l_.intPlaces;
@@ -64,13 +72,15 @@ public:
     }
 
     // Most bytes write() can produce.
-    std::size_t bound() const {
+    std::size_t bound() const
+    {
         std::size_t sep = grouping_ ? fs_.thousandSeparator.size() : 0;
-        return 1 + s_.literals.size() + std::size_t(intShown_) * (1 + sep) + fs_.decimalSeparator.size() +
-               std::size_t(fracShown_) + s_.exponentBound;
+        return 1 + s_.literals.size() + std::size_t(intShown_) * (1 + sep) + fs_.decimalSeparator.size()
+            + std::size_t(fracShown_) + s_.exponentBound;
     }
 
-    void write(Out& out) const {
+    void write(Out& out) const
+    {
         int intIndex = 0, fracIndex = 0;
         for (const MaskOp& op : s_.ops) {
             switch (op.kind) {
@@ -86,14 +96,17 @@ public:
             }
             case MaskOp::FracRun: {
                 int to = std::min(fracIndex + int(op.a), fracShown_);
-                if (to > fracIndex) storedDigits(fracStart_ + fracIndex, to - fracIndex, out);
+                if (to > fracIndex)
+                    storedDigits(fracStart_ + fracIndex, to - fracIndex, out);
                 fracIndex += int(op.a);
                 break;
             }
             case MaskOp::Point:
                 // Without integer places the integer digits stand before the point.
-                if (l_.intPlaces == 0) integerDigits(0, intShown_, out);
-                if (fracShown_ > 0) out.put(fs_.decimalSeparator);
+                if (l_.intPlaces == 0)
+                    integerDigits(0, intShown_, out);
+                if (fracShown_ > 0)
+                    out.put(fs_.decimalSeparator);
                 break;
             case MaskOp::Exponent: exponent(op, out); break;
             }
@@ -102,17 +115,22 @@ public:
 
 private:
     // Digits [from, from + n) of d, with the zeros it does not store.
-    void storedDigits(int from, int n, Out& out) const {
-        if (n <= 0) return;
+    void storedDigits(int from, int n, Out& out) const
+    {
+        if (n <= 0)
+            return;
         int stored = std::clamp(d_.count - from, 0, n);
         out.put(d_.digits + from, std::size_t(stored));
-        if (stored < n) out.fill(std::size_t(n - stored), '0');
+        if (stored < n)
+            out.fill(std::size_t(n - stored), '0');
     }
 
     // Shown integer digits [from, to): zeros padded on the left up to the
     // mask's minimum, then the value's own digits, grouped if asked.
-    void integerDigits(int from, int to, Out& out) const {
-        if (from >= to) return;
+    void integerDigits(int from, int to, Out& out) const
+    {
+        if (from >= to)
+            return;
         const int padding = l_.scientific ? 0 : intShown_ - d_.intCount;
         if (!grouping_) {
             int zeros = std::clamp(padding - from, 0, to - from);
@@ -120,12 +138,13 @@ private:
             storedDigits(from + zeros - padding, to - from - zeros, out);
             return;
         }
-        int left = intShown_ - 1 - from; // digits after this one
+        int left = intShown_ - 1 - from;  // digits after this one
         int phase = left % 3;
         for (int t = from; t < to; ++t, --left) {
             out.put(t < padding ? '0' : d_.at(t - padding));
             if (phase == 0) {
-                if (left > 0) out.put(fs_.thousandSeparator);
+                if (left > 0)
+                    out.put(fs_.thousandSeparator);
                 phase = 2;
             } else {
                 --phase;
@@ -133,16 +152,22 @@ private:
         }
     }
 
-    void exponent(const MaskOp& op, Out& out) const {
+    void exponent(const MaskOp& op, Out& out) const
+    {
         out.put(op.letter);
         int e = exponent_;
-        if (e < 0) out.put('-');
-        else if (op.plus) out.put('+');
+        if (e < 0)
+            out.put('-');
+        else if (op.plus)
+            out.put('+');
         char buf[12];
         int n = 0;
-        for (unsigned u = unsigned(std::abs(e)); u != 0 || n == 0; u /= 10) buf[n++] = char('0' + u % 10);
-        if (int(op.a) > n) out.fill(std::size_t(int(op.a) - n), '0');
-        while (n > 0) out.put(buf[--n]);
+        for (unsigned u = unsigned(std::abs(e)); u != 0 || n == 0; u /= 10)
+            buf[n++] = char('0' + u % 10);
+        if (int(op.a) > n)
+            out.fill(std::size_t(int(op.a) - n), '0');
+        while (n > 0)
+            out.put(buf[--n]);
     }
 
     const CompiledSection& s_;
@@ -153,7 +178,8 @@ private:
     bool grouping_ = false;
 };
 
-std::string render(const CompiledSection& section, const DigitString& d, bool minus, const FormatSettings& fs) {
+std::string render(const CompiledSection& section, const DigitString& d, bool minus, const FormatSettings& fs)
+{
     SectionWriter writer(section, d, fs);
     const std::size_t bound = writer.bound();
     char small[512];
@@ -164,63 +190,77 @@ std::string render(const CompiledSection& section, const DigitString& d, bool mi
         begin = large.data();
     }
     Out out(begin);
-    if (minus) out.put('-');
+    if (minus)
+        out.put('-');
     writer.write(out);
-    if (begin == small) return std::string(small, out.end());
+    if (begin == small)
+        return std::string(small, out.end());
     large.resize(std::size_t(out.end() - begin));
     return large;
 }
 
-template <class Source>
-void roundFor(const Source& v, const SectionLayout& l, DigitString& d) {
-    if (l.scientific) v.scientific(std::max(1, l.intPlaces + l.fracPlaces), d);
-    else v.fixed(l.fracPlaces, d);
+template <class Source> void roundFor(const Source& v, const SectionLayout& l, DigitString& d)
+{
+    if (l.scientific)
+        v.scientific(std::max(1, l.intPlaces + l.fracPlaces), d);
+    else
+        v.fixed(l.fracPlaces, d);
 }
 
-std::string defaultText(const DoubleDigits& v, const Decimal*, const FormatSettings& fs) {
+std::string defaultText(const DoubleDigits& v, const Decimal*, const FormatSettings& fs)
+{
     return generalText(v, 15, fs);
 }
 
-std::string defaultText(const DecimalDigits&, const Decimal* exact, const FormatSettings& fs) {
+std::string defaultText(const DecimalDigits&, const Decimal* exact, const FormatSettings& fs)
+{
     return plainText(*exact, fs);
 }
 
 template <class Source>
-std::string format(const Source& v, const Decimal* exact, std::string_view mask, const FormatSettings& fs) {
-    if (v.special() != Special::None) return specialText(v.special());
+std::string format(const Source& v, const Decimal* exact, std::string_view mask, const FormatSettings& fs)
+{
+    if (v.special() != Special::None)
+        return specialText(v.special());
     const CompiledMask& m = compiledMask(mask);
     const CompiledSection& positive = m.section[0];
     const CompiledSection& zeroSection = m.count >= 3 && !m.section[2].empty ? m.section[2] : positive;
 
     auto renderZero = [&] {
-        if (zeroSection.empty) return std::string("0");
-        DigitString zero; // nothing stored: every digit reads as 0
+        if (zeroSection.empty)
+            return std::string("0");
+        DigitString zero;  // nothing stored: every digit reads as 0
         return render(zeroSection, zero, false, fs);
     };
-    if (v.isZero()) return renderZero();
+    if (v.isZero())
+        return renderZero();
 
     const CompiledSection* section = &positive;
     bool minus = v.negative();
     if (minus && m.count >= 2 && !m.section[1].empty) {
         section = &m.section[1];
-        minus = false; // the negative section carries its own marks
+        minus = false;  // the negative section carries its own marks
     }
-    if (section->empty) return defaultText(v, exact, fs);
+    if (section->empty)
+        return defaultText(v, exact, fs);
 
     DigitString d;
     roundFor(v, section->layout, d);
-    if (d.zero) return renderZero(); // rounded to nothing: no minus sign
+    if (d.zero)
+        return renderZero();  // rounded to nothing: no minus sign
     return render(*section, d, minus, fs);
 }
 
-} // namespace
+}  // namespace
 
-std::string formatFloat(double value, std::string_view mask, const FormatSettings& fs) {
+std::string formatFloat(double value, std::string_view mask, const FormatSettings& fs)
+{
     return format(DoubleDigits(value), nullptr, mask, fs);
 }
 
-std::string formatDecimal(const Decimal& value, std::string_view mask, const FormatSettings& fs) {
+std::string formatDecimal(const Decimal& value, std::string_view mask, const FormatSettings& fs)
+{
     return format(DecimalDigits(value), &value, mask, fs);
 }
 
-} // namespace numeric
+}  // namespace numeric

@@ -14,9 +14,8 @@ namespace numeric {
 // exact digits without trailing zeros. Any mask gives a result; NaN and the
 // infinities give "NaN", "Infinity", "-Infinity" whatever the mask.
 // formatDecimal throws std::out_of_range for a scale outside 0..38.
-std::string formatFloat(double value, std::string_view mask,
-                        const FormatSettings& fs = defaultFormatSettings());
+std::string formatFloat(double value, std::string_view mask, const FormatSettings& fs = defaultFormatSettings());
 std::string formatDecimal(const Decimal& value, std::string_view mask,
                           const FormatSettings& fs = defaultFormatSettings());
 
-} // namespace numeric
+}  // namespace numeric

@@ -2,7 +2,8 @@
 
 namespace numeric::detail {
 
-MaskSections splitSections(std::string_view mask) {
+MaskSections splitSections(std::string_view mask)
+{
     MaskSections out;
     std::size_t start = 0, i = 0;
     const std::size_t n = mask.size();
@@ -35,18 +36,21 @@ MaskSections splitSections(std::string_view mask) {
     return out;
 }
 
-SectionLayout analyseSection(std::string_view section) {
+SectionLayout analyseSection(std::string_view section)
+{
     SectionLayout l;
     int firstIntZero = -1;
     scanSection(section, [&](const MaskToken& t) {
         switch (t.kind) {
         case Token::IntPlace:
-            if (t.text[0] == '0' && firstIntZero < 0) firstIntZero = l.intPlaces;
+            if (t.text[0] == '0' && firstIntZero < 0)
+                firstIntZero = l.intPlaces;
             ++l.intPlaces;
             break;
         case Token::FracPlace:
             ++l.fracPlaces;
-            if (t.text[0] == '0') l.fracMin = l.fracPlaces;
+            if (t.text[0] == '0')
+                l.fracMin = l.fracPlaces;
             break;
         case Token::Point: l.point = true; break;
         case Token::Comma: l.grouping = true; break;
@@ -59,4 +63,4 @@ SectionLayout analyseSection(std::string_view section) {
     return l;
 }
 
-} // namespace numeric::detail
+}  // namespace numeric::detail

@@ -10,20 +10,20 @@
 namespace numeric::detail {
 
 struct MaskSections {
-    std::string_view section[3]; // positive, negative, zero
-    int count = 0;               // sections present (1..3); a fourth and later are dropped
+    std::string_view section[3];  // positive, negative, zero
+    int count = 0;  // sections present (1..3); a fourth and later are dropped
 };
 
 // ';' splits outside quotes; an unclosed quote runs to the end of the mask.
 MaskSections splitSections(std::string_view mask);
 
 enum class Token {
-    Literal,   // text to copy (quotes already removed)
+    Literal,  // text to copy (quotes already removed)
     IntPlace,  // '0' or '#' before the decimal point
-    FracPlace, // '0' or '#' after it
-    Point,     // the first '.'
-    Comma,     // ',' anywhere in the section: grouping on; prints nothing
-    Ignored,   // a later '.'
+    FracPlace,  // '0' or '#' after it
+    Point,  // the first '.'
+    Comma,  // ',' anywhere in the section: grouping on; prints nothing
+    Ignored,  // a later '.'
     Exponent,  // E+00 and the like: text = the whole run
 };
 
@@ -33,8 +33,8 @@ struct MaskToken {
 };
 
 // Calls visit(MaskToken) for each token of one section, in order.
-template <class Visit>
-void scanSection(std::string_view s, Visit&& visit) {
+template <class Visit> void scanSection(std::string_view s, Visit&& visit)
+{
     const std::size_t n = s.size();
     bool point = false, exponent = false;
     std::size_t i = 0;
@@ -45,7 +45,8 @@ void scanSection(std::string_view s, Visit&& visit) {
         case '\'': {
             std::size_t close = s.find(c, i + 1);
             std::size_t end = close == std::string_view::npos ? n : close;
-            if (end > i + 1) visit(MaskToken{Token::Literal, s.substr(i + 1, end - i - 1)});
+            if (end > i + 1)
+                visit(MaskToken{Token::Literal, s.substr(i + 1, end - i - 1)});
             i = close == std::string_view::npos ? n : close + 1;
             continue;
         }
@@ -69,15 +70,15 @@ void scanSection(std::string_view s, Visit&& visit) {
         case 'e':
             if (!exponent && i + 2 < n && (s[i + 1] == '+' || s[i + 1] == '-') && s[i + 2] == '0') {
                 std::size_t end = i + 2;
-                while (end < n && s[end] == '0') ++end;
+                while (end < n && s[end] == '0')
+                    ++end;
                 visit(MaskToken{Token::Exponent, s.substr(i, end - i)});
                 exponent = true;
                 i = end;
                 continue;
             }
             break;
-        default:
-            break;
+        default: break;
         }
         // A run of plain characters, copied byte for byte (UTF-8 included:
         // no byte of a multi-byte character is one of the special ASCII ones).
@@ -95,10 +96,10 @@ void scanSection(std::string_view s, Visit&& visit) {
 
 // What one section asks for.
 struct SectionLayout {
-    int intPlaces = 0;   // digit places before the point
-    int intMin = 0;      // integer digits always shown: places from the first '0' on
+    int intPlaces = 0;  // digit places before the point
+    int intMin = 0;  // integer digits always shown: places from the first '0' on
     int fracPlaces = 0;  // digit places after the point: the rounding position
-    int fracMin = 0;     // decimals always shown: up to the last '0'
+    int fracMin = 0;  // decimals always shown: up to the last '0'
     bool grouping = false;
     bool point = false;
     bool scientific = false;
@@ -107,4 +108,4 @@ struct SectionLayout {
 
 SectionLayout analyseSection(std::string_view section);
 
-} // namespace numeric::detail
+}  // namespace numeric::detail

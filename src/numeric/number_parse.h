@@ -12,9 +12,9 @@ namespace numeric::detail {
 
 struct ScannedNumber {
     bool negative = false;
-    std::string integer;           // digits as typed, grouping removed (may be empty)
-    std::string_view fraction;     // digits after the decimal separator (may be empty); points into the text
-    std::string_view exponent;     // optional sign and digits after 'e'/'E' (empty: none); points into the text
+    std::string integer;  // digits as typed, grouping removed (may be empty)
+    std::string_view fraction;  // digits after the decimal separator (may be empty); points into the text
+    std::string_view exponent;  // optional sign and digits after 'e'/'E' (empty: none); points into the text
 };
 
 // Leading and trailing ASCII blanks removed.
@@ -35,4 +35,4 @@ enum class ScanProblem {
 std::optional<ScannedNumber> scanNumber(std::string_view text, const FormatSettings& fs, bool allowExponent,
                                         ScanProblem* problem = nullptr);
 
-} // namespace numeric::detail
+}  // namespace numeric::detail

@@ -37,4 +37,4 @@ std::string currencyText(const DecimalDigits& v, const FormatSettings& fs);
 void appendIntegerDigits(std::string& out, const DigitString& d, int minDigits, bool grouping,
                          const FormatSettings& fs);
 
-} // namespace numeric::detail
+}  // namespace numeric::detail

@@ -10,7 +10,8 @@ namespace roundtrip {
 // ---------------------------------------------------------------- StoredValues
 
 StoredValues::StoredValues(const db::Query& query, std::vector<std::string> columns)
-    : query_(query), connection_(*query.connection())
+    : query_(query),
+      connection_(*query.connection())
 {
     const db::TableDescription& table = query.tableDescription();
     if (table.key.empty())
@@ -29,9 +30,8 @@ StoredValues::StoredValues(const db::Query& query, std::vector<std::string> colu
     // the engine's own text: the cast is done by the engine, not by this program's codec
     for (const std::string& name : columns)
         select += (select.empty() ? "" : ", ") + std::string("CAST(") + db::quotedIdentifier(name, true)
-                  + " AS VARCHAR(64))";
-    const std::string sql =
-        "SELECT " + select + " FROM " + db::quotedIdentifier(table.table, true) + " WHERE " + where;
+            + " AS VARCHAR(64))";
+    const std::string sql = "SELECT " + select + " FROM " + db::quotedIdentifier(table.table, true) + " WHERE " + where;
     db::Transaction transaction(connection_, db::Transaction::Mode::ReadOnly);
     statement_ = std::make_unique<db::Statement>(connection_, transaction, sql);
     params_ = db::MessageLayout::ofColumns(connection_.client(), keyColumns);

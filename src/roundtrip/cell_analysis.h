@@ -45,15 +45,15 @@ struct CellAnalysis {
     std::string column;
     std::string typeName;
     numeric::FieldKind kind = numeric::FieldKind::None;
-    int scale = 0;                 // decimals of an exact column
-    std::string stored;            // the engine's text; empty for NULL
-    std::string fieldValue;        // a double's shortest text, or the exact decimal
-    std::string binaryValue;       // float fields: every digit of the double
+    int scale = 0;  // decimals of an exact column
+    std::string stored;  // the engine's text; empty for NULL
+    std::string fieldValue;  // a double's shortest text, or the exact decimal
+    std::string binaryValue;  // float fields: every digit of the double
     std::string editFormat, displayFormat;
     std::string displayText, editText;
-    Verdict field;                 // stored -> field value
-    Verdict display;               // field value -> display text
-    Verdict edit;                  // field value -> edit text
+    Verdict field;  // stored -> field value
+    Verdict display;  // field value -> display text
+    Verdict edit;  // field value -> edit text
 };
 
 // The current row's cell of `field` (a numeric field of an open query),

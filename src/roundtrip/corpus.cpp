@@ -113,7 +113,7 @@ CorpusFormat corpusFormatOf(const std::filesystem::path& file)
 {
     const std::string extension = file.extension().string();
     return extension == ".jsonl" || extension == ".ndjson" || extension == ".json" ? CorpusFormat::JsonLines
-                                                                                  : CorpusFormat::Csv;
+                                                                                   : CorpusFormat::Csv;
 }
 
 // ---------------------------------------------------------------- converting
@@ -187,8 +187,8 @@ void CorpusWriter::add(const CorpusEntry& e)
     const std::string exponent = e.exponent ? std::to_string(*e.exponent) : std::string();
     const std::string edge(edgeClassName(e.edge));
     if (format_ == CorpusFormat::Csv) {
-        const std::string cells[] = {e.columnType, e.literal,     edge,     e.engineText, e.shortest,
-                                     e.hex,        e.coefficient, exponent, e.engineError};
+        const std::string cells[]
+            = {e.columnType, e.literal, edge, e.engineText, e.shortest, e.hex, e.coefficient, exponent, e.engineError};
         for (size_t i = 0; i < std::size(cells); ++i)
             out_ << (i ? "," : "") << csvField(cells[i]);
         out_ << "\r\n";  // RFC 4180

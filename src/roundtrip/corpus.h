@@ -19,13 +19,13 @@
 namespace roundtrip {
 
 struct CorpusEntry {
-    std::string columnType;   // "DECFLOAT(34)", "NUMERIC(25,15)", "DECIMAL(16,4)"
-    std::string literal;      // the text given to the engine
+    std::string columnType;  // "DECFLOAT(34)", "NUMERIC(25,15)", "DECIMAL(16,4)"
+    std::string literal;  // the text given to the engine
     EdgeClass edge = EdgeClass::Ordinary;
-    std::string engineText;   // the engine's text of the stored value; empty when refused
+    std::string engineText;  // the engine's text of the stored value; empty when refused
     std::string engineError;  // the engine's message when it refuses the value
-    std::string shortest;     // the correctly rounded double's shortest text
-    std::string hex;          // the same double in C's hexadecimal notation, "0x1.8p+3"
+    std::string shortest;  // the correctly rounded double's shortest text
+    std::string hex;  // the same double in C's hexadecimal notation, "0x1.8p+3"
     std::string coefficient;  // the decimal value as coefficient × 10^exponent: "-1234500"
     std::optional<int> exponent;  // none for NaN and the infinities
 };

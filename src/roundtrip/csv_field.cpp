@@ -4,7 +4,8 @@ namespace roundtrip {
 
 std::string csvField(const std::string& text)
 {
-    if (text.find_first_of(",\"\n\r") == std::string::npos && (text.empty() || (text.front() != ' ' && text.back() != ' ')))
+    if (text.find_first_of(",\"\n\r") == std::string::npos
+        && (text.empty() || (text.front() != ' ' && text.back() != ' ')))
         return text;
     std::string quoted = "\"";
     for (char c : text) {

@@ -36,7 +36,7 @@ std::string_view edgeClassName(EdgeClass edge)
     return "ordinary";
 }
 
-EdgeValues::EdgeValues(db::ColumnType type, std::uint64_t seed) : type_(type), random_(seed) {}
+EdgeValues::EdgeValues(db::ColumnType type, std::uint64_t seed) : type_(type), random_(seed) { }
 
 std::string EdgeValues::digits(int count, bool leadingNonZero)
 {
@@ -48,10 +48,7 @@ std::string EdgeValues::digits(int count, bool leadingNonZero)
     return out;
 }
 
-std::string EdgeValues::sign()
-{
-    return random_() % 2 ? "-" : "";
-}
+std::string EdgeValues::sign() { return random_() % 2 ? "-" : ""; }
 
 // integer and fraction digits as one plain number
 std::string EdgeValues::scaled(std::string integer, std::string fraction) const
@@ -64,14 +61,13 @@ EdgeValue EdgeValues::next()
 {
     using Maker = EdgeValue (EdgeValues::*)();
     // specials and the double's limits only where the column is a float
-    static constexpr std::array<Maker, 10> decFloat = {
-        &EdgeValues::largest,     &EdgeValues::smallest,      &EdgeValues::scaleBoundary, &EdgeValues::tie,
-        &EdgeValues::significant, &EdgeValues::nearPow53,     &EdgeValues::nearDoubleMax, &EdgeValues::nearDoubleMin,
-        &EdgeValues::special,     &EdgeValues::ordinary};
-    static constexpr std::array<Maker, 7> exact = {&EdgeValues::largest,   &EdgeValues::smallest,
-                                                   &EdgeValues::scaleBoundary, &EdgeValues::tie,
-                                                   &EdgeValues::significant, &EdgeValues::nearPow53,
-                                                   &EdgeValues::ordinary};
+    static constexpr std::array<Maker, 10> decFloat
+        = {&EdgeValues::largest,     &EdgeValues::smallest,  &EdgeValues::scaleBoundary, &EdgeValues::tie,
+           &EdgeValues::significant, &EdgeValues::nearPow53, &EdgeValues::nearDoubleMax, &EdgeValues::nearDoubleMin,
+           &EdgeValues::special,     &EdgeValues::ordinary};
+    static constexpr std::array<Maker, 7> exact
+        = {&EdgeValues::largest,     &EdgeValues::smallest,  &EdgeValues::scaleBoundary, &EdgeValues::tie,
+           &EdgeValues::significant, &EdgeValues::nearPow53, &EdgeValues::ordinary};
     const Maker maker = type_.isDecFloat() ? decFloat[random_() % decFloat.size()] : exact[random_() % exact.size()];
     return (this->*maker)();
 }
@@ -83,7 +79,9 @@ EdgeValue EdgeValues::largest()
                     + std::to_string(decFloatMaxExponent(type_.precision())),
                 EdgeClass::Largest};
     const int integer = type_.precision() - type_.scale();
-    return {sign() + scaled(std::string(static_cast<size_t>(integer), '9'), std::string(static_cast<size_t>(type_.scale()), '9')),
+    return {sign()
+                + scaled(std::string(static_cast<size_t>(integer), '9'),
+                         std::string(static_cast<size_t>(type_.scale()), '9')),
             EdgeClass::Largest};
 }
 
@@ -130,8 +128,9 @@ EdgeValue EdgeValues::tie()
     const int maxInteger = type_.precision() - type_.scale();
     // now and then all nines, where the rounding carries into one more digit
     if (random_() % 8 == 0)
-        return {sign() + scaled(std::string(static_cast<size_t>(maxInteger), '9'),
-                                std::string(static_cast<size_t>(type_.scale()), '9') + tail),
+        return {sign()
+                    + scaled(std::string(static_cast<size_t>(maxInteger), '9'),
+                             std::string(static_cast<size_t>(type_.scale()), '9') + tail),
                 EdgeClass::TieAtScale};
     const int integer = std::uniform_int_distribution<int>(0, maxInteger)(random_);
     return {sign() + scaled(integer ? digits(integer, true) : "0", digits(type_.scale(), false) + tail),
@@ -149,8 +148,10 @@ EdgeValue EdgeValues::significant()
     }
     const int maxInteger = type_.precision() - type_.scale();
     const int integer = std::uniform_int_distribution<int>(0, std::min(count, maxInteger))(random_);
-    return {sign() + scaled(integer ? d.substr(0, static_cast<size_t>(integer)) : "0", d.substr(static_cast<size_t>(integer))),
-            EdgeClass::SignificantDigits};
+    return {
+        sign()
+            + scaled(integer ? d.substr(0, static_cast<size_t>(integer)) : "0", d.substr(static_cast<size_t>(integer))),
+        EdgeClass::SignificantDigits};
 }
 
 EdgeValue EdgeValues::nearPow53()
@@ -172,12 +173,13 @@ EdgeValue EdgeValues::nearPow53()
 
 EdgeValue EdgeValues::nearDoubleMax()
 {
-    static constexpr std::array<const char*, 6> texts = {
-        "1.7976931348623157E+308",   // the largest double
-        "1.797693134862315807E+308", // rounds down to it
-        "1.7976931348623158E+308",   // still rounds to it
-        "1.7976931348623159E+308",   // past the rounding boundary: beyond
-        "1.8E+308", "1E+309"};
+    static constexpr std::array<const char*, 6> texts
+        = {"1.7976931348623157E+308",  // the largest double
+           "1.797693134862315807E+308",  // rounds down to it
+           "1.7976931348623158E+308",  // still rounds to it
+           "1.7976931348623159E+308",  // past the rounding boundary: beyond
+           "1.8E+308",
+           "1E+309"};
     if (random_() % 3 == 0)
         return {sign() + "1.79769313486231" + digits(3, false) + "E+308", EdgeClass::NearDoubleMax};
     return {sign() + texts[random_() % texts.size()], EdgeClass::NearDoubleMax};
@@ -185,13 +187,14 @@ EdgeValue EdgeValues::nearDoubleMax()
 
 EdgeValue EdgeValues::nearDoubleMin()
 {
-    static constexpr std::array<const char*, 7> texts = {
-        "2.2250738585072014E-308",  // the smallest normal double
-        "2.2250738585072011E-308",  // the largest subnormal
-        "4.9406564584124654E-324",  // the smallest subnormal
-        "2.4703282292062328E-324",  // just above half of it: rounds up to it
-        "2.4703282292062327E-324",  // just below half: rounds to 0, below the range
-        "1E-324", "1E-400"};
+    static constexpr std::array<const char*, 7> texts
+        = {"2.2250738585072014E-308",  // the smallest normal double
+           "2.2250738585072011E-308",  // the largest subnormal
+           "4.9406564584124654E-324",  // the smallest subnormal
+           "2.4703282292062328E-324",  // just above half of it: rounds up to it
+           "2.4703282292062327E-324",  // just below half: rounds to 0, below the range
+           "1E-324",
+           "1E-400"};
     if (random_() % 3 == 0)
         return {sign() + digits(1, true) + "." + digits(16, false) + "E-"
                     + std::to_string(std::uniform_int_distribution<int>(305, 325)(random_)),

@@ -16,16 +16,16 @@
 namespace roundtrip {
 
 enum class EdgeClass {
-    Largest,           // the column's largest magnitude
-    Smallest,          // its smallest non-zero magnitude
-    ScaleBoundary,     // decimals at, one below and beyond the scale; integer digits at the limit
-    TieAtScale,        // exactly half a unit of the last kept place, or just off it
-    SignificantDigits, // 15 to 17 significant digits: where doubles stop being exact
-    NearPow53,         // around 2^53, where doubles stop holding every integer
-    NearDoubleMax,     // around the largest double
-    NearDoubleMin,     // around the smallest normal and subnormal doubles
-    Special,           // NaN, ±Infinity, -0 (DECFLOAT only)
-    Ordinary,          // anything else of the column's range
+    Largest,  // the column's largest magnitude
+    Smallest,  // its smallest non-zero magnitude
+    ScaleBoundary,  // decimals at, one below and beyond the scale; integer digits at the limit
+    TieAtScale,  // exactly half a unit of the last kept place, or just off it
+    SignificantDigits,  // 15 to 17 significant digits: where doubles stop being exact
+    NearPow53,  // around 2^53, where doubles stop holding every integer
+    NearDoubleMax,  // around the largest double
+    NearDoubleMin,  // around the smallest normal and subnormal doubles
+    Special,  // NaN, ±Infinity, -0 (DECFLOAT only)
+    Ordinary,  // anything else of the column's range
 };
 std::string_view edgeClassName(EdgeClass edge);
 

@@ -19,7 +19,7 @@ struct Scan {
     bool negative = false;
     std::string digits;
     int integerDigits = 0;  // digits before the point
-    int exponent = 0;       // after e/E
+    int exponent = 0;  // after e/E
 };
 
 bool startsWithAt(std::string_view text, size_t pos, std::string_view piece)
@@ -67,8 +67,8 @@ std::optional<Scan> scan(std::string_view text, std::string_view point, std::str
             seenPoint = true;
             pos += point.size();
         } else if (const size_t group = strict || seenPoint || result.digits.empty()
-                                            ? 0
-                                            : numeric::groupingSeparatorAt(text, pos, grouping);
+                       ? 0
+                       : numeric::groupingSeparatorAt(text, pos, grouping);
                    group > 0 && pos + group < n && isDigit(text[pos + group])) {
             pos += group;
         } else {
@@ -161,10 +161,7 @@ std::optional<ExactNumber> ExactNumber::read(std::string_view text, std::string_
     return number;
 }
 
-std::optional<ExactNumber> ExactNumber::parse(std::string_view text)
-{
-    return read(text, ".", "", true);
-}
+std::optional<ExactNumber> ExactNumber::parse(std::string_view text) { return read(text, ".", "", true); }
 
 std::optional<ExactNumber> ExactNumber::parseShown(std::string_view text, const numeric::FormatSettings& fs)
 {
@@ -193,8 +190,8 @@ ExactNumber ExactNumber::ofDouble(double value)
         for (; (bits & 1) == 0; bits >>= 1)
             ++exponent;
     char buffer[1500];  // 309 integer digits or 1074 decimals, sign and point
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
-                                         exponent < 0 ? -exponent : 0);
+    const auto [end, ec]
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, exponent < 0 ? -exponent : 0);
     (void)ec;
     return *parse(std::string_view(buffer, static_cast<size_t>(end - buffer)));
 }

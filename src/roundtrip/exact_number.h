@@ -64,7 +64,7 @@ private:
     Kind kind_ = Kind::Finite;
     bool negative_ = false;
     std::string digits_;  // most significant first; no leading or trailing zeros; empty is zero
-    int exponent_ = 0;    // the place of the last digit
+    int exponent_ = 0;  // the place of the last digit
 };
 
 // Where each digit of a number text sits: its byte offset and its place

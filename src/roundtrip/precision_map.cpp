@@ -67,8 +67,7 @@ struct ProbeTable {
         // a table of its own each time: a database may be probed again
         static std::atomic<int> tables = 0;
         name = ProbeTablePrefix + std::to_string(++tables);
-        std::string sql = "CREATE TABLE " + name + " (" + ProbeKey
-                          + " BIGINT NOT NULL PRIMARY KEY";
+        std::string sql = "CREATE TABLE " + name + " (" + ProbeKey + " BIGINT NOT NULL PRIMARY KEY";
         for (const MapColumn& column : columns)
             sql += ", " + db::quotedIdentifier(column.name, true) + " " + column.type.name();
         connection.ensureConnected();
@@ -139,7 +138,7 @@ ColumnLimits limitsOf(const db::ColumnType& type)
         limits.scale = type.scale();
         const int integerDigits = limits.precision - limits.scale;
         limits.largest = (integerDigits > 0 ? std::string(static_cast<size_t>(integerDigits), '9') : "0")
-                         + (limits.scale > 0 ? "." + std::string(static_cast<size_t>(limits.scale), '9') : "");
+            + (limits.scale > 0 ? "." + std::string(static_cast<size_t>(limits.scale), '9') : "");
         limits.largestMagnitude = std::log10(std::stod(limits.largest));
         return limits;
     }
@@ -169,7 +168,7 @@ const std::vector<std::string>& probeValues()
                     text = digits + std::string(static_cast<size_t>(power + 1 - ProbeDigits), '0');
                 } else {
                     text = digits.substr(0, static_cast<size_t>(power + 1)) + "."
-                           + digits.substr(static_cast<size_t>(power + 1));
+                        + digits.substr(static_cast<size_t>(power + 1));
                 }
                 values.push_back(text);
             }
@@ -234,8 +233,7 @@ std::optional<PrecisionMap> probeColumns(db::Connection& connection, const std::
     return map;
 }
 
-std::optional<PrecisionMap> computePrecisionMap(const std::string& clientLibrary,
-                                                const std::vector<MapColumn>& columns,
+std::optional<PrecisionMap> computePrecisionMap(const std::string& clientLibrary, const std::vector<MapColumn>& columns,
                                                 const numeric::FormatSettings& fs, const MapProgress& progress)
 {
     ScratchDatabase database(clientLibrary, {}, {});

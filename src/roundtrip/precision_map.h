@@ -38,19 +38,19 @@ struct MapColumn {
 // What the type promises, to be marked beside what the probes found.
 struct ColumnLimits {
     bool throughDouble = false;  // the field carries a binary double: 15 to 17 digits
-    int precision = 0;           // digits the engine keeps (DECFLOAT: 16 or 34)
-    int scale = 0;               // decimals of an exact column
-    std::string largest;         // an exact column's largest value, "999999999999.9999"
-    double largestMagnitude = 0; // log10 of it
+    int precision = 0;  // digits the engine keeps (DECFLOAT: 16 or 34)
+    int scale = 0;  // decimals of an exact column
+    std::string largest;  // an exact column's largest value, "999999999999.9999"
+    double largestMagnitude = 0;  // log10 of it
 };
 ColumnLimits limitsOf(const db::ColumnType& type);
 
 struct MapPoint {
     double magnitude = 0;  // log10 of the probe value
-    std::string typed;     // the probe as typed, in the settings' notation
+    std::string typed;  // the probe as typed, in the settings' notation
     bool refused = false;  // the field or the engine refused it
-    int keptDigits = 0;    // leading digits of the probe the read-back value still has
-    int shownDigits = 0;   // leading digits of the probe the display text still shows
+    int keptDigits = 0;  // leading digits of the probe the read-back value still has
+    int shownDigits = 0;  // leading digits of the probe the display text still shows
     std::string reportLine;  // the round trip as numbench-report prints it, with its header
 };
 
@@ -93,8 +93,7 @@ std::optional<PrecisionMap> probeColumns(db::Connection& connection, const std::
 
 // The same in a scratch database of its own, built with the client library
 // at `clientLibrary` and removed afterwards.
-std::optional<PrecisionMap> computePrecisionMap(const std::string& clientLibrary,
-                                                const std::vector<MapColumn>& columns,
+std::optional<PrecisionMap> computePrecisionMap(const std::string& clientLibrary, const std::vector<MapColumn>& columns,
                                                 const numeric::FormatSettings& fs, const MapProgress& progress = {});
 
 }  // namespace roundtrip

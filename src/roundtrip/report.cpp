@@ -11,7 +11,6 @@
 #include <sstream>
 #include <stdexcept>
 
-
 namespace roundtrip {
 
 namespace {
@@ -42,7 +41,7 @@ private:
 // ---------------------------------------------------------------- the round trips
 
 struct RoundTrips::State {
-    explicit State(const numeric::FormatSettings& settings) : inForce(settings), fs(settings) {}
+    explicit State(const numeric::FormatSettings& settings) : inForce(settings), fs(settings) { }
 
     FormatSettingsInForce inForce;
     numeric::FormatSettings fs;
@@ -95,10 +94,7 @@ RoundTrips::RoundTrips(db::Connection& connection, const ReportSettings& setting
 
 RoundTrips::~RoundTrips() = default;
 
-const std::vector<ReportColumn>& RoundTrips::columns() const
-{
-    return state_->columns;
-}
+const std::vector<ReportColumn>& RoundTrips::columns() const { return state_->columns; }
 
 const std::vector<ReportRow>& RoundTrips::run(const std::string& value)
 {
@@ -129,21 +125,20 @@ std::vector<ReportRow> runRoundTrips(db::Connection& connection, const ReportSet
 
 namespace {
 
-const char* const Headers[] = {"typed",   "column", "type",    "field value", "stored",
+const char* const Headers[] = {"typed",     "column",  "type", "field value", "stored",
                                "read back", "display", "edit", "verdict",     "first difference"};
 
 std::vector<std::string> cells(const ReportRow& row)
 {
-    return {row.typed,        row.column,        row.typeName,     row.fieldValue,    row.cell.stored,
+    return {row.typed,           row.column,           row.typeName,      row.fieldValue,     row.cell.stored,
             row.cell.fieldValue, row.cell.displayText, row.cell.editText, describe(row.trip), row.marked};
 }
 
 // Characters, not bytes: separators such as U+202F take one column.
 size_t width(std::string_view text)
 {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // Exact values come with all their decimals: precision, sign and point.
@@ -172,7 +167,8 @@ std::string markdownField(const std::string& text)
 }  // namespace
 
 ReportWriter::ReportWriter(OutputFormat format, std::ostream& out, const std::vector<ReportColumn>& columns)
-    : format_(format), out_(out)
+    : format_(format),
+      out_(out)
 {
     if (format_ == OutputFormat::Text) {
         for (const char* header : Headers)
@@ -188,10 +184,7 @@ ReportWriter::ReportWriter(OutputFormat format, std::ostream& out, const std::ve
     write({std::begin(Headers), std::end(Headers)});
 }
 
-void ReportWriter::add(const ReportRow& row)
-{
-    write(cells(row));
-}
+void ReportWriter::add(const ReportRow& row) { write(cells(row)); }
 
 void ReportWriter::write(const std::vector<std::string>& line)
 {
@@ -236,10 +229,7 @@ void ReportWriter::write(const std::vector<std::string>& line)
     }
 }
 
-void ReportWriter::finish()
-{
-    out_.flush();
-}
+void ReportWriter::finish() { out_.flush(); }
 
 std::string formatReport(const std::vector<ReportRow>& rows, OutputFormat format)
 {

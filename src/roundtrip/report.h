@@ -36,10 +36,10 @@ struct ReportRow {
     std::string column;
     std::string typeName;
     std::string fieldValue;  // what the field holds after parsing the typed text
-    Verdict parse;           // typed -> field value
-    CellAnalysis cell;       // after the post: stored, read back (cell.fieldValue), display, edit
-    Verdict trip;            // typed -> read back: the report's verdict
-    std::string marked;      // the typed text with the first differing digit in brackets
+    Verdict parse;  // typed -> field value
+    CellAnalysis cell;  // after the post: stored, read back (cell.fieldValue), display, edit
+    Verdict trip;  // typed -> read back: the report's verdict
+    std::string marked;  // the typed text with the first differing digit in brackets
 };
 
 struct ReportColumn {
@@ -51,7 +51,7 @@ struct ReportSettings {
     std::vector<std::string> values;
     std::vector<std::string> columns = windowColumns();
     std::map<std::string, Masks> masks = windowMasks();  // columns not named here get no masks
-    numeric::FormatSettings formatSettings;              // for typed and shown texts
+    numeric::FormatSettings formatSettings;  // for typed and shown texts
 };
 
 // Writes values through columns of the window's query on a database that

@@ -2,8 +2,8 @@
 
 #include "db/connection_settings.h"
 #include "db/connection_target.h"
-#include "db/database_error.h"
 #include "db/database_creation.h"
+#include "db/database_error.h"
 #include "db/script_processor.h"
 #include "roundtrip/stop_signals.h"
 
@@ -30,12 +30,12 @@ std::string joined(const std::vector<std::string>& lines, char separator)
 void refuseOutsideStatements(const db::CreationScripts& scripts)
 {
     std::vector<RefusedStatement> refused;
-    const auto check = [&](const std::vector<std::string>& lines, db::DelimiterType splitting,
-                           const std::string& name) {
-        // the text the script processor splits and counts lines in
-        for (db::OutsideStatement& statement : db::outsideStatements(joined(lines, '\n'), splitting))
-            refused.push_back({name, std::move(statement)});
-    };
+    const auto check
+        = [&](const std::vector<std::string>& lines, db::DelimiterType splitting, const std::string& name) {
+              // the text the script processor splits and counts lines in
+              for (db::OutsideStatement& statement : db::outsideStatements(joined(lines, '\n'), splitting))
+                  refused.push_back({name, std::move(statement)});
+          };
     check(scripts.table, db::TableScriptSplitting, scripts.tableName);
     check(scripts.trigger, db::TriggerScriptSplitting, scripts.triggerName);
     if (!refused.empty())
@@ -56,14 +56,12 @@ std::vector<std::string> describe(const std::vector<RefusedStatement>& statement
 }  // namespace
 
 ScriptRefused::ScriptRefused(std::vector<RefusedStatement> statements)
-    : std::runtime_error(joined(describe(statements), '\n')), statements_(std::move(statements))
+    : std::runtime_error(joined(describe(statements), '\n')),
+      statements_(std::move(statements))
 {
 }
 
-std::vector<std::string> ScriptRefused::lines() const
-{
-    return describe(statements_);
-}
+std::vector<std::string> ScriptRefused::lines() const { return describe(statements_); }
 
 std::string confinedSettings(const std::filesystem::path& directory)
 {
@@ -78,9 +76,9 @@ std::string confinedSettings(const std::filesystem::path& directory)
     // anything beyond the plainest characters could widen the list, so then
     // no directory at all.
     const bool plain = path.size() > 1 && std::all_of(path.begin(), path.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '.'
-               || c == '_' || c == '-' || c == '+';
-    });
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/'
+                               || c == '.' || c == '_' || c == '-' || c == '+';
+                       });
     return "ExternalFileAccess = " + (plain ? "Restrict " + path : std::string("None"));
 }
 
@@ -138,10 +136,7 @@ ScratchDatabase::ScratchDatabase(const std::string& clientLibrary, const db::Cre
     }
 }
 
-ScratchDatabase::~ScratchDatabase()
-{
-    removeFiles();
-}
+ScratchDatabase::~ScratchDatabase() { removeFiles(); }
 
 void ScratchDatabase::removeFiles() noexcept
 {

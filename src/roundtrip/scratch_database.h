@@ -23,7 +23,7 @@ namespace roundtrip {
 class StopSignals;
 
 // Thrown when a signal stopped the building; the directory is gone.
-struct BuildStopped {};
+struct BuildStopped { };
 
 struct RefusedStatement {
     std::string scriptName;  // as db::CreationScripts names the script
@@ -58,8 +58,7 @@ public:
     // when a signal came while building, ScriptRefused when a statement of
     // the scripts reaches outside, db::DatabaseError when the database
     // cannot be built. The scripts' names say where a statement stands.
-    ScratchDatabase(const std::string& clientLibrary, const db::CreationScripts& scripts,
-                    StopSignals* stop = nullptr);
+    ScratchDatabase(const std::string& clientLibrary, const db::CreationScripts& scripts, StopSignals* stop = nullptr);
     // Names them "the table script" and "the trigger script".
     ScratchDatabase(const std::string& clientLibrary, const std::vector<std::string>& tableScript,
                     const std::vector<std::string>& triggerScript, StopSignals* stop = nullptr);

@@ -28,20 +28,20 @@ extern "C" void onStopSignal(int number)
     int none = 0;
     caughtSignal.compare_exchange_strong(none, number);
     const std::uint64_t one = 1;
-    if (const int fd = stopFd.load(); fd >= 0)
-        [[maybe_unused]] const auto written = ::write(fd, &one, sizeof one);
+    if (const int fd = stopFd.load(); fd >= 0) [[maybe_unused]]
+        const auto written = ::write(fd, &one, sizeof one);
     errno = savedErrno;
 }
 
 // `saving`: note first what is installed now, to be put back at the end.
 void install(bool saving)
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     // the engine's own calls go on undisturbed; waits that must end poll stopDescriptor()
     action.sa_flags = SA_RESTART;
-    struct sigaction ignore {};
+    struct sigaction ignore { };
     ignore.sa_handler = SIG_IGN;
     for (size_t i = 0; i < std::size(Caught); ++i) {
         if (saving)
@@ -82,10 +82,7 @@ StopSignals::~StopSignals()
     quitFd = -1;
 }
 
-void StopSignals::takeBack()
-{
-    install(false);
-}
+void StopSignals::takeBack() { install(false); }
 
 void StopSignals::setStopAction(std::function<void()> action)
 {
@@ -93,15 +90,9 @@ void StopSignals::setStopAction(std::function<void()> action)
     action_ = std::move(action);
 }
 
-int StopSignals::signal() const
-{
-    return caughtSignal.load();
-}
+int StopSignals::signal() const { return caughtSignal.load(); }
 
-int StopSignals::stopDescriptor()
-{
-    return stopFd.load();
-}
+int StopSignals::stopDescriptor() { return stopFd.load(); }
 
 void StopSignals::watch()
 {

@@ -16,10 +16,7 @@ Reading reading(std::optional<ExactNumber> number, std::string_view text)
 }
 }  // namespace
 
-Reading readPlain(std::string_view text)
-{
-    return reading(ExactNumber::parse(text), text);
-}
+Reading readPlain(std::string_view text) { return reading(ExactNumber::parse(text), text); }
 
 Reading readShown(std::string_view text, const numeric::FormatSettings& fs)
 {
@@ -140,7 +137,7 @@ std::string markPlace(std::string_view text, int place, const numeric::FormatSet
     for (const DigitPosition& digit : positions)
         if (digit.place == place)
             return std::string(text.substr(0, digit.offset)) + "[" + text[digit.offset] + "]"
-                   + std::string(text.substr(digit.offset + 1));
+                + std::string(text.substr(digit.offset + 1));
     if (!positions.empty() && place < positions.back().place) {
         const size_t after = positions.back().offset + 1;
         const bool exponent = after < text.size() && (text[after] == 'e' || text[after] == 'E');

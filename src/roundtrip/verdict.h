@@ -17,19 +17,19 @@ namespace roundtrip {
 
 struct Verdict {
     enum class Kind {
-        Exact,       // the same number
-        Rounded,     // the nearest number with the decimals the step keeps (either one at a tie)
+        Exact,  // the same number
+        Rounded,  // the nearest number with the decimals the step keeps (either one at a tie)
         DigitsLost,  // changed in a way no such rounding explains
-        NoNumber,    // the step's text shows no number
-        Refused,     // the step raised an error; message holds it
-        Null,        // no value on either side
+        NoNumber,  // the step's text shows no number
+        Refused,  // the step raised an error; message holds it
+        Null,  // no value on either side
         BeyondDoubleRange,  // a finite number past the largest double became ±Infinity
-        BelowDoubleRange,   // a number nearer 0 than the smallest double became 0
+        BelowDoubleRange,  // a number nearer 0 than the smallest double became 0
     };
     Kind kind = Kind::Exact;
-    ExactNumber delta;                    // result - source, for Rounded and DigitsLost
-    std::optional<int> firstDifference;   // place of the first differing digit
-    std::string message;                  // Refused: the error
+    ExactNumber delta;  // result - source, for Rounded and DigitsLost
+    std::optional<int> firstDifference;  // place of the first differing digit
+    std::string message;  // Refused: the error
 
     bool keepsValue() const { return kind == Kind::Exact || kind == Kind::Null; }
 };

@@ -1,8 +1,8 @@
 #include "widgets/calculator.h"
 
 #include <algorithm>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 namespace widgets {
 
@@ -92,10 +92,7 @@ std::pair<Digits, Digits> divideDigits(const Digits& a, const Digits& b)
     return {trimmed(quotient), remainder};
 }
 
-Digits shifted(const Digits& d, int zeros)
-{
-    return d == "0" ? d : d + Digits(size_t(zeros), '0');
-}
+Digits shifted(const Digits& d, int zeros) { return d == "0" ? d : d + Digits(size_t(zeros), '0'); }
 
 // A signed exact value of any size: magnitude digits / 10^scale.
 struct Wide {
@@ -126,8 +123,7 @@ Decimal narrow(Wide w, bool truncate = false)
     const int drop = std::min(std::max(tooMany, 0), w.scale);
     if (drop > 0) {
         // half away from zero: only the first digit dropped decides
-        const bool up = !truncate && size_t(drop) <= w.digits.size()
-                        && w.digits[w.digits.size() - size_t(drop)] >= '5';
+        const bool up = !truncate && size_t(drop) <= w.digits.size() && w.digits[w.digits.size() - size_t(drop)] >= '5';
         w.digits = size_t(drop) < w.digits.size() ? w.digits.substr(0, w.digits.size() - size_t(drop)) : "0";
         if (up)
             w.digits = addDigits(w.digits, "1");
@@ -171,15 +167,9 @@ constexpr int ExtraDecimals = 40;
 
 namespace exact {
 
-Decimal add(const Decimal& a, const Decimal& b)
-{
-    return narrow(addWide(widen(a), widen(b)));
-}
+Decimal add(const Decimal& a, const Decimal& b) { return narrow(addWide(widen(a), widen(b))); }
 
-Decimal subtract(const Decimal& a, const Decimal& b)
-{
-    return add(a, negate(b));
-}
+Decimal subtract(const Decimal& a, const Decimal& b) { return add(a, negate(b)); }
 
 Decimal multiply(const Decimal& a, const Decimal& b)
 {
@@ -221,15 +211,9 @@ Decimal squareRoot(const Decimal& a)
     return narrow({false, r, e}, true);
 }
 
-Decimal negate(const Decimal& a)
-{
-    return Decimal{-a.coefficient, a.scale};
-}
+Decimal negate(const Decimal& a) { return Decimal{-a.coefficient, a.scale}; }
 
-Decimal normalized(const Decimal& a)
-{
-    return narrow(widen(a));
-}
+Decimal normalized(const Decimal& a) { return narrow(widen(a)); }
 
 }  // namespace exact
 
@@ -279,7 +263,8 @@ void Calculator::digit(int d)
         display_ = "0";
         entering_ = true;
     }
-    const auto significant = std::count_if(display_.begin(), display_.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto significant
+        = std::count_if(display_.begin(), display_.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (significant >= Decimal::kMaxDigits)
         return;
     if (display_ == "0")

@@ -23,18 +23,29 @@ struct Key {
 
 constexpr int NormalColumns = 6;
 constexpr Key NormalKeys[] = {
-    {"<-", 1, 1, 2}, {"CE", 1, 3, 1}, {"C", 1, 4, 2},
-    {"MC", 2, 0}, {"7", 2, 1}, {"8", 2, 2}, {"9", 2, 3}, {"/", 2, 4}, {"sqrt", 2, 5},
-    {"MR", 3, 0}, {"4", 3, 1}, {"5", 3, 2}, {"6", 3, 3}, {"*", 3, 4}, {"%", 3, 5},
-    {"MS", 4, 0}, {"1", 4, 1}, {"2", 4, 2}, {"3", 4, 3}, {"-", 4, 4}, {"1/x", 4, 5},
-    {"M+", 5, 0}, {"0", 5, 1}, {"+/-", 5, 2}, {".", 5, 3}, {"+", 5, 4}, {"=", 5, 5},
+    {"<-", 1, 1, 2}, {"CE", 1, 3, 1}, {"C", 1, 4, 2}, {"MC", 2, 0}, {"7", 2, 1}, {"8", 2, 2}, {"9", 2, 3},
+    {"/", 2, 4},     {"sqrt", 2, 5},  {"MR", 3, 0},   {"4", 3, 1},  {"5", 3, 2}, {"6", 3, 3}, {"*", 3, 4},
+    {"%", 3, 5},     {"MS", 4, 0},    {"1", 4, 1},    {"2", 4, 2},  {"3", 4, 3}, {"-", 4, 4}, {"1/x", 4, 5},
+    {"M+", 5, 0},    {"0", 5, 1},     {"+/-", 5, 2},  {".", 5, 3},  {"+", 5, 4}, {"=", 5, 5},
 };
 constexpr int SimpleColumns = 4;
 constexpr Key SimpleKeys[] = {
-    {"7", 1, 0}, {"8", 1, 1}, {"9", 1, 2}, {"/", 1, 3},
-    {"4", 2, 0}, {"5", 2, 1}, {"6", 2, 2}, {"*", 2, 3},
-    {"1", 3, 0}, {"2", 3, 1}, {"3", 3, 2}, {"-", 3, 3},
-    {"0", 4, 0}, {".", 4, 1}, {"=", 4, 2}, {"+", 4, 3},
+    {"7", 1, 0},
+    {"8", 1, 1},
+    {"9", 1, 2},
+    {"/", 1, 3},
+    {"4", 2, 0},
+    {"5", 2, 1},
+    {"6", 2, 2},
+    {"*", 2, 3},
+    {"1", 3, 0},
+    {"2", 3, 1},
+    {"3", 3, 2},
+    {"-", 3, 3},
+    {"0", 4, 0},
+    {".", 4, 1},
+    {"=", 4, 2},
+    {"+", 4, 3},
     {"C", 5, 0, SimpleColumns},
 };
 
@@ -42,18 +53,16 @@ constexpr Key SimpleKeys[] = {
 QString spokenName(const QString& key)
 {
     static const QHash<QString, QString> names = {
-        {"<-", "Backspace"}, {"CE", "Clear entry"}, {"C", "Clear"}, {"MC", "Memory clear"},
-        {"MR", "Memory recall"}, {"MS", "Memory store"}, {"M+", "Memory add"}, {"/", "Divide"},
-        {"*", "Multiply"}, {"-", "Subtract"}, {"+", "Add"}, {"=", "Equals"}, {"sqrt", "Square root"},
-        {"%", "Percent"}, {"1/x", "Reciprocal"}, {"+/-", "Change sign"}, {".", "Decimal separator"},
+        {"<-", "Backspace"},        {"CE", "Clear entry"},  {"C", "Clear"},        {"MC", "Memory clear"},
+        {"MR", "Memory recall"},    {"MS", "Memory store"}, {"M+", "Memory add"},  {"/", "Divide"},
+        {"*", "Multiply"},          {"-", "Subtract"},      {"+", "Add"},          {"=", "Equals"},
+        {"sqrt", "Square root"},    {"%", "Percent"},       {"1/x", "Reciprocal"}, {"+/-", "Change sign"},
+        {".", "Decimal separator"},
     };
     return names.value(key, key);
 }
 
-QString shownSeparator()
-{
-    return QString::fromStdString(numeric::defaultFormatSettings().decimalSeparator);
-}
+QString shownSeparator() { return QString::fromStdString(numeric::defaultFormatSettings().decimalSeparator); }
 
 }  // namespace
 
@@ -126,10 +135,7 @@ void CalculatorDialog::setValue(const numeric::Decimal& value)
     refresh();
 }
 
-QString CalculatorDialog::displayText() const
-{
-    return display_->text();
-}
+QString CalculatorDialog::displayText() const { return display_->text(); }
 
 void CalculatorDialog::refresh()
 {
@@ -202,12 +208,9 @@ bool CalculatorDialog::pressKey(const QKeyEvent& event)
     case Qt::Key_Enter:
         // evaluates and accepts, as the OK button does
         return pressIfPresent("OK");
-    case Qt::Key_Backspace:
-        return pressIfPresent("<-");
-    case Qt::Key_Delete:
-        return pressIfPresent("CE");
-    default:
-        break;
+    case Qt::Key_Backspace: return pressIfPresent("<-");
+    case Qt::Key_Delete: return pressIfPresent("CE");
+    default: break;
     }
     const QString text = event.text();
     if (text.size() == 1) {

@@ -33,7 +33,7 @@ bool cellTextCut(const QTableView& view, const QModelIndex& index);
 // right-aligned numbers keep their width.
 class ColumnFitter {
 public:
-    explicit ColumnFitter(QTableView& view) : view_(view) {}
+    explicit ColumnFitter(QTableView& view) : view_(view) { }
 
     // Each column's designed width, its minimum.
     void setMinimumWidths(const QVector<int>& widths);

@@ -25,7 +25,7 @@ QRect textArea(const QLineEdit& edit)
 
 }  // namespace
 
-CutMark::CutMark(QLineEdit* edit) : QObject(edit) {}
+CutMark::CutMark(QLineEdit* edit) : QObject(edit) { }
 
 void CutMark::install(QLineEdit* edit)
 {
@@ -51,20 +51,11 @@ bool CutMark::isCut(const QLineEdit& edit)
     return edit.fontMetrics().horizontalAdvance(edit.displayText()) > textArea(edit).width();
 }
 
-QString CutMark::toolTip(const QLineEdit& edit)
-{
-    return isCut(edit) ? edit.displayText() : edit.toolTip();
-}
+QString CutMark::toolTip(const QLineEdit& edit) { return isCut(edit) ? edit.displayText() : edit.toolTip(); }
 
-QString CutMark::mark()
-{
-    return Ellipsis;
-}
+QString CutMark::mark() { return Ellipsis; }
 
-QColor CutMark::markColor(const QPalette& palette)
-{
-    return palette.color(QPalette::Highlight);
-}
+QColor CutMark::markColor(const QPalette& palette) { return palette.color(QPalette::Highlight); }
 
 QString CutMark::cutAtWord(const QString& line, const QFontMetrics& metrics, int width)
 {
@@ -99,9 +90,7 @@ bool CutMark::eventFilter(QObject* watched, QEvent* event)
     if (!edit)
         return false;
     switch (event->type()) {
-    case QEvent::FocusOut:
-        edit->setCursorPosition(0);
-        return false;
+    case QEvent::FocusOut: edit->setCursorPosition(0); return false;
     case QEvent::Paint:
         if (edit->hasFocus() || !isCut(*edit))
             return false;
@@ -117,8 +106,7 @@ bool CutMark::eventFilter(QObject* watched, QEvent* event)
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, edit);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

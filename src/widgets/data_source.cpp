@@ -9,7 +9,7 @@
 
 namespace widgets {
 
-DataSource::DataSource(QObject* parent) : QObject(parent) {}
+DataSource::DataSource(QObject* parent) : QObject(parent) { }
 
 DataSource::~DataSource()
 {
@@ -30,15 +30,9 @@ void DataSource::setDataSet(db::Query* dataSet)
     scheduleKeyRead();
 }
 
-bool DataSource::isActive() const
-{
-    return dataSet_ && dataSet_->active();
-}
+bool DataSource::isActive() const { return dataSet_ && dataSet_->active(); }
 
-db::DataSetState DataSource::state() const
-{
-    return dataSet_ ? dataSet_->state() : db::DataSetState::Inactive;
-}
+db::DataSetState DataSource::state() const { return dataSet_ ? dataSet_->state() : db::DataSetState::Inactive; }
 
 bool DataSource::writePendingTyping()
 {
@@ -96,7 +90,7 @@ void DataSource::readPendingKeys()
 
 // ---------------------------------------------------------------- FieldDataLink
 
-FieldDataLink::FieldDataLink(QObject* parent) : QObject(parent) {}
+FieldDataLink::FieldDataLink(QObject* parent) : QObject(parent) { }
 
 FieldDataLink::~FieldDataLink()
 {
@@ -133,15 +127,9 @@ void FieldDataLink::setFieldName(const QString& name)
     rebind();
 }
 
-db::Query* FieldDataLink::dataSet() const
-{
-    return source_ ? source_->dataSet() : nullptr;
-}
+db::Query* FieldDataLink::dataSet() const { return source_ ? source_->dataSet() : nullptr; }
 
-bool FieldDataLink::active() const
-{
-    return source_ && source_->isActive();
-}
+bool FieldDataLink::active() const { return source_ && source_->isActive(); }
 
 db::Field* FieldDataLink::field() const
 {
@@ -172,9 +160,7 @@ void FieldDataLink::onDataEvent(db::DataEvent event, const db::Field* changed)
     switch (event) {
     case db::DataEvent::ActiveChanged:
     case db::DataEvent::RecordChanged:
-    case db::DataEvent::DataSetChanged:
-        rebind(event);
-        break;
+    case db::DataEvent::DataSetChanged: rebind(event); break;
     case db::DataEvent::StateChanged:
         // the read-only flags have no event of their own: look again here too
         rebind(event);
@@ -186,8 +172,7 @@ void FieldDataLink::onDataEvent(db::DataEvent event, const db::Field* changed)
             rebind(event);
         break;
     case db::DataEvent::RowsAppended:
-    case db::DataEvent::UpdateRecord:
-        break;  // the current row is where it was
+    case db::DataEvent::UpdateRecord: break;  // the current row is where it was
     }
 }
 
@@ -216,7 +201,7 @@ bool FieldDataLink::redisplays(db::DataEvent cause)
     if (startingEdit_)
         return false;
     const bool ownEcho = cause == db::DataEvent::StateChanged || cause == db::DataEvent::FieldChanged
-                         || cause == db::DataEvent::LayoutChanged;
+        || cause == db::DataEvent::LayoutChanged;
     if (typing_ && ownEcho)
         return false;
     typing_ = false;

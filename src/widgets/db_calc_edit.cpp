@@ -108,15 +108,9 @@ void DBCalcEdit::applyNaming()
     setAccessibleDescription(edit_->accessibleDescription());
 }
 
-void DBCalcEdit::setButtonWidth(int pixels)
-{
-    button_->setFixedWidth(pixels);
-}
+void DBCalcEdit::setButtonWidth(int pixels) { button_->setFixedWidth(pixels); }
 
-QString DBCalcEdit::text() const
-{
-    return edit_->text();
-}
+QString DBCalcEdit::text() const { return edit_->text(); }
 
 int DBCalcEdit::selStart() const
 {
@@ -227,8 +221,7 @@ bool DBCalcEdit::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

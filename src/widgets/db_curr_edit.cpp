@@ -106,9 +106,7 @@ void DBCurrEdit::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        writeToField();
-        return;
+    case Qt::Key_Enter: writeToField(); return;
     case Qt::Key_Escape:
         if (link_.typing()) {
             link_.stopTyping();
@@ -116,8 +114,7 @@ void DBCurrEdit::keyPressEvent(QKeyEvent* event)
             return;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     const QString typed = event->text();
     if (typed.size() == 1 && typed[0].isPrint()) {

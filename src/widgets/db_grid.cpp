@@ -41,8 +41,7 @@ constexpr Keystroke Keystrokes[] = {
 
 }  // namespace
 
-DBGrid::DBGrid(QWidget* parent)
-    : QTableView(parent), model_(new DataGridModel(this)), filter_(model_)
+DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DataGridModel(this)), filter_(model_)
 {
     setModel(model_);
     setItemDelegate(new GridDelegate(this));
@@ -87,10 +86,7 @@ DBGrid::DBGrid(QWidget* parent)
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &DBGrid::updateGeometries);
 }
 
-DBGrid::~DBGrid()
-{
-    disconnect(qApp, nullptr, this, nullptr);
-}
+DBGrid::~DBGrid() { disconnect(qApp, nullptr, this, nullptr); }
 
 void DBGrid::setDataSource(DataSource* source)
 {
@@ -98,15 +94,9 @@ void DBGrid::setDataSource(DataSource* source)
     rebuildQuickFilter();
 }
 
-DataSource* DBGrid::dataSource() const
-{
-    return model_->dataSource();
-}
+DataSource* DBGrid::dataSource() const { return model_->dataSource(); }
 
-db::Query* DBGrid::dataSet() const
-{
-    return model_->dataSet();
-}
+db::Query* DBGrid::dataSet() const { return model_->dataSet(); }
 
 void DBGrid::setColumns(const QVector<GridColumn>& columns, double scale)
 {
@@ -123,10 +113,7 @@ void DBGrid::setColumns(const QVector<GridColumn>& columns, double scale)
     syncCurrentFromDataSet();
 }
 
-const QVector<GridColumn>& DBGrid::columns() const
-{
-    return model_->columns();
-}
+const QVector<GridColumn>& DBGrid::columns() const { return model_->columns(); }
 
 db::Field* DBGrid::selectedField() const
 {
@@ -135,10 +122,7 @@ db::Field* DBGrid::selectedField() const
 }
 
 // The query itself orders and filters, so a view row is the query's row.
-int DBGrid::dataSetRow(int viewRow) const
-{
-    return viewRow >= 0 && viewRow < model_->rowCount() ? viewRow : -1;
-}
+int DBGrid::dataSetRow(int viewRow) const { return viewRow >= 0 && viewRow < model_->rowCount() ? viewRow : -1; }
 
 int DBGrid::viewRow(int dataSetRow) const
 {
@@ -149,10 +133,7 @@ int DBGrid::viewRow(int dataSetRow) const
 
 // ---------------------------------------------------------------- in-place editor
 
-QLineEdit* DBGrid::inplaceEditor() const
-{
-    return editor_;
-}
+QLineEdit* DBGrid::inplaceEditor() const { return editor_; }
 
 QString DBGrid::inplaceEditorText() const
 {
@@ -278,10 +259,7 @@ void DBGrid::mousePressEvent(QMouseEvent* event)
     QTableView::mousePressEvent(event);
 }
 
-void DBGrid::showError(const QString& message)
-{
-    reportError(this, errorHook_, message);
-}
+void DBGrid::showError(const QString& message) { reportError(this, errorHook_, message); }
 
 // ---------------------------------------------------------------- current cell and row
 
@@ -519,10 +497,7 @@ void DBGrid::sortBy(int column, Qt::SortOrder order)
     syncCurrentFromDataSet();
 }
 
-int DBGrid::sortedColumn() const
-{
-    return sortColumn_;
-}
+int DBGrid::sortedColumn() const { return sortColumn_; }
 
 void DBGrid::setFilter(const QVector<FilterCondition>& conditions)
 {
@@ -530,10 +505,7 @@ void DBGrid::setFilter(const QVector<FilterCondition>& conditions)
     applyFilter();
 }
 
-const QVector<FilterCondition>& DBGrid::filter() const
-{
-    return filter_.conditions();
-}
+const QVector<FilterCondition>& DBGrid::filter() const { return filter_.conditions(); }
 
 void DBGrid::applyFilter()
 {
@@ -545,9 +517,8 @@ void DBGrid::applyFilter()
             query->setFilter(nullptr);
         else
             // the query may outlive the grid: then every row passes
-            query->setFilter([grid = QPointer<DBGrid>(this)](const std::byte* row) {
-                return !grid || grid->filter_.accepts(row);
-            });
+            query->setFilter(
+                [grid = QPointer<DBGrid>(this)](const std::byte* row) { return !grid || grid->filter_.accepts(row); });
     } catch (const std::exception& e) {
         reportFailure(this, errorHook_, e);
         return;
@@ -570,10 +541,7 @@ void DBGrid::invertSelection()
     selectionModel()->select(all, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
 }
 
-void DBGrid::optimizeColumnWidths()
-{
-    resizeColumnsToContents();
-}
+void DBGrid::optimizeColumnWidths() { resizeColumnsToContents(); }
 
 // ---------------------------------------------------------------- quick filter row
 
@@ -613,10 +581,7 @@ void DBGrid::setQuickFilterVisible(bool visible)
     updateGeometries();
 }
 
-bool DBGrid::quickFilterVisible() const
-{
-    return quickFilter_ && !quickFilter_->isHidden();
-}
+bool DBGrid::quickFilterVisible() const { return quickFilter_ && !quickFilter_->isHidden(); }
 
 void DBGrid::setQuickFilterText(int column, const QString& text)
 {
@@ -624,10 +589,7 @@ void DBGrid::setQuickFilterText(int column, const QString& text)
         box->setCurrentText(text);
 }
 
-QComboBox* DBGrid::quickFilterBox(int column) const
-{
-    return quickFilter_ ? quickFilter_->box(column) : nullptr;
-}
+QComboBox* DBGrid::quickFilterBox(int column) const { return quickFilter_ ? quickFilter_->box(column) : nullptr; }
 
 void DBGrid::updateGeometries()
 {

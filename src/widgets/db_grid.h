@@ -30,8 +30,17 @@ class DBGrid : public QTableView {
     Q_PROPERTY(QColor selectedColor READ selectedColor WRITE setSelectedColor)
 public:
     enum class Command {
-        ShowFindDlg, ShowColumnsDlg, ShowFilterDlg, ShowSortDlg, ShowQuickFilter, HideQuickFilter,
-        SelectAll, DeSelectAll, InvertSelection, OptimizeColumnsWidth, CopyCellValue,
+        ShowFindDlg,
+        ShowColumnsDlg,
+        ShowFilterDlg,
+        ShowSortDlg,
+        ShowQuickFilter,
+        HideQuickFilter,
+        SelectAll,
+        DeSelectAll,
+        InvertSelection,
+        OptimizeColumnsWidth,
+        CopyCellValue,
     };
 
     explicit DBGrid(QWidget* parent = nullptr);
@@ -97,7 +106,10 @@ public:
     {
         dialogHooks_.filter = std::move(hook);
     }
-    void setSortHook(std::function<bool(int& column, Qt::SortOrder& order)> hook) { dialogHooks_.sort = std::move(hook); }
+    void setSortHook(std::function<bool(int& column, Qt::SortOrder& order)> hook)
+    {
+        dialogHooks_.sort = std::move(hook);
+    }
 
 signals:
     // After the current cell moved into another column.

@@ -19,11 +19,10 @@ struct ButtonLook {
 };
 
 constexpr ButtonLook Looks[DBNavigator::ButtonCount] = {
-    {"first", "|\u25C0", "First record"},   {"prior", "\u25C0", "Prior record"},
-    {"next", "\u25B6", "Next record"},     {"last", "\u25B6|", "Last record"},
-    {"insert", "+", "Insert record"},      {"delete", "\u2212", "Delete record"},
-    {"edit", "\u25B2", "Edit record"},     {"post", "\u2713", "Post edit"},
-    {"cancel", "\u2717", "Cancel edit"},   {"refresh", "\u21BB", "Refresh data"},
+    {"first", "|\u25C0", "First record"},  {"prior", "\u25C0", "Prior record"}, {"next", "\u25B6", "Next record"},
+    {"last", "\u25B6|", "Last record"},    {"insert", "+", "Insert record"},    {"delete", "\u2212", "Delete record"},
+    {"edit", "\u25B2", "Edit record"},     {"post", "\u2713", "Post edit"},     {"cancel", "\u2717", "Cancel edit"},
+    {"refresh", "\u21BB", "Refresh data"},
 };
 
 }  // namespace
@@ -69,10 +68,8 @@ QList<QKeySequence> DBNavigator::keys(Button which)
     switch (which) {
     case Button::Post:
         return {QKeySequence(Qt::ControlModifier | Qt::Key_Return), QKeySequence(Qt::ControlModifier | Qt::Key_Enter)};
-    case Button::Cancel:
-        return {QKeySequence(Qt::ShiftModifier | Qt::Key_Escape)};
-    default:
-        return {};
+    case Button::Cancel: return {QKeySequence(Qt::ShiftModifier | Qt::Key_Escape)};
+    default: return {};
     }
 }
 

@@ -44,10 +44,7 @@ void DriverMatrixView::setMatrix(std::shared_ptr<const conformance::Matrix> matr
     update();
 }
 
-QSize DriverMatrixView::sizeHint() const
-{
-    return chart_ ? chart_->preferredSize() : QSize(800, 200);
-}
+QSize DriverMatrixView::sizeHint() const { return chart_ ? chart_->preferredSize() : QSize(800, 200); }
 
 QString DriverMatrixView::toolTipAt(const QPoint& position) const
 {
@@ -75,7 +72,9 @@ void DriverMatrixView::mouseMoveEvent(QMouseEvent* event)
 }
 
 DriverMatrixDialog::DriverMatrixDialog(QString folder, QString tool, QWidget* parent)
-    : QDialog(parent), folder_(std::move(folder)), tool_(std::move(tool))
+    : QDialog(parent),
+      folder_(std::move(folder)),
+      tool_(std::move(tool))
 {
     setWindowTitle(tr("Which access layer keeps your digits"));
     auto* layout = new QVBoxLayout(this);
@@ -118,10 +117,7 @@ DriverMatrixDialog::DriverMatrixDialog(QString folder, QString tool, QWidget* pa
     reload();
 }
 
-DriverMatrixDialog::~DriverMatrixDialog()
-{
-    cancelRun();
-}
+DriverMatrixDialog::~DriverMatrixDialog() { cancelRun(); }
 
 bool DriverMatrixDialog::reload()
 {
@@ -146,15 +142,9 @@ QString DriverMatrixDialog::statusText() const
         .arg(matrix_->valuesPerColumn);
 }
 
-void DriverMatrixDialog::showMode()
-{
-    view_->setMatrix(matrix_, mode_->currentData().toString().toStdString());
-}
+void DriverMatrixDialog::showMode() { view_->setMatrix(matrix_, mode_->currentData().toString().toStdString()); }
 
-bool DriverMatrixDialog::running() const
-{
-    return process_ && process_->state() != QProcess::NotRunning;
-}
+bool DriverMatrixDialog::running() const { return process_ && process_->state() != QProcess::NotRunning; }
 
 void DriverMatrixDialog::startRun()
 {

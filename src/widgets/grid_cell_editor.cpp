@@ -14,7 +14,9 @@
 namespace widgets {
 
 GridCellEditor::GridCellEditor(DBGrid* grid, QWidget* parent, const QModelIndex& cell)
-    : QLineEdit(parent), grid_(grid), cell_(cell)
+    : QLineEdit(parent),
+      grid_(grid),
+      cell_(cell)
 {
     setFrame(false);
     if (const QVariant alignment = cell.data(Qt::TextAlignmentRole); alignment.isValid())
@@ -47,7 +49,7 @@ void GridCellEditor::onTextEdited()
 
 // ---------------------------------------------------------------- GridDelegate
 
-GridDelegate::GridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+GridDelegate::GridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) { }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {

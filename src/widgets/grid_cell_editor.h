@@ -56,7 +56,7 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override;
     // The editor shows its field itself, and keeps the user's typing when
     // the view would load the cell into it again.
-    void setEditorData(QWidget*, const QModelIndex&) const override {}
+    void setEditorData(QWidget*, const QModelIndex&) const override { }
     // Only the user's typing is written: an editor merely opened leaves the
     // row as it was. A value the model refuses stays typed (the model tells
     // the grid why, and the grid the user).

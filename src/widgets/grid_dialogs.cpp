@@ -28,14 +28,10 @@ QDialogButtonBox* addButtons(QDialog& dialog, QLayout* layout)
 }
 
 const std::pair<FilterCondition::Operator, const char*> Operators[] = {
-    {FilterCondition::Operator::Contains, "contains"},
-    {FilterCondition::Operator::Equal, "="},
-    {FilterCondition::Operator::NotEqual, "<>"},
-    {FilterCondition::Operator::Less, "<"},
-    {FilterCondition::Operator::LessEqual, "<="},
-    {FilterCondition::Operator::Greater, ">"},
-    {FilterCondition::Operator::GreaterEqual, ">="},
-    {FilterCondition::Operator::Empty, "is empty"},
+    {FilterCondition::Operator::Contains, "contains"},     {FilterCondition::Operator::Equal, "="},
+    {FilterCondition::Operator::NotEqual, "<>"},           {FilterCondition::Operator::Less, "<"},
+    {FilterCondition::Operator::LessEqual, "<="},          {FilterCondition::Operator::Greater, ">"},
+    {FilterCondition::Operator::GreaterEqual, ">="},       {FilterCondition::Operator::Empty, "is empty"},
     {FilterCondition::Operator::NotEmpty, "is not empty"},
 };
 

@@ -53,7 +53,7 @@ std::optional<db::FieldValue> valueFromText(const QString& text, const db::Field
 
 // ---------------------------------------------------------------- DataGridModel
 
-DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) { }
 
 void DataGridModel::setDataSource(DataSource* source)
 {
@@ -67,10 +67,7 @@ void DataGridModel::setDataSource(DataSource* source)
     reset();
 }
 
-db::Query* DataGridModel::dataSet() const
-{
-    return source_ ? source_->dataSet() : nullptr;
-}
+db::Query* DataGridModel::dataSet() const { return source_ ? source_->dataSet() : nullptr; }
 
 void DataGridModel::setColumns(const QVector<GridColumn>& columns)
 {
@@ -108,10 +105,7 @@ int DataGridModel::rowCount(const QModelIndex& parent) const
     return rowCount_;
 }
 
-int DataGridModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(columns_.size());
-}
+int DataGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
 
 QVariant DataGridModel::data(const QModelIndex& index, int role) const
 {
@@ -119,8 +113,7 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
     if (!f || !f->bound())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return QString::fromStdString(f->displayTextAt(index.row()));
+    case Qt::DisplayRole: return QString::fromStdString(f->displayTextAt(index.row()));
     case Qt::EditRole:
         // the edit text exists for the current row only, which is where editing happens
         if (index.row() == dataSet()->currentRow())
@@ -134,8 +127,7 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
             .arg(columns_[index.column()].title)
             .arg(index.row() + 1)
             .arg(QString::fromStdString(f->displayTextAt(index.row())));
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -260,12 +252,8 @@ void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
 {
     db::Query* query = dataSet();
     switch (event) {
-    case db::DataEvent::ActiveChanged:
-        reset();
-        break;
-    case db::DataEvent::DataSetChanged:
-        onRowsChanged();
-        break;
+    case db::DataEvent::ActiveChanged: reset(); break;
+    case db::DataEvent::DataSetChanged: onRowsChanged(); break;
     case db::DataEvent::RowsAppended:
         if (const int rows = query->recordCount(); rows > rowCount_) {
             beginInsertRows({}, rowCount_, rows - 1);
@@ -298,8 +286,7 @@ void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
         if (const int c = columnOf(changed); c >= 0 && rowCount() > 0)
             emit dataChanged(index(0, c), index(rowCount() - 1, c));
         break;
-    case db::DataEvent::UpdateRecord:
-        break;  // the grid's editor answers it through its own link
+    case db::DataEvent::UpdateRecord: break;  // the grid's editor answers it through its own link
     }
 }
 
@@ -326,8 +313,7 @@ bool GridFilter::accepts(const std::byte* row, const FilterCondition& condition)
     case Op::NotEmpty: return !null;
     case Op::Contains:
         return QString::fromStdString(f->displayTextIn(row)).contains(condition.text, Qt::CaseInsensitive);
-    default:
-        break;
+    default: break;
     }
     if (null)
         return false;
@@ -353,7 +339,9 @@ bool GridFilter::accepts(const std::byte* row) const
             return false;
     for (auto it = quick_.begin(); it != quick_.end(); ++it) {
         using Op = FilterCondition::Operator;
-        const Op op = it.value() == emptyValue() ? Op::Empty : it.value() == notEmptyValue() ? Op::NotEmpty : Op::Contains;
+        const Op op = it.value() == emptyValue() ? Op::Empty
+            : it.value() == notEmptyValue()      ? Op::NotEmpty
+                                                 : Op::Contains;
         if (!accepts(row, {it.key(), op, it.value()}))
             return false;
     }

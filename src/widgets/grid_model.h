@@ -92,7 +92,7 @@ private:
 class GridFilter {
     Q_DECLARE_TR_FUNCTIONS(GridFilter)
 public:
-    explicit GridFilter(const DataGridModel* grid) : grid_(grid) {}
+    explicit GridFilter(const DataGridModel* grid) : grid_(grid) { }
 
     void setConditions(const QVector<FilterCondition>& conditions) { conditions_ = conditions; }
     const QVector<FilterCondition>& conditions() const { return conditions_; }

@@ -29,7 +29,7 @@ bool PrecisionMapInput::sameAs(const PrecisionMapInput& other) const
                         fs.currencyDecimals);
     };
     return clientLibrary == other.clientLibrary && columns == other.columns
-           && settings(formatSettings) == settings(other.formatSettings);
+        && settings(formatSettings) == settings(other.formatSettings);
 }
 
 // ---------------------------------------------------------------- the view
@@ -80,8 +80,9 @@ void PrecisionMapView::mouseMoveEvent(QMouseEvent* event)
 {
     const auto point = chart_ ? chart_->pointAt(event->position(), rect(), HoverRadius) : std::nullopt;
     if (point.has_value() != hovered_.has_value()
-        || (point && (point->column != hovered_->column || point->point != hovered_->point
-                      || point->shown != hovered_->shown))) {
+        || (point
+            && (point->column != hovered_->column || point->point != hovered_->point
+                || point->shown != hovered_->shown))) {
         hovered_ = point;
         update();
     }
@@ -101,7 +102,8 @@ void PrecisionMapView::leaveEvent(QEvent*)
 // ---------------------------------------------------------------- the dialog
 
 PrecisionMapDialog::PrecisionMapDialog(InputSource source, DataSource* dataSource, QWidget* parent)
-    : QDialog(parent), source_(std::move(source))
+    : QDialog(parent),
+      source_(std::move(source))
 {
     setWindowTitle(tr("Precision map: which column type keeps your digits"));
     setModal(false);
@@ -148,10 +150,7 @@ PrecisionMapDialog::PrecisionMapDialog(InputSource source, DataSource* dataSourc
     resize(screen ? wanted.boundedTo(screen->availableSize()) : wanted);
 }
 
-PrecisionMapDialog::~PrecisionMapDialog()
-{
-    stopWorker();
-}
+PrecisionMapDialog::~PrecisionMapDialog() { stopWorker(); }
 
 void PrecisionMapDialog::showMap()
 {
@@ -204,24 +203,27 @@ void PrecisionMapDialog::start(PrecisionMapInput input)
         std::shared_ptr<const roundtrip::PrecisionMap> map;
         QString error;
         try {
-            auto computed = roundtrip::computePrecisionMap(
-                input.clientLibrary, input.columns, input.formatSettings, [&](int done, int) {
-                    if (stop->load())
-                        return false;
-                    QMetaObject::invokeMethod(self, [self, generation, done] {
-                        if (generation == self->generation_)
-                            self->progress_->setValue(done);
-                    }, Qt::QueuedConnection);
-                    return true;
-                });
+            auto computed = roundtrip::computePrecisionMap(input.clientLibrary, input.columns, input.formatSettings,
+                                                           [&](int done, int) {
+                                                               if (stop->load())
+                                                                   return false;
+                                                               QMetaObject::invokeMethod(
+                                                                   self,
+                                                                   [self, generation, done] {
+                                                                       if (generation == self->generation_)
+                                                                           self->progress_->setValue(done);
+                                                                   },
+                                                                   Qt::QueuedConnection);
+                                                               return true;
+                                                           });
             if (!computed)
                 return;  // stopped: a newer map is on its way, or the dialog goes
             map = std::make_shared<const roundtrip::PrecisionMap>(std::move(*computed));
         } catch (const std::exception& caught) {
             error = QString::fromUtf8(caught.what());
         }
-        QMetaObject::invokeMethod(self, [self, generation, map, error] { self->finished(generation, map, error); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self, [self, generation, map, error] { self->finished(generation, map, error); }, Qt::QueuedConnection);
     });
     worker_->start();
 }

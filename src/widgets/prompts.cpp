@@ -11,9 +11,9 @@ bool askConfirmation(QWidget* parent, const ConfirmHook& hook, const QString& qu
 {
     if (hook)
         return hook(question);
-    return QMessageBox::question(parent, QObject::tr("Confirm"), question,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    return QMessageBox::question(parent, QObject::tr("Confirm"), question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void reportError(QWidget* parent, const ErrorHook& hook, const QString& message)

@@ -16,7 +16,8 @@ QuickFilterBar::QuickFilterBar(int columns, QWidget* parent) : QWidget(parent)
         box->setEditable(true);
         box->addItems({QString(), GridFilter::allValues(), GridFilter::emptyValue(), GridFilter::notEmptyValue()});
         box->setCurrentIndex(0);
-        connect(box, &QComboBox::currentTextChanged, this, [this, c](const QString& text) { emit textChanged(c, text); });
+        connect(box, &QComboBox::currentTextChanged, this,
+                [this, c](const QString& text) { emit textChanged(c, text); });
         boxes_ << box;
     }
 }
@@ -34,10 +35,7 @@ void QuickFilterBar::clear()
     }
 }
 
-int QuickFilterBar::rowHeight() const
-{
-    return boxes_.isEmpty() ? 0 : boxes_.front()->sizeHint().height();
-}
+int QuickFilterBar::rowHeight() const { return boxes_.isEmpty() ? 0 : boxes_.front()->sizeHint().height(); }
 
 void QuickFilterBar::placeOver(const QTableView& view, const QRect& viewportArea)
 {

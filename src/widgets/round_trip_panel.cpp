@@ -6,8 +6,8 @@
 #include "widgets/db_grid.h"
 #include "widgets/prompts.h"
 
-#include <QFontDatabase>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -51,15 +51,18 @@ QString html(const QString& text)
     const int close = open >= 0 ? escaped.indexOf(QLatin1Char(']'), open) : -1;
     if (close > open)
         escaped = escaped.left(open) + QStringLiteral("<b style=\"color:#c00000\">")
-                  + escaped.mid(open, close - open + 1) + QStringLiteral("</b>") + escaped.mid(close + 1);
+            + escaped.mid(open, close - open + 1) + QStringLiteral("</b>") + escaped.mid(close + 1);
     return escaped;
 }
 
 }  // namespace
 
 RoundTripPanel::RoundTripPanel(QWidget* parent)
-    : QFrame(parent), toggle_(new QToolButton(this)), line_(new QLabel(this)),
-      detailsPopup_(new QFrame(this, Qt::Popup)), details_(new QLabel(detailsPopup_))
+    : QFrame(parent),
+      toggle_(new QToolButton(this)),
+      line_(new QLabel(this)),
+      detailsPopup_(new QFrame(this, Qt::Popup)),
+      details_(new QLabel(detailsPopup_))
 {
     setFrameShape(QFrame::StyledPanel);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
@@ -131,10 +134,7 @@ void RoundTripPanel::setFieldName(const QString& name)
     inspect();
 }
 
-bool RoundTripPanel::expanded() const
-{
-    return toggle_->isChecked();
-}
+bool RoundTripPanel::expanded() const { return toggle_->isChecked(); }
 
 void RoundTripPanel::setExpanded(bool expanded)
 {
@@ -171,17 +171,12 @@ bool RoundTripPanel::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
-QString RoundTripPanel::details() const
-{
-    return detailsText_;
-}
+QString RoundTripPanel::details() const { return detailsText_; }
 
 void RoundTripPanel::onDataEvent(db::DataEvent event, const db::Field* field)
 {
     switch (event) {
-    case db::DataEvent::ActiveChanged:
-        inspect();
-        break;
+    case db::DataEvent::ActiveChanged: inspect(); break;
     case db::DataEvent::RecordChanged:
         // the grid moving the query and the query moving the grid both end here
         if (const db::Query* query = source_ ? source_->dataSet() : nullptr; !query || query->currentRow() != shownRow_)
@@ -197,8 +192,7 @@ void RoundTripPanel::onDataEvent(db::DataEvent event, const db::Field* field)
     case db::DataEvent::StateChanged:
     case db::DataEvent::FieldChanged:
     case db::DataEvent::RowsAppended:
-    case db::DataEvent::UpdateRecord:
-        break;  // nothing is stored until the post
+    case db::DataEvent::UpdateRecord: break;  // nothing is stored until the post
     }
 }
 
@@ -259,7 +253,7 @@ void RoundTripPanel::fitSummary()
         shownSummary_ = shown;
         // rich text collapses runs of spaces: the line keeps its own
         QString html = QStringLiteral("<span style=\"white-space:pre\">")
-                       + (cut ? shown.chopped(1) : shown).toHtmlEscaped() + QStringLiteral("</span>");
+            + (cut ? shown.chopped(1) : shown).toHtmlEscaped() + QStringLiteral("</span>");
         if (cut)
             html += QStringLiteral("<span style=\"color:%1\">%2</span>")
                         .arg(CutMark::markColor(line_->palette()).name(), CutMark::mark());
@@ -296,10 +290,10 @@ void RoundTripPanel::render()
     QString table = QStringLiteral("<table cellspacing=\"0\" cellpadding=\"1\">");
     for (const StepLine& line : lines) {
         detailsText_ += line.label + QLatin1Char('\t') + line.text + QLatin1Char('\t') + line.verdict
-                        + (line.marked.isEmpty() ? QString() : QLatin1Char('\t') + line.marked) + QLatin1Char('\n');
+            + (line.marked.isEmpty() ? QString() : QLatin1Char('\t') + line.marked) + QLatin1Char('\n');
         table += QStringLiteral("<tr><td>") + line.label.toHtmlEscaped() + QStringLiteral("&nbsp;&nbsp;</td><td>")
-                 + line.text.toHtmlEscaped() + QStringLiteral("&nbsp;&nbsp;</td><td>") + line.verdict.toHtmlEscaped()
-                 + QStringLiteral("&nbsp;&nbsp;</td><td>") + html(line.marked) + QStringLiteral("</td></tr>");
+            + line.text.toHtmlEscaped() + QStringLiteral("&nbsp;&nbsp;</td><td>") + line.verdict.toHtmlEscaped()
+            + QStringLiteral("&nbsp;&nbsp;</td><td>") + html(line.marked) + QStringLiteral("</td></tr>");
     }
     details_->setText(table + QStringLiteral("</table>"));
     fitSummary();

@@ -73,7 +73,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-
     QPointer<DataSource> source_;  // the window may let it go before its children
     QString fieldName_;
     int shownRow_ = -1;

@@ -11,10 +11,7 @@
 namespace widgets {
 
 namespace {
-QString separator()
-{
-    return QString::fromStdString(numeric::defaultFormatSettings().decimalSeparator);
-}
+QString separator() { return QString::fromStdString(numeric::defaultFormatSettings().decimalSeparator); }
 }  // namespace
 
 QString maskedText(const db::Field& field, const QString& mask)

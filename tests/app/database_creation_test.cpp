@@ -82,7 +82,7 @@ struct FailedRun {
 
 void PrintTo(const FailedRun& run, std::ostream* out) { *out << run.name; }
 
-class FailedCreation : public CreateDatabaseTest, public ::testing::WithParamInterface<FailedRun> {};
+class FailedCreation : public CreateDatabaseTest, public ::testing::WithParamInterface<FailedRun> { };
 
 TEST_P(FailedCreation, LeavesNoDatabaseAndSaysSo)
 {
@@ -122,13 +122,12 @@ TEST_P(FailedCreation, LeavesNoDatabaseAndSaysSo)
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, FailedCreation,
-    ::testing::Values(
-        FailedRun{"BrokenStatement", "CREATE GENERATOR", "CREATE GENERATORX", nullptr, "GENERATORX"},
-        FailedRun{"UnterminatedString", "CREATE GENERATOR GEN_INVITEMSID;", "CREATE GENERATOR 'GEN_INVITEMSID;",
-                  nullptr, "line 53 of the table script pane"},
-        FailedRun{"CancelledEndlessBlock", nullptr, nullptr,
-                  "EXECUTE BLOCK AS\nDECLARE I INTEGER = 0;\nBEGIN\n  WHILE (1 = 1) DO I = I + 1;\nEND",
-                  "cancelled"}),
+    ::testing::Values(FailedRun{"BrokenStatement", "CREATE GENERATOR", "CREATE GENERATORX", nullptr, "GENERATORX"},
+                      FailedRun{"UnterminatedString", "CREATE GENERATOR GEN_INVITEMSID;",
+                                "CREATE GENERATOR 'GEN_INVITEMSID;", nullptr, "line 53 of the table script pane"},
+                      FailedRun{"CancelledEndlessBlock", nullptr, nullptr,
+                                "EXECUTE BLOCK AS\nDECLARE I INTEGER = 0;\nBEGIN\n  WHILE (1 = 1) DO I = I + 1;\nEND",
+                                "cancelled"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CreateDatabaseTest, RefusedWhileAnotherWindowHoldsTheDatabase)

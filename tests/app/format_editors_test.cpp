@@ -1,10 +1,10 @@
 #include "window_fixture.h"
 
+#include "../support/readable_names.h"
 #include "db/database_error.h"
 #include "roundtrip/report.h"
 #include "widgets/db_calc_edit.h"
 #include "widgets/db_curr_edit.h"
-#include "../support/readable_names.h"
 #include <QRegularExpression>
 
 #include <ostream>
@@ -100,7 +100,7 @@ struct SpinCase {
 
 void PrintTo(const SpinCase& c, std::ostream* os) { *os << "[" << c.before << "] with " << c.zeros << " zeros"; }
 
-class SpinnerTest : public FormatEditorTest, public ::testing::WithParamInterface<SpinCase> {};
+class SpinnerTest : public FormatEditorTest, public ::testing::WithParamInterface<SpinCase> { };
 
 TEST_P(SpinnerTest, RewritesTheFirstColumnsEditFormat)
 {
@@ -112,7 +112,7 @@ TEST_P(SpinnerTest, RewritesTheFirstColumnsEditFormat)
     counter.dataSetChanges = 0;
     const QSignalBlocker quiet(window->SpinEdit1);  // set the value without the signal...
     window->SpinEdit1->setValue(c.zeros);
-    window->SpinEdit1Change();                      // ...and run the handler once, as a change would
+    window->SpinEdit1Change();  // ...and run the handler once, as a change would
     EXPECT_EQ(window->EditItemtest1EditFormat->text(), c.after);
     EXPECT_EQ(window->ZQueryInvItemsITEMTEST1->editFormat(), c.after);
     EXPECT_EQ(window->RxDBCurrEditItemTest1->decimalPlaces(), static_cast<unsigned>(c.zeros));
@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, SpinnerTest,
                                            SpinCase{"0.000", 0, "0.", true},
                                            SpinCase{"0.", 15, "0.000000000000000", true},
                                            SpinCase{"#,##0.00;-#,##0.00", 3, "#,##0.000", true},
-                                           SpinCase{"#,##0", 2, "#,##000", true}, SpinCase{"", 3, "000", true}), testing_names::ReadableName{});
+                                           SpinCase{"#,##0", 2, "#,##000", true}, SpinCase{"", 3, "000", true}),
+                         testing_names::ReadableName{});
 
 TEST_F(FormatEditorTest, SpinnerSignalRunsTheHandler)
 {

@@ -91,8 +91,8 @@ TEST_F(ProgramTest, SecondWindowOnTheSameDatabaseSaysWhoHasItAndLeavesItAlone)
     TForm1& second = start();
     EXPECT_TRUE(dialogs.questions.isEmpty());
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].contains("is open in another window (process id "
-                                           + QString::number(program.processId())))
+    EXPECT_TRUE(
+        dialogs.errors[0].contains("is open in another window (process id " + QString::number(program.processId())))
         << dialogs.errors[0].toStdString();
     EXPECT_FALSE(second.ZQueryInvItems.active());
     EXPECT_THROW(second.BitBtnCreateDBClick(), std::runtime_error);
@@ -190,7 +190,7 @@ TEST_F(ProgramTest, BrokenRuntimeKeepsTheDatabaseAndTheWindowOpen)
 
 // Each signal closes the window as Close Program does, within 2 s, even
 // though the embedded engine has loaded and set up handlers of its own.
-class ProgramSignal : public ProgramTest, public ::testing::WithParamInterface<int> {};
+class ProgramSignal : public ProgramTest, public ::testing::WithParamInterface<int> { };
 
 TEST_P(ProgramSignal, ClosesTheWindowLikeCloseProgram)
 {
@@ -211,11 +211,8 @@ TEST_P(ProgramSignal, ClosesTheWindowLikeCloseProgram)
     EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS WHERE ITEMSNAME = 'keep me'"), "1");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& info) {
-                             return std::string(info.param == SIGTERM  ? "Term"
-                                                : info.param == SIGINT ? "Int"
-                                                                       : "Hup");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP), [](const auto& info) {
+    return std::string(info.param == SIGTERM ? "Term" : info.param == SIGINT ? "Int" : "Hup");
+});
 
 }  // namespace

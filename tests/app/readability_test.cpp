@@ -23,10 +23,7 @@ std::string spoken(QWidget* control, QAccessible::Text text)
     return a ? a->text(text).toStdString() : std::string();
 }
 
-bool blank(const std::string& text)
-{
-    return QString::fromStdString(text).trimmed().isEmpty();
-}
+bool blank(const std::string& text) { return QString::fromStdString(text).trimmed().isEmpty(); }
 
 std::string named(const QWidget* control)
 {
@@ -150,7 +147,7 @@ TEST_F(ReadabilityTest, TheCurrentColumnCalculatorIsToldApartFromTheBenchEditOfI
         const char* field;
         widgets::DBCalcEdit* benchEdit;
     } cases[] = {
-        {0, "ITEMTEST1", w.RxDBCalcEditItemTest11},     {1, "ITEMTEST2", w.RxDBCalcEditItemTest2},
+        {0, "ITEMTEST1", w.RxDBCalcEditItemTest11},      {1, "ITEMTEST2", w.RxDBCalcEditItemTest2},
         {2, "ITEMDECIMAL8", w.RxDBCalcEditItemDecimal8}, {3, "ITEMDECIMAL4", w.RxDBCalcEditDecimal4},
         {4, "ITEMNUMERIC8", w.RxDBCalcEditNumeric8},     {5, "ITEMNUMERIC4", w.RxDBCalcEditItemNumeric4},
     };
@@ -186,7 +183,10 @@ TEST_F(ReadabilityTest, ACutRoundTripLineEndsWithTheMarkAfterAWholeWordAndKeepsT
         const char* window;
         double room;  // 0: as it opens
     } cases[] = {
-        {"as it opens", 0}, {"room for half", 0.5}, {"room for a third", 0.33}, {"widened again", 1.2},
+        {"as it opens", 0},
+        {"room for half", 0.5},
+        {"room for a third", 0.33},
+        {"widened again", 1.2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
@@ -207,8 +207,8 @@ TEST_F(ReadabilityTest, ACutRoundTripLineEndsWithTheMarkAfterAWholeWordAndKeepsT
             ASSERT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
             const QString kept = shown.chopped(1);
             EXPECT_TRUE(whole.startsWith(kept)) << shown.toStdString();
-            EXPECT_FALSE(kept.isEmpty() || whole.at(kept.size()).isLetterOrNumber()) << "cut mid-word: "
-                                                                                     << shown.toStdString();
+            EXPECT_FALSE(kept.isEmpty() || whole.at(kept.size()).isLetterOrNumber())
+                << "cut mid-word: " << shown.toStdString();
             EXPECT_TRUE(line->toolTip().contains(whole)) << line->toolTip().toStdString();
         }
         EXPECT_EQ(spoken(line, QAccessible::Name), whole.toStdString());

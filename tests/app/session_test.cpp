@@ -39,8 +39,8 @@ void expectTheProgramsOwnFile(const QString& path)
     const QStringList lines = linesOf(path);
     ASSERT_EQ(lines.size(), 7) << lines.join('|').left(500).toStdString();
     EXPECT_EQ(lines[0], "[FormMain]");
-    const QStringList keys = {"Form1_Height", "Form1_Left", "PanelSQL_Height", "Form1_Top", "Form1_Width",
-                              "SynEditCreate_Width"};
+    const QStringList keys
+        = {"Form1_Height", "Form1_Left", "PanelSQL_Height", "Form1_Top", "Form1_Width", "SynEditCreate_Width"};
     for (int i = 0; i < keys.size(); ++i) {
         EXPECT_TRUE(lines[i + 1].startsWith(keys[i] + "=")) << lines[i + 1].toStdString();
         bool number = false;
@@ -121,7 +121,7 @@ struct AbsurdSession {
 
 void PrintTo(const AbsurdSession& run, std::ostream* out) { *out << run.name; }
 
-class AbsurdSessionValues : public WindowTest, public ::testing::WithParamInterface<AbsurdSession> {};
+class AbsurdSessionValues : public WindowTest, public ::testing::WithParamInterface<AbsurdSession> { };
 
 TEST_P(AbsurdSessionValues, KeepTheWindowOnTheScreen)
 {
@@ -135,8 +135,8 @@ TEST_P(AbsurdSessionValues, KeepTheWindowOnTheScreen)
 
     TForm1& form = start();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(screen.contains(form.geometry())) << form.geometry().x() << "," << form.geometry().y() << " "
-                                                  << form.width() << "x" << form.height();
+    EXPECT_TRUE(screen.contains(form.geometry()))
+        << form.geometry().x() << "," << form.geometry().y() << " " << form.width() << "x" << form.height();
     EXPECT_GE(form.width(), std::min(design.width(), screen.width()) / 2);
     stop();
     const QString saved = QString::fromUtf8([] {
@@ -170,7 +170,7 @@ enum class Afterwards { OwnFile, SameKindOfThing };
 struct StrangeSession {
     const char* name;
     void (*make)(const QString& path, const QByteArray& own);
-    bool restores;       // the window takes the geometry in the file
+    bool restores;  // the window takes the geometry in the file
     const char* reason;  // what the warning about the file says, or nullptr for none
     Afterwards afterwards;
 };
@@ -201,10 +201,7 @@ void makeSparseJunk(const QString& path, const QByteArray& own)
 
 void makeAtTheBound(const QString& path, const QByteArray& own) { writePadded(path, own, IniFile::MaxFileSize); }
 
-void makeOverTheBound(const QString& path, const QByteArray& own)
-{
-    writePadded(path, own, IniFile::MaxFileSize + 1);
-}
+void makeOverTheBound(const QString& path, const QByteArray& own) { writePadded(path, own, IniFile::MaxFileSize + 1); }
 
 // Bytes of every value, invalid UTF-8, a UTF-16 byte order mark among them,
 // before the program's section.
@@ -219,8 +216,7 @@ void makeBinaryJunk(const QString& path, const QByteArray& own)
 
 void makeForeignKeys(const QString& path, const QByteArray& own)
 {
-    writeFile(path, "a line before any section\n[Other]\nKeep=me\n" + own
-                        + "Colour=red\n[Another]\nForm1_Width=12\n");
+    writeFile(path, "a line before any section\n[Other]\nKeep=me\n" + own + "Colour=red\n[Another]\nForm1_Width=12\n");
 }
 
 void makeDirectory(const QString& path, const QByteArray&) { ASSERT_TRUE(QDir().mkdir(path)); }
@@ -232,7 +228,7 @@ void makeFifo(const QString& path, const QByteArray&)
 
 bool isFifo(const QString& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
@@ -242,7 +238,8 @@ bool isFifo(const QString& path)
 class FifoWatch {
 public:
     explicit FifoWatch(const QString& path)
-        : path_(QFile::encodeName(path)), thread_([this](std::stop_token stop) {
+        : path_(QFile::encodeName(path)),
+          thread_([this](std::stop_token stop) {
               while (!stop.stop_requested()) {
                   const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
                   if (fd >= 0) {
@@ -287,7 +284,7 @@ private:
     static inline Warnings* current_ = nullptr;
 };
 
-class StrangeSessionFiles : public WindowTest, public ::testing::WithParamInterface<StrangeSession> {};
+class StrangeSessionFiles : public WindowTest, public ::testing::WithParamInterface<StrangeSession> { };
 
 TEST_P(StrangeSessionFiles, AreReadWithinTheBoundAndReplacedByTheProgramsOwn)
 {

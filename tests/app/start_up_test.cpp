@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <ostream>
 
-
 namespace {
 
 TEST_F(WindowTest, FirstStartCreatesTheDatabaseWithoutAskingAndShowsTheEmptyTable)
@@ -23,8 +22,9 @@ TEST_F(WindowTest, FirstStartCreatesTheDatabaseWithoutAskingAndShowsTheEmptyTabl
     EXPECT_TRUE(form.ZQueryInvItems.isEmpty());
     EXPECT_EQ(form.windowTitle(), "Testing of Numeric Fields with Zeos and Firebird");
 
-    const QStringList titles = {"ITEMTEST1", "ITEMTEST2", "ITEMDECIMAL8", "ITEMDECIMAL4", "ITEMNUMERIC8", "ITEMNUMERIC4",
-                                "ITEMTEST3", "ITEMTEST4", "NAME", "ID", "CREATED"};
+    const QStringList titles
+        = {"ITEMTEST1", "ITEMTEST2", "ITEMDECIMAL8", "ITEMDECIMAL4", "ITEMNUMERIC8", "ITEMNUMERIC4",
+           "ITEMTEST3", "ITEMTEST4", "NAME",         "ID",           "CREATED"};
     const auto& columns = form.RxDBGrid1->columns();
     ASSERT_EQ(columns.size(), titles.size());
     for (int i = 0; i < titles.size(); ++i)
@@ -51,11 +51,10 @@ TEST_F(WindowTest, StartWithRowsShowsThemAndFitsTheCurrencyEdits)
         unsigned decimals;
         const char* displayFormat;
     };
-    for (const Fit& fit : {Fit{form.RxDBCurrEditItemTest1, 2, "#,##0.00"}, Fit{form.RxDBCurrEditItemTest2, 4, "#,##0.00"},
-                           Fit{form.RxDBCurrEditItemDecimal8, 3, "###0.000"},
-                           Fit{form.RxDBCurrEditItemDecimal4, 4, "#,##0.0000"},
-                           Fit{form.RxDBCurrEditNumeric8, 10, "###0.00###"},
-                           Fit{form.RxDBCurrEditNumeric4, 5, "#,##0.##"}}) {
+    for (const Fit& fit :
+         {Fit{form.RxDBCurrEditItemTest1, 2, "#,##0.00"}, Fit{form.RxDBCurrEditItemTest2, 4, "#,##0.00"},
+          Fit{form.RxDBCurrEditItemDecimal8, 3, "###0.000"}, Fit{form.RxDBCurrEditItemDecimal4, 4, "#,##0.0000"},
+          Fit{form.RxDBCurrEditNumeric8, 10, "###0.00###"}, Fit{form.RxDBCurrEditNumeric4, 5, "#,##0.##"}}) {
         EXPECT_EQ(fit.edit->decimalPlaces(), fit.decimals) << fit.edit->objectName().toStdString();
         EXPECT_EQ(fit.edit->displayFormat(), fit.displayFormat) << fit.edit->objectName().toStdString();
         EXPECT_TRUE(fit.edit->isEnabled());
@@ -142,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Files, UnreadableDatabaseFile,
 struct IncompleteDatabase {
     const char* name;
     std::vector<std::string> mends;  // SQL that takes the default database apart
-    QStringList named;               // what the question must name
-    bool rowsShown;                  // after No
+    QStringList named;  // what the question must name
+    bool rowsShown;  // after No
 };
 
 void PrintTo(const IncompleteDatabase& c, std::ostream* out) { *out << c.name; }
@@ -211,12 +210,14 @@ INSTANTIATE_TEST_SUITE_P(
                            {"DROP TRIGGER TRIGINVITEMSID", "DROP GENERATOR GEN_INVITEMSID"},
                            {"the generator GEN_INVITEMSID", "BEFORE INSERT trigger on INVITEMS"},
                            true},
-        IncompleteDatabase{"InactiveTrigger", {"ALTER TRIGGER TRIGINVITEMSID INACTIVE"}, {"BEFORE INSERT trigger"}, true},
+        IncompleteDatabase{
+            "InactiveTrigger", {"ALTER TRIGGER TRIGINVITEMSID INACTIVE"}, {"BEFORE INSERT trigger"}, true},
         IncompleteDatabase{"ColumnOfAnotherType",
                            {"ALTER TABLE INVITEMS DROP ITEMTEST4", "ALTER TABLE INVITEMS ADD ITEMTEST4 VARCHAR(30)"},
                            {"the column ITEMTEST4", "VARCHAR"},
                            false},
-        IncompleteDatabase{"ColumnMissing", {"ALTER TABLE INVITEMS DROP ITEMDECIMAL8"}, {"the column ITEMDECIMAL8"}, false},
+        IncompleteDatabase{
+            "ColumnMissing", {"ALTER TABLE INVITEMS DROP ITEMDECIMAL8"}, {"the column ITEMDECIMAL8"}, false},
         IncompleteDatabase{"NoTable", {"DROP TABLE INVITEMS"}, {"the table INVITEMS"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

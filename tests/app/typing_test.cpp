@@ -109,15 +109,9 @@ void TypingTest::typeEachAndPost(bool enterFirst)
     }
 }
 
-TEST_F(TypingTest, EveryControlStoresTheWholeNumberTypedIntoAnEmptyTable)
-{
-    typeEachAndPost(true);
-}
+TEST_F(TypingTest, EveryControlStoresTheWholeNumberTypedIntoAnEmptyTable) { typeEachAndPost(true); }
 
-TEST_F(TypingTest, PostWritesWhatIsStillTypedInTheControl)
-{
-    typeEachAndPost(false);
-}
+TEST_F(TypingTest, PostWritesWhatIsStillTypedInTheControl) { typeEachAndPost(false); }
 
 // With no mouse: a row started by typing into a control of an empty table
 // is posted, or dropped, by a key of the window's, whichever control holds

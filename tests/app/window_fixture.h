@@ -18,9 +18,9 @@
 class ScriptedDialogs : public Dialogs {
 public:
     std::deque<Answer> answers;  // Yes when it runs out
-    std::deque<int> choices;     // the first choice when it runs out
+    std::deque<int> choices;  // the first choice when it runs out
     QStringList questions, messages, errors;
-    QStringList choiceDetails;   // the details of each choice box, in turn
+    QStringList choiceDetails;  // the details of each choice box, in turn
 
     Answer askYesNo(QWidget*, const QString& caption, const QString&) override;
     int choose(QWidget*, const QString& question, const QString& details, const QStringList& choices,

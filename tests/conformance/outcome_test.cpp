@@ -21,8 +21,8 @@ TEST(Outcome, EachReadingFallsIntoTheClassOfItsFault)
         Outcome expected;
     } cases[] = {
         {"every digit, trailing zeros aside", "1.50", value("1.5"), Outcome::Exact},
-        {"34 digits as a string", "0.1234567890123456789012345678901234",
-         value("0.1234567890123456789012345678901234"), Outcome::Exact},
+        {"34 digits as a string", "0.1234567890123456789012345678901234", value("0.1234567890123456789012345678901234"),
+         Outcome::Exact},
         {"a double printed shortest shows the same digits", "900719925474.0995", value("900719925474.0995", "double"),
          Outcome::Exact},
         {"NaN as NaN", "NaN", value("NaN"), Outcome::Exact},
@@ -33,8 +33,7 @@ TEST(Outcome, EachReadingFallsIntoTheClassOfItsFault)
          Outcome::OneUlpOff},
         {"Perl's 15 digits of a double", "0.1234567890123456789012345678901234", value("0.123456789012346"),
          Outcome::TextCutShort},
-        {"isql's text cut to the column width", "1234567890.123456", value("1234567890.12345"),
-         Outcome::TextCutShort},
+        {"isql's text cut to the column width", "1234567890.123456", value("1234567890.12345"), Outcome::TextCutShort},
         {"the low 64 bits of an INT128, scaled", "9007199254.740995", value("4611.686021427387904"),
          Outcome::WrongScaleOrLow64},
         {"the coefficient without its scale", "12.3456", value("123456"), Outcome::WrongScaleOrLow64},

@@ -103,8 +103,8 @@ TEST(FakeAdapter, AWriteIsJudgedByWhatTheEngineStored)
 {"id": 5, "ok": true, "bound": "9007199254.740995", "type": "double"}
 {"id": 3, "ok": true, "bound": "900719925474.0995", "type": "double"}
 {"id": 10, "error": "numeric overflow"})";
-    const std::map<int, std::optional<std::string>> stored = {
-        {1, "1.500000000000000"}, {5, "9007199254.740995117187500"}};
+    const std::map<int, std::optional<std::string>> stored
+        = {{1, "1.500000000000000"}, {5, "9007199254.740995117187500"}};
     Cell n25, n16;
     const AdapterOutput output = parseAdapterOutput(child.out);
     scoreRun(n25, "N25", false, Corpus, child, output, stored);

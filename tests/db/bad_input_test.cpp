@@ -69,8 +69,8 @@ TEST_F(EngineTest, FailingStatementStopsTheScriptAndNamesIt)
 {
     db::ScriptProcessor processor;
     processor.setConnection(&connection);
-    processor.setScript({"CREATE TABLE T1 (A INTEGER);", "CREATE TABLEX T2 (B INTEGER);",
-                         "CREATE TABLE T3 (C INTEGER);"});
+    processor.setScript(
+        {"CREATE TABLE T1 (A INTEGER);", "CREATE TABLEX T2 (B INTEGER);", "CREATE TABLE T3 (C INTEGER);"});
     const std::string message = messageOf([&] { processor.execute(); });
     EXPECT_NE(message.find("TABLEX"), std::string::npos) << message;
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T1'"), "1")
@@ -95,7 +95,9 @@ protected:
         EXPECT_NE(query.state(), DataSetState::Browse);
         EXPECT_EQ(fields.ITEMSNAME->asString(), typedName);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM INVITEMS"), "2");
-        EXPECT_EQ(scalar("SELECT CAST(LIST(ITEMSNAME) AS VARCHAR(100)) FROM (SELECT ITEMSNAME FROM INVITEMS ORDER BY 1)"), "one,two");
+        EXPECT_EQ(
+            scalar("SELECT CAST(LIST(ITEMSNAME) AS VARCHAR(100)) FROM (SELECT ITEMSNAME FROM INVITEMS ORDER BY 1)"),
+            "one,two");
     }
 };
 
@@ -135,8 +137,8 @@ TEST_F(RefusedPost, OverflowingNumericIsRefusedBeforeTheValueChanges)
 TEST_F(RefusedPost, EngineOverflowOfAScaledColumn)
 {
     // 10^15 with 4 decimals does not fit the 64-bit storage of NUMERIC(16,4)
-    const std::string message =
-        messageOf([&] { exec("UPDATE INVITEMS SET ITEMNUMERIC4 = 1000000000000000 WHERE INVITEMSID = 1"); });
+    const std::string message
+        = messageOf([&] { exec("UPDATE INVITEMS SET ITEMNUMERIC4 = 1000000000000000 WHERE INVITEMSID = 1"); });
     EXPECT_NE(message.find("overflow"), std::string::npos) << message;
     EXPECT_EQ(scalar("SELECT ITEMNUMERIC4 FROM INVITEMS WHERE INVITEMSID = 1"), "1.0000");
 }

@@ -30,7 +30,7 @@ enum class Reply {
     Yes,
     No,
     SignalDuringBox,  // the box ends without an answer, the holder is closing
-    SignalAfterYes,   // Yes was pressed as the signal came
+    SignalAfterYes,  // Yes was pressed as the signal came
 };
 // Closed: returned normally and left the query closed, which no case wants
 enum class After { Shown, ShownReadOnly, Declined, Failed, Closed };
@@ -74,12 +74,9 @@ protected:
             closing = reply == Reply::SignalDuringBox || reply == Reply::SignalAfterYes;
             switch (reply) {
             case Reply::Yes:
-            case Reply::SignalAfterYes:
-                return db::BenchDatabase::Answer::Yes;
-            case Reply::No:
-                return db::BenchDatabase::Answer::No;
-            case Reply::SignalDuringBox:
-                break;
+            case Reply::SignalAfterYes: return db::BenchDatabase::Answer::Yes;
+            case Reply::No: return db::BenchDatabase::Answer::No;
+            case Reply::SignalDuringBox: break;
             }
             return db::BenchDatabase::Answer::Other;
         };
@@ -125,8 +122,7 @@ protected:
     bool untouched(Before before)
     {
         switch (before) {
-        case Before::Nothing:
-            return false;
+        case Before::Nothing: return false;
         case Before::NotADatabase: {
             std::ifstream file(databasePath(), std::ios::binary);
             std::stringstream content;
@@ -136,8 +132,7 @@ protected:
         case Before::NoTrigger:
         case Before::NoTable:
             return !db::checkSchema(connection, query, {"INVITEMS", "GEN_INVITEMSID", true}).complete();
-        case Before::WithRow:
-            return query.active() && query.recordCount() == 1;
+        case Before::WithRow: return query.active() && query.recordCount() == 1;
         }
         return false;
     }
@@ -199,27 +194,65 @@ using R = Reply;
 INSTANTIATE_TEST_SUITE_P(
     LifeCycle, BenchDatabaseTest,
     ::testing::Values(
-        Case{"NothingThereIsCreatedWithoutAsking", Before::Nothing, Action::Open, {}, {Created}, After::Shown, 0, false},
+        Case{
+            "NothingThereIsCreatedWithoutAsking", Before::Nothing, Action::Open, {}, {Created}, After::Shown, 0, false},
         Case{"UnreadableYes", Before::NotADatabase, Action::Open, {R::Yes}, {Created}, After::Shown, 1, false},
         Case{"UnreadableNo", Before::NotADatabase, Action::Open, {R::No}, {Aborted}, After::Declined, 0, true},
-        Case{"UnreadableSignalDuringBox", Before::NotADatabase, Action::Open, {R::SignalDuringBox}, {}, After::Declined,
-             0, true},
-        Case{"UnreadableSignalAfterYes", Before::NotADatabase, Action::Open, {R::SignalAfterYes}, {}, After::Declined,
-             0, true},
-        Case{"NoTriggerNoShowsTheRowsReadOnly", Before::NoTrigger, Action::Open, {R::No}, {Aborted},
-             After::ShownReadOnly, 0, true},
-        Case{"NoTriggerYes", Before::NoTrigger, Action::Open, {R::Yes}, {Created}, After::Shown, 1, false},
-        Case{"NoTriggerSignalDuringBox", Before::NoTrigger, Action::Open, {R::SignalDuringBox}, {}, After::Declined, 0,
+        Case{"UnreadableSignalDuringBox",
+             Before::NotADatabase,
+             Action::Open,
+             {R::SignalDuringBox},
+             {},
+             After::Declined,
+             0,
              true},
-        Case{"NoTriggerSignalAfterYes", Before::NoTrigger, Action::Open, {R::SignalAfterYes}, {}, After::Declined, 0,
+        Case{"UnreadableSignalAfterYes",
+             Before::NotADatabase,
+             Action::Open,
+             {R::SignalAfterYes},
+             {},
+             After::Declined,
+             0,
+             true},
+        Case{"NoTriggerNoShowsTheRowsReadOnly",
+             Before::NoTrigger,
+             Action::Open,
+             {R::No},
+             {Aborted},
+             After::ShownReadOnly,
+             0,
+             true},
+        Case{"NoTriggerYes", Before::NoTrigger, Action::Open, {R::Yes}, {Created}, After::Shown, 1, false},
+        Case{"NoTriggerSignalDuringBox",
+             Before::NoTrigger,
+             Action::Open,
+             {R::SignalDuringBox},
+             {},
+             After::Declined,
+             0,
+             true},
+        Case{"NoTriggerSignalAfterYes",
+             Before::NoTrigger,
+             Action::Open,
+             {R::SignalAfterYes},
+             {},
+             After::Declined,
+             0,
              true},
         Case{"NoTableNo", Before::NoTable, Action::Open, {R::No}, {Aborted}, After::Declined, 0, true},
         Case{"ReplaceYes", Before::WithRow, Action::Create, {R::Yes}, {Created}, After::Shown, 0, false},
         Case{"ReplaceNo", Before::WithRow, Action::Create, {R::No}, {Aborted}, After::Shown, 0, true},
-        Case{"ReplaceSignalDuringBox", Before::WithRow, Action::Create, {R::SignalDuringBox}, {}, After::Shown, 0,
-             true},
+        Case{
+            "ReplaceSignalDuringBox", Before::WithRow, Action::Create, {R::SignalDuringBox}, {}, After::Shown, 0, true},
         Case{"ReplaceSignalAfterYes", Before::WithRow, Action::Create, {R::SignalAfterYes}, {}, After::Shown, 0, true},
-        Case{"ReplaceWithABrokenTriggerScript", Before::WithRow, Action::Create, {R::Yes}, {}, After::Failed, 0, false,
+        Case{"ReplaceWithABrokenTriggerScript",
+             Before::WithRow,
+             Action::Create,
+             {R::Yes},
+             {},
+             After::Failed,
+             0,
+             false,
              true}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -60,17 +60,28 @@ const CodesCase codesCases[] = {
     {"NUMERIC(16,4)", 16, 1, 16, -4, SQL_INT64, {Kind::Numeric, 8, 16, 4, 16, "NUMERIC(16,4)", DataType::BCD}, 18},
     {"DECIMAL(16,4)", 16, 2, 16, -4, SQL_INT64, {Kind::Decimal, 8, 16, 4, 16, "DECIMAL(16,4)", DataType::BCD}, 18},
     {"NUMERIC(18,0)", 16, 1, 18, 0, SQL_INT64, {Kind::Numeric, 8, 18, 0, 18, "NUMERIC(18,0)", DataType::Largeint}, 18},
-    {"NUMERIC(25,15)", 26, 1, 25, -15, SQL_INT128,
-     {Kind::Numeric, 16, 25, 15, 25, "NUMERIC(25,15)", DataType::FMTBcd}, 38},
-    {"DECIMAL(22,12)", 26, 2, 22, -12, SQL_INT128,
-     {Kind::Decimal, 16, 22, 12, 22, "DECIMAL(22,12)", DataType::FMTBcd}, 38},
+    {"NUMERIC(25,15)",
+     26,
+     1,
+     25,
+     -15,
+     SQL_INT128,
+     {Kind::Numeric, 16, 25, 15, 25, "NUMERIC(25,15)", DataType::FMTBcd},
+     38},
+    {"DECIMAL(22,12)",
+     26,
+     2,
+     22,
+     -12,
+     SQL_INT128,
+     {Kind::Decimal, 16, 22, 12, 22, "DECIMAL(22,12)", DataType::FMTBcd},
+     38},
     // no declared precision (a dialect 1 table, a domain made by hand): the storage's digits
     {"NUMERIC(18,2)", 16, 0, 0, -2, SQL_INT64, {Kind::Numeric, 8, 0, 2, 18, "NUMERIC(18,2)", DataType::BCD}, 18},
     {"NUMERIC(38,4)", 26, 1, 0, -4, SQL_INT128, {Kind::Numeric, 16, 0, 4, 38, "NUMERIC(38,4)", DataType::FMTBcd}, 38},
     {"DECFLOAT(16)", 24, 0, 16, 0, SQL_DEC16, {Kind::DecFloat, 8, 16, 0, 16, "DECFLOAT(16)", DataType::Float}, 16},
     {"DECFLOAT(34)", 25, 0, 34, 0, SQL_DEC34, {Kind::DecFloat, 16, 34, 0, 34, "DECFLOAT(34)", DataType::Float}, 34},
-    {"DOUBLE PRECISION", 27, 0, 0, 0, SQL_DOUBLE,
-     {Kind::Float, 8, 0, 0, 0, "DOUBLE PRECISION", DataType::Float}, 0},
+    {"DOUBLE PRECISION", 27, 0, 0, 0, SQL_DOUBLE, {Kind::Float, 8, 0, 0, 0, "DOUBLE PRECISION", DataType::Float}, 0},
     {"FLOAT", 10, 0, 0, 0, SQL_FLOAT, {Kind::Float, 4, 0, 0, 0, "FLOAT", DataType::Float}, 0},
     {"VARCHAR(10)", 37, 0, 0, 0, SQL_VARYING, {Kind::Text, 0, 0, 0, 0, "VARCHAR", DataType::String}, 0},
     {"CHAR(3)", 14, 0, 0, 0, SQL_TEXT, {Kind::Text, 0, 0, 0, 0, "CHAR", DataType::String}, 0},
@@ -94,8 +105,8 @@ TEST(ColumnType, FromAMessagesCodesTheStorageGivesTheDigits)
 {
     for (const CodesCase& c : codesCases) {
         SCOPED_TRACE(c.declared);
-        const ColumnType type = ColumnType::ofMessageCodes(c.messageCode, static_cast<int>(c.subType),
-                                                           static_cast<int>(c.scale));
+        const ColumnType type
+            = ColumnType::ofMessageCodes(c.messageCode, static_cast<int>(c.subType), static_cast<int>(c.scale));
         const ColumnType described = ColumnType::ofSystemCodes(c.type, c.subType, c.precision, c.scale);
         EXPECT_EQ(type.kind(), described.kind());
         EXPECT_EQ(type.width(), described.width());
@@ -111,10 +122,10 @@ TEST(ColumnType, WhatAFieldOfEachKindMayHold)
         ColumnType type;
         bool scaledInteger, fitsInt64, int64Integer;
     } cases[] = {
-        {ColumnType::ofSystemCodes(16, 0, 0, 0), true, true, true},     // BIGINT
+        {ColumnType::ofSystemCodes(16, 0, 0, 0), true, true, true},  // BIGINT
         {ColumnType::ofSystemCodes(16, 1, 16, -4), true, true, false},  // NUMERIC(16,4)
-        {ColumnType::ofSystemCodes(26, 0, 0, 0), true, false, false},   // INT128
-        {ColumnType::ofSystemCodes(25, 0, 34, 0), false, false, false}, // DECFLOAT(34)
+        {ColumnType::ofSystemCodes(26, 0, 0, 0), true, false, false},  // INT128
+        {ColumnType::ofSystemCodes(25, 0, 34, 0), false, false, false},  // DECFLOAT(34)
         {ColumnType::ofSystemCodes(37, 0, 0, 0), false, false, false},  // VARCHAR
     };
     for (const auto& c : cases) {
@@ -155,7 +166,7 @@ TEST(ColumnType, NoColumnHasNoName)
 
 // The engine's own description of a table declared with every type: the
 // two codes of each type agree with what the engine says of it.
-class ColumnTypeOfATable : public testing_db::EngineTest {};
+class ColumnTypeOfATable : public testing_db::EngineTest { };
 
 TEST_F(ColumnTypeOfATable, TheDescriptionAndTheMessageAgree)
 {

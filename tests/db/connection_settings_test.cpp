@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/readable_names.h"
 #include <cstdlib>
 #include <optional>
-#include <string>
-#include "../support/readable_names.h"
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -20,7 +20,7 @@ struct DirectoryCase {
 
 void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << c.executable; }
 
-class ExecutableDirectory : public ::testing::TestWithParam<DirectoryCase> {};
+class ExecutableDirectory : public ::testing::TestWithParam<DirectoryCase> { };
 
 TEST_P(ExecutableDirectory, EndsInExactlyOneSeparator)
 {
@@ -28,22 +28,19 @@ TEST_P(ExecutableDirectory, EndsInExactlyOneSeparator)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ExecutableDirectory,
-                         ::testing::Values(DirectoryCase{"/opt/bench/bench", "/opt/bench/"},
-                                           DirectoryCase{"/bench", "/"},
+                         ::testing::Values(
+                             DirectoryCase{"/opt/bench/bench", "/opt/bench/"}, DirectoryCase{"/bench", "/"},
 #ifdef _WIN32
-                                           DirectoryCase{"C:\\Bench\\bench.exe", "C:\\Bench\\"},
-                                           DirectoryCase{"C:bench.exe", "C:\\"},
-                                           DirectoryCase{"bench", "\\"},
-                                           DirectoryCase{"", "\\"}
+                             DirectoryCase{"C:\\Bench\\bench.exe", "C:\\Bench\\"}, DirectoryCase{"C:bench.exe", "C:\\"},
+                             DirectoryCase{"bench", "\\"}, DirectoryCase { "", "\\" }
 #else
-                                           // ':' and '\\' belong to the file name here
-                                           DirectoryCase{"/opt/bench/numbench:old", "/opt/bench/"},
-                                           DirectoryCase{"/opt/a\\b/num\\bench", "/opt/a\\b/"},
-                                           DirectoryCase{"C:bench.exe", "/"},
-                                           DirectoryCase{"bench", "/"},
-                                           DirectoryCase{"", "/"}
+                             // ':' and '\\' belong to the file name here
+                             DirectoryCase{"/opt/bench/numbench:old", "/opt/bench/"},
+                             DirectoryCase{"/opt/a\\b/num\\bench", "/opt/a\\b/"}, DirectoryCase{"C:bench.exe", "/"},
+                             DirectoryCase{"bench", "/"}, DirectoryCase{"", "/"}
 #endif
-                                           ), testing_names::ReadableName{});
+                             ),
+                         testing_names::ReadableName{});
 
 TEST(ConnectionSettings, FilesBesideTheExecutable)
 {
@@ -86,8 +83,8 @@ TEST(ConnectionSettings, CreateLineReadsBackAsItsRequest)
 
 TEST(ConnectionSettings, UnreadableCreateRequestIsAnError)
 {
-    for (const char* statement : {"CREATE TABLE X", "CREATE DATABASE 'x' PAGE_SIZE many",
-                                  "CREATE DATABASE 'x", "CREATE DATABASE 'x' SHOUT 'y'"})
+    for (const char* statement : {"CREATE TABLE X", "CREATE DATABASE 'x' PAGE_SIZE many", "CREATE DATABASE 'x",
+                                  "CREATE DATABASE 'x' SHOUT 'y'"})
         EXPECT_THROW(db::parseCreateDatabase(statement), db::DatabaseError) << statement;
 }
 
@@ -116,7 +113,7 @@ struct ServerCase {
 
 void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.value; }
 
-class ServerSetting : public ::testing::TestWithParam<ServerCase> {};
+class ServerSetting : public ::testing::TestWithParam<ServerCase> { };
 
 TEST_P(ServerSetting, ReadsHostPortAndPathAndWritesThemBack)
 {
@@ -128,7 +125,8 @@ TEST_P(ServerSetting, ReadsHostPortAndPathAndWritesThemBack)
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, ServerSetting,
-    ::testing::Values(ServerCase{"dbhost:/srv/firebird/TESTOFNUMBERS.FDB", "dbhost", 0, "/srv/firebird/TESTOFNUMBERS.FDB"},
+    ::testing::Values(ServerCase{"dbhost:/srv/firebird/TESTOFNUMBERS.FDB", "dbhost", 0,
+                                 "/srv/firebird/TESTOFNUMBERS.FDB"},
                       ServerCase{"db-1.example.org/3051:/data/t.fdb", "db-1.example.org", 3051, "/data/t.fdb"},
                       ServerCase{"127.0.0.1/65535:/x.fdb", "127.0.0.1", 65535, "/x.fdb"},
                       ServerCase{"[::1]/3050:/x.fdb", "[::1]", 3050, "/x.fdb"},
@@ -137,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ServerCase{"winhost:C:\\Data\\T.FDB", "winhost", 0, "C:\\Data\\T.FDB"},
                       // an alias from the server's databases.conf
                       ServerCase{"dbhost:numbers", "dbhost", 0, "numbers"},
-                      ServerCase{"dbhost:/path with spaces/t.fdb", "dbhost", 0, "/path with spaces/t.fdb"}), testing_names::ReadableName{});
+                      ServerCase{"dbhost:/path with spaces/t.fdb", "dbhost", 0, "/path with spaces/t.fdb"}),
+    testing_names::ReadableName{});
 
 std::string refusal(const char* value, std::string_view source = db::ServerVariable)
 {
@@ -156,7 +155,7 @@ struct BadServerCase {
 
 void PrintTo(const BadServerCase& c, std::ostream* os) { *os << c.value; }
 
-class BadServerSetting : public ::testing::TestWithParam<BadServerCase> {};
+class BadServerSetting : public ::testing::TestWithParam<BadServerCase> { };
 
 TEST_P(BadServerSetting, IsRefusedWithTheVariableTheValueAndTheReason)
 {
@@ -169,10 +168,8 @@ TEST_P(BadServerSetting, IsRefusedWithTheVariableTheValueAndTheReason)
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, BadServerSetting,
-    ::testing::Values(BadServerCase{"", "empty"},
-                      BadServerCase{"dbhost", "no ':'"},
-                      BadServerCase{"dbhost/3050", "no ':'"},
-                      BadServerCase{"dbhost:", "path after ':' is missing"},
+    ::testing::Values(BadServerCase{"", "empty"}, BadServerCase{"dbhost", "no ':'"},
+                      BadServerCase{"dbhost/3050", "no ':'"}, BadServerCase{"dbhost:", "path after ':' is missing"},
                       BadServerCase{"dbhost/:/x.fdb", "port after '/' is missing"},
                       BadServerCase{"dbhost/gds_db:/x.fdb", "number from 1 to 65535"},
                       BadServerCase{"dbhost/0:/x.fdb", "number from 1 to 65535"},
@@ -180,18 +177,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadServerCase{"dbhost/99999999999999999999:/x.fdb", "number from 1 to 65535"},
                       BadServerCase{"dbhost/-1:/x.fdb", "number from 1 to 65535"},
                       BadServerCase{"/srv/firebird/T.FDB", "no server name"},
-                      BadServerCase{":/x.fdb", "no server name"},
-                      BadServerCase{"C:\\Data\\T.FDB", "drive path"},
+                      BadServerCase{":/x.fdb", "no server name"}, BadServerCase{"C:\\Data\\T.FDB", "drive path"},
                       BadServerCase{"inet://dbhost/x.fdb", "URL"},
                       BadServerCase{"db host:/x.fdb", "server name holds ' '"},
                       BadServerCase{"user@dbhost:/x.fdb", "server name holds '@'"},
                       BadServerCase{" dbhost:/x.fdb", "begins or ends with a space"},
                       BadServerCase{"dbhost:/x.fdb ", "begins or ends with a space"},
                       BadServerCase{"dbhost:/x.fdb\n", "control character"},
-                      BadServerCase{"[::1:/x.fdb", "no closing ']'"},
-                      BadServerCase{"[]:/x.fdb", "brackets is empty"},
+                      BadServerCase{"[::1:/x.fdb", "no closing ']'"}, BadServerCase{"[]:/x.fdb", "brackets is empty"},
                       BadServerCase{"[::g]:/x.fdb", "holds 'g'"},
-                      BadServerCase{"[::1]x:/x.fdb", "after the IPv6 address"}), testing_names::ReadableName{});
+                      BadServerCase{"[::1]x:/x.fdb", "after the IPv6 address"}),
+    testing_names::ReadableName{});
 
 TEST(ServerSettingMessage, ShowsControlCharactersEscapedAndNamesItsVariable)
 {

@@ -18,8 +18,7 @@ TEST_F(EngineTest, DefaultScriptsBuildTableGeneratorAndTrigger)
                      " WHERE RC.RDB$RELATION_NAME = 'INVITEMS' AND RC.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
               "INVITEMSID");
     EXPECT_EQ(scalar("SELECT GEN_ID(GEN_INVITEMSID, 0) FROM RDB$DATABASE"), "10000");
-    EXPECT_EQ(scalar("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TRIGINVITEMSID'"),
-              "0");
+    EXPECT_EQ(scalar("SELECT RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TRIGINVITEMSID'"), "0");
     EXPECT_EQ(scalar("SELECT MON$PAGE_SIZE FROM MON$DATABASE"), "8192");
     EXPECT_EQ(scalar("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"), "UTF8");
 }
@@ -30,13 +29,13 @@ TEST_F(EngineTest, ColumnsComeInScriptOrderAsTheirFieldKinds)
     plain.setConnection(&connection);
     plain.setSql("SELECT * FROM INVITEMS");
     plain.open();
-    const std::vector<std::pair<std::string, db::DataType>> expected = {
-        {"ITEMTEST1", db::DataType::Float},    {"ITEMTEST2", db::DataType::Float},
-        {"ITEMTEST3", db::DataType::Float},    {"ITEMTEST4", db::DataType::Float},
-        {"ITEMDECIMAL8", db::DataType::FMTBcd}, {"ITEMNUMERIC8", db::DataType::FMTBcd},
-        {"ITEMDECIMAL4", db::DataType::BCD},   {"ITEMNUMERIC4", db::DataType::BCD},
-        {"INVITEMSID", db::DataType::Largeint}, {"ITEMSCREATED", db::DataType::Date},
-        {"ITEMSNAME", db::DataType::String}};
+    const std::vector<std::pair<std::string, db::DataType>> expected
+        = {{"ITEMTEST1", db::DataType::Float},     {"ITEMTEST2", db::DataType::Float},
+           {"ITEMTEST3", db::DataType::Float},     {"ITEMTEST4", db::DataType::Float},
+           {"ITEMDECIMAL8", db::DataType::FMTBcd}, {"ITEMNUMERIC8", db::DataType::FMTBcd},
+           {"ITEMDECIMAL4", db::DataType::BCD},    {"ITEMNUMERIC4", db::DataType::BCD},
+           {"INVITEMSID", db::DataType::Largeint}, {"ITEMSCREATED", db::DataType::Date},
+           {"ITEMSNAME", db::DataType::String}};
     ASSERT_EQ(plain.fieldCount(), static_cast<int>(expected.size()));
     for (int i = 0; i < plain.fieldCount(); ++i) {
         EXPECT_EQ(plain.field(i).fieldName(), expected[i].first);
@@ -84,7 +83,7 @@ TEST_F(EngineTest, ForcedWritesAreTheEnginesUnlessTheCreationTurnsThemOff)
 
 // A script that fails leaves the database to its caller, or drops it and
 // says so; either way the error names the statement's line in that script.
-class FailingCreationScript : public ::testing::TestWithParam<bool> {};
+class FailingCreationScript : public ::testing::TestWithParam<bool> { };
 
 TEST_P(FailingCreationScript, KeepsOrDropsTheDatabase)
 {
@@ -108,7 +107,8 @@ TEST_P(FailingCreationScript, KeepsOrDropsTheDatabase)
     }
     EXPECT_NE(message.find("of the trigger script):"), std::string::npos) << message;
     const auto server = testing_db::testServer();
-    const std::string name = server ? db::ServerLocation{server->host, server->port, path.string()}.text() : path.string();
+    const std::string name
+        = server ? db::ServerLocation{server->host, server->port, path.string()}.text() : path.string();
     EXPECT_EQ(message.find("The database " + name + " was not created.\nNOTE") != std::string::npos, drop) << message;
     if (!server) {
         EXPECT_EQ(std::filesystem::exists(path), !drop);

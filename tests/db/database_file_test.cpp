@@ -17,8 +17,8 @@
 
 #include <chrono>
 #include <fstream>
-#include <thread>
 #include <ostream>
+#include <thread>
 
 namespace {
 
@@ -53,7 +53,7 @@ struct FileCase {
 
 void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 
-class ClassifyOpenFailure : public ::testing::TestWithParam<FileCase> {};
+class ClassifyOpenFailure : public ::testing::TestWithParam<FileCase> { };
 
 TEST_P(ClassifyOpenFailure, NamesWhatTheFileIs)
 {
@@ -67,13 +67,13 @@ TEST_P(ClassifyOpenFailure, NamesWhatTheFileIs)
     EXPECT_EQ(db::classifyOpenFailure(error, path.string()), GetParam().expected) << error.what();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, ClassifyOpenFailure,
-    ::testing::Values(FileCase{"NoFile", "-", db::OpenFailure::Missing},
-                      FileCase{"ZeroLength", "", db::OpenFailure::NotADatabase},
-                      FileCase{"Text", "no database at all", db::OpenFailure::NotADatabase},
-                      FileCase{"RandomPage", std::string(8192, '\x5a'), db::OpenFailure::NotADatabase}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, ClassifyOpenFailure,
+                         ::testing::Values(FileCase{"NoFile", "-", db::OpenFailure::Missing},
+                                           FileCase{"ZeroLength", "", db::OpenFailure::NotADatabase},
+                                           FileCase{"Text", "no database at all", db::OpenFailure::NotADatabase},
+                                           FileCase{"RandomPage", std::string(8192, '\x5a'),
+                                                    db::OpenFailure::NotADatabase}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MoveAside, KeepsTheContentUnderATimeStampedNameAndNeverReplaces)
 {
@@ -83,8 +83,7 @@ TEST(MoveAside, KeepsTheContentUnderATimeStampedNameAndNeverReplaces)
     const std::string first = db::moveAside(path.string());
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(contentOf(first), "first");
-    EXPECT_TRUE(first.starts_with(path.string() + ".20") || first.starts_with(path.string() + ".1"))
-        << first;
+    EXPECT_TRUE(first.starts_with(path.string() + ".20") || first.starts_with(path.string() + ".1")) << first;
 
     // the same second again: a name of its own, the first one untouched
     std::ofstream(path) << "second";

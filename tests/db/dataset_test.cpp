@@ -19,8 +19,8 @@ protected:
     {
         EngineTest::SetUp();
         for (int id = 1; id <= 3; ++id)
-            exec("INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME, ITEMNUMERIC4) VALUES (" + std::to_string(id)
-                 + ", 'row" + std::to_string(id) + "', " + std::to_string(id) + ".5)");
+            exec("INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME, ITEMNUMERIC4) VALUES (" + std::to_string(id) + ", 'row"
+                 + std::to_string(id) + "', " + std::to_string(id) + ".5)");
         openQuery();
     }
 };
@@ -142,7 +142,8 @@ TEST_F(DataSetTest, ObserversLearnOfEveryKindOfChange)
         {"another row", [&] { query.next(); }, {{DataEvent::RecordChanged, nullptr}}},
         {"edit", [&] { query.edit(); }, {{DataEvent::StateChanged, nullptr}}},
         {"a value", [&] { fields.ITEMSNAME->setText("x"); }, {{DataEvent::FieldChanged, fields.ITEMSNAME}}},
-        {"a format", [&] { fields.ITEMNUMERIC4->setDisplayFormat("0.00"); },
+        {"a format",
+         [&] { fields.ITEMNUMERIC4->setDisplayFormat("0.00"); },
          {{DataEvent::LayoutChanged, fields.ITEMNUMERIC4}}},
         {"post", [&] { query.post(); }, {{DataEvent::StateChanged, nullptr}, {DataEvent::DataSetChanged, nullptr}}},
         {"refresh", [&] { query.refresh(); }, {{DataEvent::DataSetChanged, nullptr}}},

@@ -81,8 +81,8 @@ std::string exactText(double value)
         digits.resize(480);
         digits += more ? '1' : '0';
     }
-    return std::string(value < 0 ? "-" : "") + digits.substr(0, 1) + (digits.size() > 1 ? "." : "")
-           + digits.substr(1) + "E" + std::to_string(exponent);
+    return std::string(value < 0 ? "-" : "") + digits.substr(0, 1) + (digits.size() > 1 ? "." : "") + digits.substr(1)
+        + "E" + std::to_string(exponent);
 }
 
 // What a DECFLOAT(16) column is meant to hold for a double: the number the
@@ -222,8 +222,9 @@ TEST_P(EngineOracle, FieldsStoreWhatTheEngineMakesOfTheValue)
         const std::string stored = postedText(field);
         const double nearest = numeric::nearestDouble(stored).value_or(0);
         if (!sameDouble(readBack, nearest)
-            && !fail(v, "stored " + stored + " but read back " + numeric::shortestRoundTrip(readBack)
-                            + ", not its nearest double " + numeric::shortestRoundTrip(nearest)))
+            && !fail(v,
+                     "stored " + stored + " but read back " + numeric::shortestRoundTrip(readBack)
+                         + ", not its nearest double " + numeric::shortestRoundTrip(nearest)))
             break;
         // what the engine makes of the typed text (DECFLOAT(34)) or of the
         // number the double stands for (DECFLOAT(16))
@@ -240,19 +241,19 @@ TEST_P(EngineOracle, FieldsStoreWhatTheEngineMakesOfTheValue)
             && !fail(v, "stored " + stored + "; the engine stores " + source + " as " + literal.text))
             break;
         if (!sameDouble(readBack, expected)
-            && !fail(v, "read back " + numeric::shortestRoundTrip(readBack) + "; the engine's " + literal.text
-                            + " is nearest to " + numeric::shortestRoundTrip(expected)))
+            && !fail(v,
+                     "read back " + numeric::shortestRoundTrip(readBack) + "; the engine's " + literal.text
+                         + " is nearest to " + numeric::shortestRoundTrip(expected)))
             break;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ColumnKinds, EngineOracle,
-    ::testing::Values(OracleColumn{"ITEMTEST1", ColumnType::decFloat(34), 750},
-                      OracleColumn{"ITEMTEST4", ColumnType::decFloat(16), 750},
-                      OracleColumn{"ITEMNUMERIC8", ColumnType::exact(25, 15), 750},
-                      OracleColumn{"ITEMDECIMAL4", ColumnType::exact(16, 4), 750}),
-    [](const auto& info) { return std::string(info.param.field); });
+INSTANTIATE_TEST_SUITE_P(ColumnKinds, EngineOracle,
+                         ::testing::Values(OracleColumn{"ITEMTEST1", ColumnType::decFloat(34), 750},
+                                           OracleColumn{"ITEMTEST4", ColumnType::decFloat(16), 750},
+                                           OracleColumn{"ITEMNUMERIC8", ColumnType::exact(25, 15), 750},
+                                           OracleColumn{"ITEMDECIMAL4", ColumnType::exact(16, 4), 750}),
+                         [](const auto& info) { return std::string(info.param.field); });
 
 using DecFloat16 = testing_db::EngineTest;
 
@@ -265,8 +266,12 @@ TEST_F(DecFloat16, StoresTheTypedNumber)
         // binary values just below or above the typed ones: rounded to 16
         // digits they would be stored as 8.199999999999999, 79.90000000000001,
         // -8.156058399999999 and 76521.20541114001
-        {"8.2", "8.2"}, {"79.9", "79.9"}, {"-8.1560584", "-8.1560584"}, {"76521.20541114", "76521.20541114"},
-        {"0.1", "0.1"}, {"1234567890.123456", "1234567890.123456"},
+        {"8.2", "8.2"},
+        {"79.9", "79.9"},
+        {"-8.1560584", "-8.1560584"},
+        {"76521.20541114", "76521.20541114"},
+        {"0.1", "0.1"},
+        {"1234567890.123456", "1234567890.123456"},
         // 17 digits do not fit: the double's exact value -4302.515708216903476...
         // rounded once, not its 17-digit text rounded again (...904)
         {"-4302.5157082169032", "-4302.515708216903"},
@@ -282,8 +287,9 @@ TEST_F(DecFloat16, StoresTheTypedNumber)
         fields.ITEMTEST4->setText(c.typed);
         query.post();
         const std::int64_t id = fields.INVITEMSID->asInt64();
-        EXPECT_EQ(scalar("SELECT CAST(ITEMTEST4 AS VARCHAR(64)) FROM INVITEMS WHERE INVITEMSID = " + std::to_string(id)),
-                  c.stored)
+        EXPECT_EQ(
+            scalar("SELECT CAST(ITEMTEST4 AS VARCHAR(64)) FROM INVITEMS WHERE INVITEMSID = " + std::to_string(id)),
+            c.stored)
             << "typed " << c.typed;
     }
 }

@@ -50,9 +50,9 @@ TEST_F(LostUpdate, AnEditOverAnotherUsersWriteIsAConflictUntilTheUserChooses)
     const struct {
         const char* name;
         std::vector<Choice> choices;
-        const char* storedAfter;      // ITEMNUMERIC4 in the table after B's post
+        const char* storedAfter;  // ITEMNUMERIC4 in the table after B's post
         db::DataSetState stateAfter;  // of B's query
-        const char* shownAfter;       // B's value of ITEMNUMERIC4 after the post
+        const char* shownAfter;  // B's value of ITEMNUMERIC4 after the post
     } cases[] = {
         {"overwrite", {Choice::Overwrite}, "222.7500", db::DataSetState::Browse, "222.7500"},
         {"reload", {Choice::Reload}, "111.2500", db::DataSetState::Browse, "111.2500"},
@@ -66,9 +66,9 @@ TEST_F(LostUpdate, AnEditOverAnotherUsersWriteIsAConflictUntilTheUserChooses)
         conflicts.clear();
         choices = c.choices;
 
-        query.edit();                                   // B begins
+        query.edit();  // B begins
         otherWrites("UPDATE INVITEMS SET ITEMNUMERIC4 = 111.25 WHERE INVITEMSID = 1");  // A posts
-        fields.ITEMNUMERIC4->setText("222.75");         // B types and posts
+        fields.ITEMNUMERIC4->setText("222.75");  // B types and posts
         if (c.stateAfter == db::DataSetState::Edit)
             EXPECT_THROW(query.post(), db::EditKept);
         else

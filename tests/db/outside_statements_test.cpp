@@ -19,7 +19,7 @@ struct ReachCase {
 
 void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
 
-class OutsideReach : public ::testing::TestWithParam<ReachCase> {};
+class OutsideReach : public ::testing::TestWithParam<ReachCase> { };
 
 TEST_P(OutsideReach, IsFoundByTheStatementsCodeAlone)
 {
@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReachCase{"SecurityDatabaseUser", "CREATE USER BENCHER PASSWORD 'x'", "USER"},
         ReachCase{"SecurityDatabaseUserAltered", "CREATE OR ALTER USER BENCHER PASSWORD 'x'", "USER"},
         ReachCase{"SecurityDatabaseCurrentUser", "ALTER CURRENT USER SET PASSWORD 'x'", "USER"},
-        ReachCase{"SecurityDatabaseMapping",
-                  "CREATE GLOBAL MAPPING M USING ANY PLUGIN FROM ANY USER TO USER BENCHER", "GLOBAL MAPPING"},
+        ReachCase{"SecurityDatabaseMapping", "CREATE GLOBAL MAPPING M USING ANY PLUGIN FROM ANY USER TO USER BENCHER",
+                  "GLOBAL MAPPING"},
         ReachCase{"AfterALeadingComment", "/* the bench's copy */\n-- kept apart\nCREATE SHADOW 1 'shadow.fdb'",
                   "CREATE SHADOW"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -114,16 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "COMMENT ON TABLE INVITEMS IS 'no EXTERNAL NAME, no EXECUTE STATEMENT, no CREATE SHADOW'", nullptr},
         ReachCase{"ExternalFileInAColumnDefault", "CREATE TABLE T (S VARCHAR(40) DEFAULT 'EXTERNAL FILE ''x''')",
                   nullptr},
-        ReachCase{"ExternalFileInAnAlternativeString",
-                  "CREATE TABLE T (S VARCHAR(40) DEFAULT q'{EXTERNAL FILE 'x'}')", nullptr},
+        ReachCase{"ExternalFileInAnAlternativeString", "CREATE TABLE T (S VARCHAR(40) DEFAULT q'{EXTERNAL FILE 'x'}')",
+                  nullptr},
         ReachCase{"ExternalAsAQuotedName", "CREATE TABLE \"EXTERNAL\" (\"FILE\" INTEGER)", nullptr},
         ReachCase{"DifferenceFileDropped", "ALTER DATABASE DROP DIFFERENCE FILE", nullptr},
         ReachCase{"DatabaseCharacterSet", "ALTER DATABASE SET DEFAULT CHARACTER SET UTF8", nullptr},
         ReachCase{"ShadowDropped", "DROP SHADOW 1", nullptr},
         ReachCase{"TriggerOnConnect", "CREATE TRIGGER T ON CONNECT AS BEGIN END", nullptr},
         ReachCase{"TriggerOnCreateUser", "CREATE TRIGGER T BEFORE CREATE USER AS BEGIN END", nullptr},
-        ReachCase{"MappingOfThisDatabase", "CREATE MAPPING M USING ANY PLUGIN FROM ANY USER TO USER BENCHER",
-                  nullptr},
+        ReachCase{"MappingOfThisDatabase", "CREATE MAPPING M USING ANY PLUGIN FROM ANY USER TO USER BENCHER", nullptr},
         ReachCase{"BlockWithoutDynamicSql", "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN I = 1; END", nullptr},
         ReachCase{"ProcedureRun", "EXECUTE PROCEDURE FILL_ROWS", nullptr},
         ReachCase{"CommentOnly", "/* CREATE SHADOW 1 'x' */", nullptr}),

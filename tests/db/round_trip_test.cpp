@@ -12,13 +12,13 @@ using testing_db::EngineTest;
 
 struct ExactCase {
     const char* column;
-    const char* typed;   // what the user types ('.' locale)
+    const char* typed;  // what the user types ('.' locale)
     const char* stored;  // the engine's text afterwards
 };
 
 void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.column << " " << c.typed; }
 
-class ExactRoundTrip : public EngineTest, public ::testing::WithParamInterface<ExactCase> {};
+class ExactRoundTrip : public EngineTest, public ::testing::WithParamInterface<ExactCase> { };
 
 TEST_P(ExactRoundTrip, TypedTextIsStoredAndReadBackExactly)
 {
@@ -37,17 +37,16 @@ TEST_P(ExactRoundTrip, TypedTextIsStoredAndReadBackExactly)
 
 INSTANTIATE_TEST_SUITE_P(
     Columns, ExactRoundTrip,
-    ::testing::Values(
-        ExactCase{"ITEMNUMERIC8", "9999999999.999999999999999", "9999999999.999999999999999"},
-        ExactCase{"ITEMNUMERIC8", "-9999999999.999999999999999", "-9999999999.999999999999999"},
-        ExactCase{"ITEMNUMERIC8", "0.000000000000001", "0.000000000000001"},
-        ExactCase{"ITEMNUMERIC8", "1.0000000000000005", "1.000000000000001"},  // half away from zero
-        ExactCase{"ITEMNUMERIC8", "-1.0000000000000005", "-1.000000000000001"},
-        ExactCase{"ITEMDECIMAL8", "9999999999.999999999999", "9999999999.999999999999"},
-        ExactCase{"ITEMDECIMAL8", "-0.000000000001", "-0.000000000001"},
-        ExactCase{"ITEMDECIMAL8", "0", "0.000000000000"},
-        ExactCase{"ITEMDECIMAL4", "999999999999.9999", "999999999999.9999"},
-        ExactCase{"ITEMNUMERIC4", "-12.34565", "-12.3457"}),
+    ::testing::Values(ExactCase{"ITEMNUMERIC8", "9999999999.999999999999999", "9999999999.999999999999999"},
+                      ExactCase{"ITEMNUMERIC8", "-9999999999.999999999999999", "-9999999999.999999999999999"},
+                      ExactCase{"ITEMNUMERIC8", "0.000000000000001", "0.000000000000001"},
+                      ExactCase{"ITEMNUMERIC8", "1.0000000000000005", "1.000000000000001"},  // half away from zero
+                      ExactCase{"ITEMNUMERIC8", "-1.0000000000000005", "-1.000000000000001"},
+                      ExactCase{"ITEMDECIMAL8", "9999999999.999999999999", "9999999999.999999999999"},
+                      ExactCase{"ITEMDECIMAL8", "-0.000000000001", "-0.000000000001"},
+                      ExactCase{"ITEMDECIMAL8", "0", "0.000000000000"},
+                      ExactCase{"ITEMDECIMAL4", "999999999999.9999", "999999999999.9999"},
+                      ExactCase{"ITEMNUMERIC4", "-12.34565", "-12.3457"}),
     [](const auto& info) { return std::string(info.param.column) + "_" + std::to_string(info.index); });
 
 TEST_F(EngineTest, DecFloatKeepsAllDigitsInTheEngineAndTheNearestDoubleInTheField)

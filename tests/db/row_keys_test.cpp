@@ -60,7 +60,7 @@ struct Step {
 struct Case {
     const char* name;
     std::vector<std::int64_t> keys;  // the table, in order
-    bool dense;                      // known from the first key and the count
+    bool dense;  // known from the first key and the count
     std::vector<Step> steps;
 };
 
@@ -74,7 +74,7 @@ std::vector<std::int64_t> keysFrom(std::int64_t first, std::int64_t step, int co
     return keys;
 }
 
-class RowKeysTest : public ::testing::TestWithParam<Case> {};
+class RowKeysTest : public ::testing::TestWithParam<Case> { };
 
 TEST_P(RowKeysTest, EveryPositionNamesTheKeyAPlainListHasThere)
 {
@@ -137,33 +137,44 @@ TEST_P(RowKeysTest, EveryPositionNamesTheKeyAPlainListHasThere)
 std::vector<Step> usersChanges(std::int64_t freeKey)
 {
     return {
-        {Step::Insert, 100, 0},        // on a full page in the middle
+        {Step::Insert, 100, 0},  // on a full page in the middle
         {Step::Post, 100, 1'000'000},  // a key larger than any
-        {Step::Insert, 0, 0},          // before the first row
-        {Step::Post, 0, 7'000'000},
-        {Step::Delete, 300, 0},        // a page of its own
-        {Step::Delete, 300, 0},        // the same page again
-        {Step::Insert, 640, 0},        // on a page's first row
-        {Step::Post, 640, freeKey},    // shown once, here
-        {Step::Delete, 0, 0},          // the first row
+        {Step::Insert, 0, 0},  // before the first row
+        {Step::Post, 0, 7'000'000},   {Step::Delete, 300, 0},  // a page of its own
+        {Step::Delete, 300, 0},  // the same page again
+        {Step::Insert, 640, 0},  // on a page's first row
+        {Step::Post, 640, freeKey},  // shown once, here
+        {Step::Delete, 0, 0},  // the first row
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, RowKeysTest,
-    ::testing::Values(Case{"Dense", keysFrom(10, 1, 1000), true, usersChanges(5)},
-                      Case{"Anchored", keysFrom(3, 3, 1000), false, usersChanges(530)},
-                      Case{"OneHole", keysFrom(1, 1, 1100, 500, 560), false, usersChanges(530)},
-                      Case{"PartLastPage", keysFrom(5, 2, 700), false,
-                           {{Step::Insert, 700, 0}, {Step::Post, 700, 99'999}, {Step::Delete, 699, 0},
-                            {Step::Delete, 650, 0}}},
-                      Case{"GoneElsewhereThenDeleted", keysFrom(1, 2, 400), false,
-                           {{Step::DeleteElsewhere, 0, 201}, {Step::Delete, 100, 0}, {Step::Insert, 120, 0},
-                            {Step::Post, 120, 100'000}}},
-                      Case{"EmptyTable", {5}, true,
-                           {{Step::Delete, 0, 0}, {Step::Insert, 0, 0}, {Step::Post, 0, 8}, {Step::Insert, 1, 0},
-                            {Step::Post, 1, 9}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, RowKeysTest,
+                         ::testing::Values(Case{"Dense", keysFrom(10, 1, 1000), true, usersChanges(5)},
+                                           Case{"Anchored", keysFrom(3, 3, 1000), false, usersChanges(530)},
+                                           Case{"OneHole", keysFrom(1, 1, 1100, 500, 560), false, usersChanges(530)},
+                                           Case{"PartLastPage",
+                                                keysFrom(5, 2, 700),
+                                                false,
+                                                {{Step::Insert, 700, 0},
+                                                 {Step::Post, 700, 99'999},
+                                                 {Step::Delete, 699, 0},
+                                                 {Step::Delete, 650, 0}}},
+                                           Case{"GoneElsewhereThenDeleted",
+                                                keysFrom(1, 2, 400),
+                                                false,
+                                                {{Step::DeleteElsewhere, 0, 201},
+                                                 {Step::Delete, 100, 0},
+                                                 {Step::Insert, 120, 0},
+                                                 {Step::Post, 120, 100'000}}},
+                                           Case{"EmptyTable",
+                                                {5},
+                                                true,
+                                                {{Step::Delete, 0, 0},
+                                                 {Step::Insert, 0, 0},
+                                                 {Step::Post, 0, 8},
+                                                 {Step::Insert, 1, 0},
+                                                 {Step::Post, 1, 9}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RowKeys, ListedKeysFollowTheUserAndCostEightBytesARow)
 {

@@ -100,9 +100,9 @@ TEST_P(RowOrderTest, FindStartsAfterTheGivenRowAndWrapsRound)
         return [&name, text](const std::byte* row) { return name.displayTextIn(row).find(text) != std::string::npos; };
     };
     EXPECT_EQ(shown.findRow(containing("o"), -1), 0);  // one
-    EXPECT_EQ(shown.findRow(containing("o"), 0), 1);   // two
-    EXPECT_EQ(shown.findRow(containing("o"), 1), 3);   // four
-    EXPECT_EQ(shown.findRow(containing("o"), 3), 0);   // round to one
+    EXPECT_EQ(shown.findRow(containing("o"), 0), 1);  // two
+    EXPECT_EQ(shown.findRow(containing("o"), 1), 3);  // four
+    EXPECT_EQ(shown.findRow(containing("o"), 3), 0);  // round to one
     EXPECT_EQ(shown.findRow(containing("zulu"), 0), -1);
     shown.setOrder(&shown.fieldByName("ITEMSNAME"));  // four, one, three, two
     EXPECT_EQ(shown.findRow(containing("t"), 0), 2);
@@ -110,14 +110,15 @@ TEST_P(RowOrderTest, FindStartsAfterTheGivenRowAndWrapsRound)
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RowOrderTest,
                          ::testing::Values(Shape{"OnDemand", "SELECT * FROM INVITEMS", true},
-                                           Shape{"Whole", "SELECT ITEMSNAME, ITEMTEST3, ITEMDECIMAL8 FROM INVITEMS", false}),
+                                           Shape{"Whole", "SELECT ITEMSNAME, ITEMTEST3, ITEMDECIMAL8 FROM INVITEMS",
+                                                 false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Rows keyed 1..count, named r1..r<count>.
 std::string namedRowsSql(int count)
 {
     return "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(count)
-           + ") DO BEGIN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:I, 'r' || :I); I = I + 1; END END";
+        + ") DO BEGIN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:I, 'r' || :I); I = I + 1; END END";
 }
 
 // More rows than the query keeps in memory at once.
@@ -320,7 +321,7 @@ TEST_F(KeysOnDemandTest, RefreshDuringTheReadStartsAfreshWithoutMixingTheReads)
 // by a key for every 64 rows).
 struct KeyShape {
     const char* name;
-    int step;      // keys step, rows*step
+    int step;  // keys step, rows*step
     int holeFrom;  // keys from here up to holeTo are left out (0: none)
     int holeTo;
 };
@@ -334,9 +335,9 @@ protected:
     {
         EngineTest::SetUp();
         const KeyShape& shape = GetParam();
-        exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE K INTEGER; BEGIN WHILE (I <= "
-             + std::to_string(Rows) + ") DO BEGIN K = :I * " + std::to_string(shape.step)
-             + "; IF (K < " + std::to_string(shape.holeFrom) + " OR K > " + std::to_string(shape.holeTo)
+        exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE K INTEGER; BEGIN WHILE (I <= " + std::to_string(Rows)
+             + ") DO BEGIN K = :I * " + std::to_string(shape.step) + "; IF (K < " + std::to_string(shape.holeFrom)
+             + " OR K > " + std::to_string(shape.holeTo)
              + ") THEN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:K, 'r' || :K); I = I + 1; END END");
         for (int i = 1; i <= Rows; ++i)
             if (const int key = i * shape.step; key < shape.holeFrom || key > shape.holeTo)

@@ -30,8 +30,7 @@ std::vector<Step> readPages(size_t first, size_t last)
     return steps;
 }
 
-template <typename T>
-std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b)
+template <typename T> std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -40,13 +39,13 @@ std::vector<T> operator+(std::vector<T> a, const std::vector<T>& b)
 struct PagesCase {
     const char* name;
     std::vector<Step> steps;
-    int loads;                // pages the loader was asked for, failed ones included
+    int loads;  // pages the loader was asked for, failed ones included
     std::vector<size_t> held;  // page numbers held at the end
 };
 
 void PrintTo(const PagesCase& c, std::ostream* out) { *out << c.name; }
 
-class RowPagesTest : public ::testing::TestWithParam<PagesCase> {};
+class RowPagesTest : public ::testing::TestWithParam<PagesCase> { };
 
 constexpr size_t LastPage = RowPages::KeptPages;  // one more page than are kept
 
@@ -80,12 +79,8 @@ TEST_P(RowPagesTest, KeepsTheRecentPagesAndReadsEachRowOfItsOwnPosition)
             EXPECT_EQ(value, step.position);
             break;
         }
-        case Op::Forget:
-            pages.forget();
-            break;
-        case Op::ForgetFrom:
-            pages.forgetFrom(step.position);
-            break;
+        case Op::Forget: pages.forget(); break;
+        case Op::ForgetFrom: pages.forgetFrom(step.position); break;
         }
     }
     EXPECT_EQ(loads, GetParam().loads);
@@ -116,18 +111,21 @@ INSTANTIATE_TEST_SUITE_P(
         PagesCase{"AReadMakesAPageRecentAgain",
                   readPages(0, LastPage - 1) + std::vector<Step>{{Op::Read, 3}} + readPages(LastPage, LastPage),
                   int(LastPage) + 1, std::vector<size_t>{0} + range(2, LastPage)},
-        PagesCase{"ADroppedPageIsLoadedAgainWithItsOwnRows",
-                  readPages(0, LastPage) + std::vector<Step>{{Op::Read, 7}}, int(LastPage) + 2,
-                  std::vector<size_t>{0} + range(2, LastPage)},
+        PagesCase{"ADroppedPageIsLoadedAgainWithItsOwnRows", readPages(0, LastPage) + std::vector<Step>{{Op::Read, 7}},
+                  int(LastPage) + 2, std::vector<size_t>{0} + range(2, LastPage)},
         PagesCase{"ForgetDropsEveryPage", {{Op::Read, 0}, {Op::Read, P}, {Op::Forget}, {Op::Read, 1}}, 3, {0}},
         PagesCase{"ForgetFromDropsThePageOfThePositionAndThoseAfter",
-                  readPages(0, 3) + std::vector<Step>{{Op::ForgetFrom, P + P / 2}}, 4, {0}},
+                  readPages(0, 3) + std::vector<Step>{{Op::ForgetFrom, P + P / 2}},
+                  4,
+                  {0}},
         PagesCase{"ForgetFromThePagesFirstRowKeepsThePagesBefore",
-                  readPages(0, 3) + std::vector<Step>{{Op::ForgetFrom, 2 * P}}, 4, {0, 1}},
+                  readPages(0, 3) + std::vector<Step>{{Op::ForgetFrom, 2 * P}},
+                  4,
+                  {0, 1}},
         PagesCase{"AFailingLoaderLeavesNoHalfPage", {{Op::FailingRead, 2 * P + 1}, {Op::Read, 2 * P + 1}}, 2, {2}},
         PagesCase{"AFailingLoaderOnAFullSetLosesOnlyTheOldestPage",
-                  readPages(0, LastPage - 1) + std::vector<Step>{{Op::FailingRead, LastPage * P}}
-                      + std::vector<Step>{{Op::Read, LastPage * P + 3}},
+                  readPages(0, LastPage - 1) + std::vector<Step>{{Op::FailingRead, LastPage* P}}
+                      + std::vector<Step>{{Op::Read, LastPage* P + 3}},
                   int(LastPage) + 2, range(1, LastPage)}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,5 +1,5 @@
-#include "db/script_splitter.h"
 #include "db/script_processor.h"
+#include "db/script_splitter.h"
 
 #include "engine_fixture.h"
 
@@ -20,7 +20,7 @@ struct SplitCase {
 
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
-class SplitScript : public ::testing::TestWithParam<SplitCase> {};
+class SplitScript : public ::testing::TestWithParam<SplitCase> { };
 
 TEST_P(SplitScript, YieldsTheStatements)
 {
@@ -39,10 +39,9 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"DelimiterInsideQuotedName", DelimiterType::Default, "S \"a;b\";T", {"S \"a;b\"", "T"}},
         SplitCase{"QuoteInsideAlternativeString", DelimiterType::Default, "S Q'(it's;)';T", {"S Q'(it's;)'", "T"}},
         SplitCase{"AlternativeStringWithItsOwnCloser", DelimiterType::Default, "S q'!a';b!';T", {"S q'!a';b!'", "T"}},
-        SplitCase{"QAtTheEndOfANameStartsNoAlternativeString", DelimiterType::Default, "S Xq'(a;';T",
-                  {"S Xq'(a;'", "T"}},
-        SplitCase{"DelimiterInsideBlockComment", DelimiterType::Default, "/* x; y */ A;B",
-                  {"/* x; y */ A", "B"}},
+        SplitCase{
+            "QAtTheEndOfANameStartsNoAlternativeString", DelimiterType::Default, "S Xq'(a;';T", {"S Xq'(a;'", "T"}},
+        SplitCase{"DelimiterInsideBlockComment", DelimiterType::Default, "/* x; y */ A;B", {"/* x; y */ A", "B"}},
         SplitCase{"DelimiterInsideLineComment", DelimiterType::Default, "-- x;\nA;B", {"-- x;\nA", "B"}},
         SplitCase{"ColonIsPlainText", DelimiterType::Default, "SELECT :A FROM X;", {"SELECT :A FROM X"}},
         SplitCase{"CommentOnlyTailIsNoStatement", DelimiterType::Default, "A;\n/* the end */\n", {"A"}},
@@ -126,7 +125,7 @@ struct PositionCase {
 
 void PrintTo(const PositionCase& c, std::ostream* out) { *out << c.name; }
 
-class ScriptPositions : public ::testing::TestWithParam<PositionCase> {};
+class ScriptPositions : public ::testing::TestWithParam<PositionCase> { };
 
 // A statement of two lines that starts in column 3 of line 14.
 TEST_P(ScriptPositions, NameTheLineOfTheScript)
@@ -134,16 +133,18 @@ TEST_P(ScriptPositions, NameTheLineOfTheScript)
     EXPECT_EQ(db::withScriptPositions(GetParam().message, "SELECT 'a\nFROM", 14, 3), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ScriptPositions,
-    ::testing::Values(
-        PositionCase{"FirstLineShiftsTheColumn", "Token unknown - line 1, column 8", "Token unknown - line 14, column 10"},
-        PositionCase{"LaterLineKeepsTheColumn", "Token unknown - line 2, column 1", "Token unknown - line 15, column 1"},
-        PositionCase{"NonsenseBecomesTheFirstLine", "Unexpected end of command - line 239155408, column 32764",
-                     "Unexpected end of command - in the statement that begins on line 14"},
-        PositionCase{"TooLongToRead", "x - line 99999999999999999999999, column 1",
-                     "x - in the statement that begins on line 14"},
-        PositionCase{"NoPosition", "table unknown", "table unknown"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptPositions,
+                         ::testing::Values(PositionCase{"FirstLineShiftsTheColumn", "Token unknown - line 1, column 8",
+                                                        "Token unknown - line 14, column 10"},
+                                           PositionCase{"LaterLineKeepsTheColumn", "Token unknown - line 2, column 1",
+                                                        "Token unknown - line 15, column 1"},
+                                           PositionCase{
+                                               "NonsenseBecomesTheFirstLine",
+                                               "Unexpected end of command - line 239155408, column 32764",
+                                               "Unexpected end of command - in the statement that begins on line 14"},
+                                           PositionCase{"TooLongToRead", "x - line 99999999999999999999999, column 1",
+                                                        "x - in the statement that begins on line 14"},
+                                           PositionCase{"NoPosition", "table unknown", "table unknown"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

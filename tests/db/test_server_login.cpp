@@ -33,12 +33,11 @@ namespace {
 using Bytes = std::vector<unsigned char>;
 
 // The group every Firebird SRP login uses (srp.cpp of the Firebird sources).
-constexpr const char* Prime =
-    "E67D2E994B2F900C3F41F08F5BB2627ED0D49EE1FE767A52EFCD565C"
-    "D6E768812C3E1E9CE8F0A8BEA6CB13CD29DDEBF7A96D4A93B55D488D"
-    "F099A15C89DCB0640738EB2CBDD9A8F7BAB561AB1B0DC1C6CDABF303"
-    "264A08D1BCA932D1F1EE428B619D970F342ABA9A65793B8B2F041AE5"
-    "364350C16F735F56ECBCA87BD57B29E7";
+constexpr const char* Prime = "E67D2E994B2F900C3F41F08F5BB2627ED0D49EE1FE767A52EFCD565C"
+                              "D6E768812C3E1E9CE8F0A8BEA6CB13CD29DDEBF7A96D4A93B55D488D"
+                              "F099A15C89DCB0640738EB2CBDD9A8F7BAB561AB1B0DC1C6CDABF303"
+                              "264A08D1BCA932D1F1EE428B619D970F342ABA9A65793B8B2F041AE5"
+                              "364350C16F735F56ECBCA87BD57B29E7";
 constexpr int Generator = 2;
 constexpr std::size_t SaltSize = 32;
 
@@ -154,15 +153,13 @@ int main(int argc, char** argv)
         connection.setProtocol(std::string(db::DatabaseProtocol));
         connection.setDatabase(argv[1]);
         connection.setUser(std::string(db::DatabaseUser));
-        connection.setLibraryLocation(
-            db::clientLibraryPath(std::filesystem::read_symlink("/proc/self/exe").string()));
+        connection.setLibraryLocation(db::clientLibraryPath(std::filesystem::read_symlink("/proc/self/exe").string()));
         // the columns the server's login query reads, typed as the Srp
         // plugin types them when it creates the table
-        connection.executeImmediate(
-            "CREATE TABLE PLG$SRP (PLG$USER_NAME SEC$USER_NAME NOT NULL PRIMARY KEY,"
-            " PLG$VERIFIER VARCHAR(128) CHARACTER SET OCTETS NOT NULL,"
-            " PLG$SALT VARCHAR(32) CHARACTER SET OCTETS NOT NULL,"
-            " PLG$ACTIVE BOOLEAN)");
+        connection.executeImmediate("CREATE TABLE PLG$SRP (PLG$USER_NAME SEC$USER_NAME NOT NULL PRIMARY KEY,"
+                                    " PLG$VERIFIER VARCHAR(128) CHARACTER SET OCTETS NOT NULL,"
+                                    " PLG$SALT VARCHAR(32) CHARACTER SET OCTETS NOT NULL,"
+                                    " PLG$ACTIVE BOOLEAN)");
 
         const Login login = srpLogin(user, password);
         db::Transaction transaction(connection);

@@ -53,10 +53,7 @@ QString program(Adapter adapter)
 
 const char* name(Client client) { return client == Client::Fb4 ? "fb4" : "fb3"; }
 
-QString library(Client client)
-{
-    return client == Client::Fb4 ? NUMBENCH_FB4_CLIENT : NUMBENCH_DEBIAN_FB3_CLIENT;
-}
+QString library(Client client) { return client == Client::Fb4 ? NUMBENCH_FB4_CLIENT : NUMBENCH_DEBIAN_FB3_CLIENT; }
 
 // What the client library says of itself, as MON$CLIENT_VERSION shows it.
 const char* versionPrefix(Client client) { return client == Client::Fb4 ? "LI-V4.0." : "LI-V3.0."; }
@@ -159,7 +156,8 @@ const WriteCase WriteCases[] = {
     {Adapter::Bench, Client::Fb4, "N16", "native", "0.1", nullptr, "no double setter"},
     {Adapter::Bench, Client::Fb4, "N25", "text", "9007199254.740995", "9007199254.740995000000000", nullptr},
     // DECFLOAT through a double either way
-    {Adapter::Bench, Client::Fb4, "DF34", "text", "0.3333333333333333333333333333333333", "0.3333333333333333", nullptr},
+    {Adapter::Bench, Client::Fb4, "DF34", "text", "0.3333333333333333333333333333333333", "0.3333333333333333",
+     nullptr},
     {Adapter::Bench, Client::Fb4, "DF34", "native", "1E+300", "1E+300", nullptr},
     {Adapter::Bench, Client::Fb4, "DF16", "native", "-4302.515708216903", "-4302.515708216903", nullptr},
     {Adapter::Bench, Client::Fb3, "N16", "text", "123456789012.3456", "123456789012.3456", nullptr},
@@ -175,10 +173,10 @@ std::string runId(Adapter adapter, Client client, const std::string& column, con
 }
 
 struct AdapterRun {
-    std::string label;       // the command line, for messages
+    std::string label;  // the command line, for messages
     bool reading = false;
     std::vector<int> input;  // the ids written, in order
-    bool finished = false;   // exited by itself within the time limit
+    bool finished = false;  // exited by itself within the time limit
     int exitCode = -1;
     QByteArray out, err;
     std::vector<QJsonObject> lines;  // stdout, parsed (a line that is no object: empty)
@@ -297,10 +295,9 @@ protected:
                 input += QByteArray::number(idOf(c)) + '\t' + c.literal + '\n';
                 ids.push_back(idOf(c));
             }
-        AdapterRun run = start(adapter, client,
-                        {"write", QString::fromStdString(column), QString::fromStdString(mode),
-                         QString::fromStdString(id)},
-                        input);
+        AdapterRun run = start(
+            adapter, client,
+            {"write", QString::fromStdString(column), QString::fromStdString(mode), QString::fromStdString(id)}, input);
         run.label = key;
         run.input = ids;
         return runs_.emplace(key, std::move(run)).first->second;
@@ -441,12 +438,12 @@ std::vector<std::string> protocolFaults(const AdapterRun& run, const std::vector
         }
         ids.push_back(line.value("id").toInt());
         const bool failed = k == std::set<QString>{"id", "error"} && isText(line.value("error"));
-        const bool fits = run.reading
-            ? (k == std::set<QString>{"id", "type", "text"} && isText(line.value("type")) && line.value("text").isString())
-                  || (k == std::set<QString>{"id", "type", "null"} && isText(line.value("type"))
-                      && line.value("null") == QJsonValue(true))
-            : k == std::set<QString>{"id", "ok", "bound", "type"} && line.value("ok") == QJsonValue(true)
-                  && line.value("bound").isString() && isText(line.value("type"));
+        const bool fits = run.reading ? (k == std::set<QString>{"id", "type", "text"} && isText(line.value("type"))
+                                         && line.value("text").isString())
+                || (k == std::set<QString>{"id", "type", "null"} && isText(line.value("type"))
+                    && line.value("null") == QJsonValue(true))
+                                      : k == std::set<QString>{"id", "ok", "bound", "type"}
+                && line.value("ok") == QJsonValue(true) && line.value("bound").isString() && isText(line.value("type"));
         if (!failed && !fits)
             faults.push_back("a line of neither form: " + text);
     }
@@ -483,7 +480,8 @@ TEST_F(CppAdaptersTest, EveryRunFollowsTheProtocolAndUsesTheClientItWasGiven)
         const auto faults = protocolFaults(run, ids);
         EXPECT_TRUE(faults.empty()) << listed(faults) << run.context();
         const std::string version = run.lines.empty() ? "" : run.lines.front().value("client").toString().toStdString();
-        EXPECT_EQ(version.rfind(versionPrefix(client), 0), 0u) << "not run on the client it was given\n" << run.context();
+        EXPECT_EQ(version.rfind(versionPrefix(client), 0), 0u) << "not run on the client it was given\n"
+                                                               << run.context();
     };
     for (const ReadCase& c : ReadCases)
         check(read(c.adapter, c.client, c.column), c.client, idsIn(c.column));

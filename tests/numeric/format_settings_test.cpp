@@ -20,25 +20,30 @@ namespace {
 // LOCPATH points to, and kept there for later runs.
 class LocaleSettings : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         dir_ = std::filesystem::temp_directory_path() / ("numbench-test-locales-" + std::to_string(::getuid()));
         for (const char* name : {"de_DE", "fr_FR", "en_US"}) {
             std::filesystem::path target = dir_ / (std::string(name) + ".UTF-8");
-            if (std::filesystem::exists(target / "LC_MONETARY")) continue;
+            if (std::filesystem::exists(target / "LC_MONETARY"))
+                continue;
             // Built aside and renamed into place: ctest may run two of these tests at once.
             std::filesystem::create_directories(dir_);
             std::filesystem::path scratch = dir_ / (std::string(name) + ".tmp" + std::to_string(::getpid()));
-            std::string cmd = "localedef -i " + std::string(name) + " -f UTF-8 " + scratch.string() + " >/dev/null 2>&1";
+            std::string cmd
+                = "localedef -i " + std::string(name) + " -f UTF-8 " + scratch.string() + " >/dev/null 2>&1";
             bool built = std::system(cmd.c_str()) == 0;
             std::error_code ec;
-            if (built) std::filesystem::rename(scratch, target, ec);
+            if (built)
+                std::filesystem::rename(scratch, target, ec);
             std::filesystem::remove_all(scratch, ec);
             available_ = available_ && std::filesystem::exists(target / "LC_MONETARY");
         }
         ::setenv("LOCPATH", dir_.c_str(), 1);
     }
     static void TearDownTestSuite() { ::unsetenv("LOCPATH"); }
-    void SetUp() override {
+    void SetUp() override
+    {
         // the locale sources come with Debian's locales package; without
         // them these tests would prove nothing, so they fail
         if (!available_)
@@ -50,7 +55,8 @@ protected:
     static inline bool available_ = true;
 };
 
-TEST_F(LocaleSettings, ReadsNumericAndMonetaryCategories) {
+TEST_F(LocaleSettings, ReadsNumericAndMonetaryCategories)
+{
     const struct {
         const char* locale;
         FormatSettings expected;
@@ -69,7 +75,8 @@ TEST_F(LocaleSettings, ReadsNumericAndMonetaryCategories) {
     }
 }
 
-TEST_F(LocaleSettings, ReloadFollowsTheEnvironmentWithoutTouchingTheCLocale) {
+TEST_F(LocaleSettings, ReloadFollowsTheEnvironmentWithoutTouchingTheCLocale)
+{
     const FormatSettings saved = defaultFormatSettings();
     const char* savedAll = std::getenv("LC_ALL");
     const std::string before = std::setlocale(LC_ALL, nullptr);
@@ -82,12 +89,15 @@ TEST_F(LocaleSettings, ReloadFollowsTheEnvironmentWithoutTouchingTheCLocale) {
     EXPECT_EQ(formatFloat(1234.5, "#,##0.00"), "1,234.50");
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
 
-    if (savedAll) ::setenv("LC_ALL", savedAll, 1);
-    else ::unsetenv("LC_ALL");
+    if (savedAll)
+        ::setenv("LC_ALL", savedAll, 1);
+    else
+        ::unsetenv("LC_ALL");
     defaultFormatSettings() = saved;
 }
 
-TEST(FormatSettingsFromLocale, CLocaleKeepsTheFamiliarDefaults) {
+TEST(FormatSettingsFromLocale, CLocaleKeepsTheFamiliarDefaults)
+{
     FormatSettings fs = formatSettingsFromLocale("C");
     EXPECT_EQ(fs.decimalSeparator, ".");
     EXPECT_EQ(fs.thousandSeparator, ",");
@@ -99,4 +109,4 @@ TEST(FormatSettingsFromLocale, CLocaleKeepsTheFamiliarDefaults) {
     EXPECT_EQ(missing.thousandSeparator, ",");
 }
 
-} // namespace
+}  // namespace

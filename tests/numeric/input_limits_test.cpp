@@ -1,7 +1,7 @@
 #include "numeric/input_limits.h"
 
-#include <gtest/gtest.h>
 #include "../support/readable_names.h"
+#include <gtest/gtest.h>
 #include <ostream>
 
 namespace {
@@ -28,7 +28,7 @@ struct KeyCase {
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
-class KeyFilter : public ::testing::TestWithParam<KeyCase> {};
+class KeyFilter : public ::testing::TestWithParam<KeyCase> { };
 
 TEST_P(KeyFilter, JudgesTheTextTheKeyWouldLeave)
 {
@@ -40,25 +40,24 @@ TEST_P(KeyFilter, JudgesTheTextTheKeyWouldLeave)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, KeyFilter,
-    ::testing::Values(
-        KeyCase{"ThirdDecimalAtTheEnd", ".", "12.34", 5, 0, U'5', 2, true},
-        KeyCase{"DigitInFrontKeepsTwoDecimals", ".", "12.34", 0, 0, U'5', 2, false},
-        KeyCase{"ReplacingTheDecimals", ".", "12.34", 3, 2, U'9', 2, false},
-        KeyCase{"BackspacePasses", ".", "12.34", 5, 0, U'\b', 2, false},
-        KeyCase{"EnterAndEscapePass", ".", "1.234", 5, 0, U'\r', 3, false},
-        KeyCase{"SecondSeparatorCountsAsADecimal", ".", "12.34", 5, 0, U'.', 2, true},
-        KeyCase{"LetterAfterTheSeparatorCounts", ".", "12.34", 5, 0, U'x', 2, true},
-        KeyCase{"SeparatorAllowedUnderLimitZero", ".", "12", 2, 0, U'.', 0, false},
-        KeyCase{"NothingAfterTheSeparatorUnderLimitZero", ".", "12.", 3, 0, U'5', 0, true},
-        KeyCase{"NoLimit", ".", "1.23456", 7, 0, U'7', -1, false},
-        KeyCase{"AlreadyTooManyDecimals", ".", "1.23456", 0, 0, U'9', 2, true},
-        KeyCase{"SelectionBringsItBackWithinTheLimit", ".", "1.23456", 3, 4, U'9', 2, false},
-        KeyCase{"SelectionNotEnough", ".", "1.23456", 4, 3, U'9', 2, true},
-        KeyCase{"CommaLocaleCountsAfterTheComma", ",", "12,34", 5, 0, U'5', 2, true},
-        KeyCase{"CommaLocaleDotIsNoSeparator", ",", "12.34", 5, 0, U'5', 2, false},
-        KeyCase{"MultiByteCharacterCountsItsBytes", ".", "1.2", 3, 0, U'\u20AC', 3, true},
-        KeyCase{"PositionsCountCharactersNotBytes", ".", "\u20AC1.23", 1, 0, U'5', 2, false},
-        KeyCase{"OutOfRangeSelectionIsClamped", ".", "1.2", 99, 99, U'5', 1, true}),
+    ::testing::Values(KeyCase{"ThirdDecimalAtTheEnd", ".", "12.34", 5, 0, U'5', 2, true},
+                      KeyCase{"DigitInFrontKeepsTwoDecimals", ".", "12.34", 0, 0, U'5', 2, false},
+                      KeyCase{"ReplacingTheDecimals", ".", "12.34", 3, 2, U'9', 2, false},
+                      KeyCase{"BackspacePasses", ".", "12.34", 5, 0, U'\b', 2, false},
+                      KeyCase{"EnterAndEscapePass", ".", "1.234", 5, 0, U'\r', 3, false},
+                      KeyCase{"SecondSeparatorCountsAsADecimal", ".", "12.34", 5, 0, U'.', 2, true},
+                      KeyCase{"LetterAfterTheSeparatorCounts", ".", "12.34", 5, 0, U'x', 2, true},
+                      KeyCase{"SeparatorAllowedUnderLimitZero", ".", "12", 2, 0, U'.', 0, false},
+                      KeyCase{"NothingAfterTheSeparatorUnderLimitZero", ".", "12.", 3, 0, U'5', 0, true},
+                      KeyCase{"NoLimit", ".", "1.23456", 7, 0, U'7', -1, false},
+                      KeyCase{"AlreadyTooManyDecimals", ".", "1.23456", 0, 0, U'9', 2, true},
+                      KeyCase{"SelectionBringsItBackWithinTheLimit", ".", "1.23456", 3, 4, U'9', 2, false},
+                      KeyCase{"SelectionNotEnough", ".", "1.23456", 4, 3, U'9', 2, true},
+                      KeyCase{"CommaLocaleCountsAfterTheComma", ",", "12,34", 5, 0, U'5', 2, true},
+                      KeyCase{"CommaLocaleDotIsNoSeparator", ",", "12.34", 5, 0, U'5', 2, false},
+                      KeyCase{"MultiByteCharacterCountsItsBytes", ".", "1.2", 3, 0, U'\u20AC', 3, true},
+                      KeyCase{"PositionsCountCharactersNotBytes", ".", "\u20AC1.23", 1, 0, U'5', 2, false},
+                      KeyCase{"OutOfRangeSelectionIsClamped", ".", "1.2", 99, 99, U'5', 1, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AllowedDecimals, EmptyFormatMeansNoLimit)
@@ -77,7 +76,7 @@ struct SpinCase {
 
 void PrintTo(const SpinCase& c, std::ostream* os) { *os << "[" << c.before << "] with " << c.zeros << " zeros"; }
 
-class ZeroDecimals : public ::testing::TestWithParam<SpinCase> {};
+class ZeroDecimals : public ::testing::TestWithParam<SpinCase> { };
 
 TEST_P(ZeroDecimals, ReplaceEverythingAfterTheFirstPoint)
 {
@@ -89,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(WorkedExamples, ZeroDecimals,
                                            SpinCase{"0.000", 0, "0."}, SpinCase{"0.", 15, "0.000000000000000"},
                                            SpinCase{"#,##0.00;-#,##0.00", 3, "#,##0.000"},
                                            SpinCase{"#,##0", 2, "#,##000"}, SpinCase{"", 3, "000"},
-                                           SpinCase{"0.0", 99, "0.000000000000000"}), testing_names::ReadableName{});
+                                           SpinCase{"0.0", 99, "0.000000000000000"}),
+                         testing_names::ReadableName{});
 
 }  // namespace

@@ -20,10 +20,11 @@ namespace {
 // Exact decimal expansion of |v|: all integer digits and all fraction digits.
 struct Expansion {
     std::string integer;  // no leading zeros, "0" for none
-    std::string fraction; // every digit of the exact value
+    std::string fraction;  // every digit of the exact value
 };
 
-Expansion expand(double v) {
+Expansion expand(double v)
+{
     auto bits = std::bit_cast<std::uint64_t>(std::fabs(v));
     int biased = int(bits >> 52);
     std::uint64_t m = bits & ((std::uint64_t(1) << 52) - 1);
@@ -32,8 +33,9 @@ Expansion expand(double v) {
         m |= std::uint64_t(1) << 52;
         e = biased - 1075;
     }
-    std::vector<int> d; // little-endian decimal digits of m
-    for (; m; m /= 10) d.push_back(int(m % 10));
+    std::vector<int> d;  // little-endian decimal digits of m
+    for (; m; m /= 10)
+        d.push_back(int(m % 10));
     auto times = [&](int f) {
         int carry = 0;
         for (int& x : d) {
@@ -41,24 +43,31 @@ Expansion expand(double v) {
             x = y % 10;
             carry = y / 10;
         }
-        for (; carry; carry /= 10) d.push_back(carry % 10);
+        for (; carry; carry /= 10)
+            d.push_back(carry % 10);
     };
-    int k = 0; // decimals: v = d / 10^k
-    if (e >= 0) for (int i = 0; i < e; ++i) times(2);
+    int k = 0;  // decimals: v = d / 10^k
+    if (e >= 0)
+        for (int i = 0; i < e; ++i)
+            times(2);
     if (e < 0) {
         k = -e;
-        for (int i = 0; i < k; ++i) times(5);
+        for (int i = 0; i < k; ++i)
+            times(5);
     }
     std::string all;
-    for (auto it = d.rbegin(); it != d.rend(); ++it) all.push_back(char('0' + *it));
-    if (int(all.size()) <= k) all.insert(0, std::size_t(k + 1 - int(all.size())), '0');
+    for (auto it = d.rbegin(); it != d.rend(); ++it)
+        all.push_back(char('0' + *it));
+    if (int(all.size()) <= k)
+        all.insert(0, std::size_t(k + 1 - int(all.size())), '0');
     Expansion x{all.substr(0, all.size() - std::size_t(k)), all.substr(all.size() - std::size_t(k))};
     x.integer.erase(0, std::min(x.integer.find_first_not_of('0'), x.integer.size() - 1));
     return x;
 }
 
 // Adds one to the last digit of a digit string; returns true on a carry out.
-bool increment(std::string& s) {
+bool increment(std::string& s)
+{
     for (auto i = s.size(); i-- > 0;) {
         if (s[i] != '9') {
             ++s[i];
@@ -69,21 +78,26 @@ bool increment(std::string& s) {
     return true;
 }
 
-std::string expectedFixed(double v, int places) {
+std::string expectedFixed(double v, int places)
+{
     Expansion x = expand(v);
     std::string frac = x.fraction + std::string(std::size_t(places) + 1, '0');
     std::string digits = x.integer + frac.substr(0, std::size_t(places));
-    if (frac[std::size_t(places)] >= '5' && increment(digits)) digits.insert(0, 1, '1');
+    if (frac[std::size_t(places)] >= '5' && increment(digits))
+        digits.insert(0, 1, '1');
     std::string integer = digits.substr(0, digits.size() - std::size_t(places));
     integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));
     std::string out = integer;
-    if (places > 0) out.append(".").append(digits, digits.size() - std::size_t(places));
+    if (places > 0)
+        out.append(".").append(digits, digits.size() - std::size_t(places));
     bool zero = out.find_first_not_of("0.") == std::string::npos;
-    if (std::signbit(v) && !zero) out.insert(out.begin(), '-');
+    if (std::signbit(v) && !zero)
+        out.insert(out.begin(), '-');
     return out;
 }
 
-std::string expectedScientific(double v, int significant) {
+std::string expectedScientific(double v, int significant)
+{
     Expansion x = expand(v);
     std::string all = x.integer + x.fraction;
     auto first = all.find_first_not_of('0');
@@ -98,7 +112,8 @@ std::string expectedScientific(double v, int significant) {
     }
     std::string out = std::signbit(v) ? "-" : "";
     out += digits.substr(0, 1);
-    if (significant > 1) out.append(".").append(digits, 1);
+    if (significant > 1)
+        out.append(".").append(digits, 1);
     out += exponent < 0 ? "E-" : "E+";
     std::string e = std::to_string(std::abs(exponent));
     return out + std::string(e.size() < 3 ? 3 - e.size() : 0, '0') + e;
@@ -106,11 +121,13 @@ std::string expectedScientific(double v, int significant) {
 
 std::string fixedMask(int places) { return places ? "0." + std::string(std::size_t(places), '0') : "0"; }
 
-std::string scientificMask(int significant) {
+std::string scientificMask(int significant)
+{
     return (significant > 1 ? "0." + std::string(std::size_t(significant - 1), '0') : "0") + "E+000";
 }
 
-std::vector<double> sampleValues() {
+std::vector<double> sampleValues()
+{
     std::mt19937_64 rng(20240611);
     std::vector<double> values;
     std::uniform_int_distribution<int> exponent(-40, 40);
@@ -130,18 +147,20 @@ std::vector<double> sampleValues() {
     return values;
 }
 
-TEST(RoundingOracle, FixedPlacesMatchTheExactBinaryValue) {
+TEST(RoundingOracle, FixedPlacesMatchTheExactBinaryValue)
+{
     for (double v : sampleValues())
         for (int places : {0, 1, 2, 3, 5, 8, 12, 17, 25, 27, 28, 40})
             ASSERT_EQ(formatFloat(v, fixedMask(places), FormatSettings{}), expectedFixed(v, places))
                 << std::hexfloat << v << " places " << places;
 }
 
-TEST(RoundingOracle, SignificantDigitsMatchTheExactBinaryValue) {
+TEST(RoundingOracle, SignificantDigitsMatchTheExactBinaryValue)
+{
     for (double v : sampleValues())
         for (int significant : {1, 2, 3, 4, 6, 10, 15, 16, 17, 20, 30})
             ASSERT_EQ(formatFloat(v, scientificMask(significant), FormatSettings{}), expectedScientific(v, significant))
                 << std::hexfloat << v << " digits " << significant;
 }
 
-} // namespace
+}  // namespace

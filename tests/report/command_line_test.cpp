@@ -30,7 +30,7 @@ void PrintTo(const Usage& c, std::ostream* os)
         *os << "no arguments";
 }
 
-class UsageErrors : public ::testing::TestWithParam<Usage> {};
+class UsageErrors : public ::testing::TestWithParam<Usage> { };
 
 TEST_P(UsageErrors, EndWithStatus2AndSayWhatToDo)
 {
@@ -63,19 +63,20 @@ INSTANTIATE_TEST_SUITE_P(
                       Usage{{"--corpus", "c.csv", "--corpus-values", "0"},
                             "--corpus-values wants a whole number from 1 to 1000000, not \"0\""},
                       Usage{{"--corpus", "c.csv", "--seed", "x"}, "--seed wants a whole number"},
-                      Usage{{"--corpus", "/nonexistent/c.csv"}, "cannot write the corpus to /nonexistent/c.csv"}), testing_names::ReadableName{});
+                      Usage{{"--corpus", "/nonexistent/c.csv"}, "cannot write the corpus to /nonexistent/c.csv"}),
+    testing_names::ReadableName{});
 
 // Text that is no value stops the report with its place; the values before
 // it have been reported (the output streams), none after it.
 struct BadInput {
     std::string content;  // the file of values
-    const char* says;     // after the file's name
+    const char* says;  // after the file's name
     size_t valuesBefore;
 };
 
 void PrintTo(const BadInput& c, std::ostream* out) { *out << c.says; }
 
-class BadInputs : public testing::TestWithParam<BadInput> {};
+class BadInputs : public testing::TestWithParam<BadInput> { };
 
 TEST_P(BadInputs, AreRefusedWithTheirLineNumber)
 {
@@ -90,14 +91,17 @@ TEST_P(BadInputs, AreRefusedWithTheirLineNumber)
               2);
     EXPECT_NE(err.str().find(values.string() + " line " + c.says), std::string::npos) << err.str();
     const std::string rows = out.str();
-    EXPECT_EQ(static_cast<size_t>(std::count(rows.begin(), rows.end(), '\n')), c.valuesBefore ? 1 + 6 * c.valuesBefore : 0)
+    EXPECT_EQ(static_cast<size_t>(std::count(rows.begin(), rows.end(), '\n')),
+              c.valuesBefore ? 1 + 6 * c.valuesBefore : 0)
         << rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadInputs,
     ::testing::Values(BadInput{std::string("1\0002\n", 4), "1 holds a NUL byte", 0},
-                      BadInput{"\x7f" "ELF\x02\x01\x01\n", "1 holds the control character 0x7F", 0},
+                      BadInput{"\x7f"
+                               "ELF\x02\x01\x01\n",
+                               "1 holds the control character 0x7F", 0},
                       BadInput{"1.5\n" + std::string(1001, '1') + "\n2\n", "2 is longer than 1000 bytes", 1},
                       // a line that never ends is refused once it is too long, not read to its end
                       BadInput{std::string(4 << 20, '7'), "1 is longer than 1000 bytes", 0},
@@ -121,8 +125,8 @@ ReportRun runReport(const std::string& arguments)
 {
     testing_db::TemporaryDirectory directory;
     const auto out = directory.path() / "out", err = directory.path() / "err";
-    const std::string command =
-        std::string(NUMBENCH_REPORT) + " " + arguments + " >" + out.string() + " 2>" + err.string();
+    const std::string command
+        = std::string(NUMBENCH_REPORT) + " " + arguments + " >" + out.string() + " 2>" + err.string();
     const int status = std::system(command.c_str());
     const auto read = [](const std::filesystem::path& path) {
         std::ifstream file(path);

@@ -15,9 +15,9 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <thread>
-#include <ostream>
 
 namespace {
 
@@ -82,8 +82,7 @@ public:
     const std::string& waitForLines(size_t lines)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (size_t(std::count(output.begin(), output.end(), '\n')) < lines
-               && std::chrono::steady_clock::now() < end)
+        while (size_t(std::count(output.begin(), output.end(), '\n')) < lines && std::chrono::steady_clock::now() < end)
             if (!readSome(1000))
                 break;
         return output;
@@ -141,10 +140,7 @@ private:
     int input_ = -1, output_ = -1;
 };
 
-size_t lineCount(const std::string& text)
-{
-    return size_t(std::count(text.begin(), text.end(), '\n'));
-}
+size_t lineCount(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 
 TEST(ReportProcess, WritesEachValuesRowsWhileTheInputIsStillOpen)
 {
@@ -169,7 +165,7 @@ struct Stop {
 
 void PrintTo(const Stop& c, std::ostream* out) { *out << c.name; }
 
-class ReportSignal : public testing::TestWithParam<Stop> {};
+class ReportSignal : public testing::TestWithParam<Stop> { };
 
 // Many values from a file: the signal comes in the middle of the run.
 TEST_P(ReportSignal, EndsTheRunAtOnceWithoutRowsForUntriedValues)
@@ -225,7 +221,7 @@ TEST(ReportProcess, CtrlCStopsAStatementThatNeverEnds)
 }
 
 struct FileStatement {
-    std::string text;   // $ stands for the directory it names
+    std::string text;  // $ stands for the directory it names
     std::string named;  // what the refusal calls it
 };
 
@@ -236,7 +232,7 @@ struct FileStatements {
 
 void PrintTo(const FileStatements& c, std::ostream* out) { *out << c.name; }
 
-class ReportRefusal : public testing::TestWithParam<FileStatements> {};
+class ReportRefusal : public testing::TestWithParam<FileStatements> { };
 
 // The window's table script with statements after it that would put files
 // of the report's database elsewhere: nothing of it runs, every one of

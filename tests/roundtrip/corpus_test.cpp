@@ -23,8 +23,12 @@ TEST(Corpus, CoefficientAndExponentKeepTheEnginesTrailingZeros)
         const char* text;
         const char* coefficient;
         int exponent;
-    } cases[] = {{"1.20", "120", -2},          {"-1.2E+10", "-12", 9},   {"0.000000000000", "0", -12},
-                 {"-0", "-0", 0},              {"1E-6176", "1", -6176},  {"-1234.5678", "-12345678", -4},
+    } cases[] = {{"1.20", "120", -2},
+                 {"-1.2E+10", "-12", 9},
+                 {"0.000000000000", "0", -12},
+                 {"-0", "-0", 0},
+                 {"1E-6176", "1", -6176},
+                 {"-1234.5678", "-12345678", -4},
                  {"9.999999999999999E+384", "9999999999999999", 369}};
     for (const auto& c : cases) {
         const auto parts = roundtrip::coefficientAndExponent(c.text);
@@ -46,12 +50,14 @@ TEST(Corpus, HexadecimalDoublesAsCWritesThem)
 
 TEST(Corpus, WritesCsvAndJsonLines)
 {
-    CorpusEntry stored{"NUMERIC(16,4)", "1.23455", EdgeClass::TieAtScale, "1.2346", "", "1.2346", "0x1.3c0ebedfa43fep+0",
-                       "12346", -4};
-    CorpusEntry refused{"NUMERIC(16,4)", "1E20", EdgeClass::Largest, "", "arithmetic exception, numeric \"overflow\"",
-                        "", "", "", std::nullopt};
+    CorpusEntry stored{
+        "NUMERIC(16,4)", "1.23455", EdgeClass::TieAtScale, "1.2346", "", "1.2346", "0x1.3c0ebedfa43fep+0", "12346", -4};
+    CorpusEntry refused{
+        "NUMERIC(16,4)", "1E20", EdgeClass::Largest, "", "arithmetic exception, numeric \"overflow\"", "", "", "",
+        std::nullopt};
     std::ostringstream csv, json;
-    roundtrip::CorpusWriter csvWriter(roundtrip::CorpusFormat::Csv, csv), jsonWriter(roundtrip::CorpusFormat::JsonLines, json);
+    roundtrip::CorpusWriter csvWriter(roundtrip::CorpusFormat::Csv, csv),
+        jsonWriter(roundtrip::CorpusFormat::JsonLines, json);
     for (const CorpusEntry* e : {&stored, &refused}) {
         csvWriter.add(*e);
         jsonWriter.add(*e);
@@ -85,7 +91,7 @@ TEST(EdgeValues, TheSameSeedGivesTheSameValuesAndEveryEdgeComes)
     }
 }
 
-class CorpusOnEngine : public testing_db::EngineTest {};
+class CorpusOnEngine : public testing_db::EngineTest { };
 
 TEST_F(CorpusOnEngine, EachValueIsWhatTheEngineMakesOfIt)
 {

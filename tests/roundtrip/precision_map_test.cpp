@@ -74,10 +74,12 @@ TEST_F(DefaultTableMap, HasEveryNumericColumnOfTheTableInTheWindowsOrderWithItsT
         types.push_back(column.column.type.name());
         EXPECT_EQ(column.points.size(), roundtrip::probeValues().size()) << column.column.name;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"ITEMTEST1", "ITEMTEST2", "ITEMDECIMAL8", "ITEMDECIMAL4",
-                                               "ITEMNUMERIC8", "ITEMNUMERIC4", "ITEMTEST3", "ITEMTEST4"}));
-    EXPECT_EQ(types, (std::vector<std::string>{"DECFLOAT(34)", "DECFLOAT(34)", "DECIMAL(22,12)", "DECIMAL(16,4)",
-                                               "NUMERIC(25,15)", "NUMERIC(16,4)", "DECFLOAT(34)", "DECFLOAT(16)"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"ITEMTEST1", "ITEMTEST2", "ITEMDECIMAL8", "ITEMDECIMAL4", "ITEMNUMERIC8",
+                                        "ITEMNUMERIC4", "ITEMTEST3", "ITEMTEST4"}));
+    EXPECT_EQ(types,
+              (std::vector<std::string>{"DECFLOAT(34)", "DECFLOAT(34)", "DECIMAL(22,12)", "DECIMAL(16,4)",
+                                        "NUMERIC(25,15)", "NUMERIC(16,4)", "DECFLOAT(34)", "DECFLOAT(16)"}));
     EXPECT_GE(roundtrip::probeValues().size(), 300u);
 }
 
@@ -94,8 +96,9 @@ TEST_F(DefaultTableMap, ColumnsWithoutAFieldFollowInTheTablesOrder)
         kinds.push_back(column.format.kind);
     }
     using K = numeric::FieldKind;
-    EXPECT_EQ(names, (std::vector<std::string>{"ITEMTEST1", "ITEMTEST2", "ITEMTEST3", "ITEMTEST4", "ITEMDECIMAL8",
-                                               "ITEMNUMERIC8", "ITEMDECIMAL4", "ITEMNUMERIC4"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"ITEMTEST1", "ITEMTEST2", "ITEMTEST3", "ITEMTEST4", "ITEMDECIMAL8",
+                                        "ITEMNUMERIC8", "ITEMDECIMAL4", "ITEMNUMERIC4"}));
     EXPECT_EQ(kinds, (std::vector<K>{K::Float, K::Float, K::Float, K::Float, K::FmtBcd, K::FmtBcd, K::Bcd, K::Bcd}));
 }
 
@@ -129,7 +132,8 @@ TEST_F(DefaultTableMap, ExactColumnsKeepEveryDigitUpToTheirLargestValueAndRefuse
             if (point.magnitude < c.largestPower) {
                 ASSERT_FALSE(point.refused) << c.name << " " << point.typed << "\n" << point.reportLine;
                 EXPECT_EQ(point.keptDigits, digitsAtOrAbove(plain(point), c.scale))
-                    << c.name << " " << point.typed << "\n" << point.reportLine;
+                    << c.name << " " << point.typed << "\n"
+                    << point.reportLine;
             } else {
                 EXPECT_TRUE(point.refused) << c.name << " " << point.typed;
                 EXPECT_NE(point.reportLine.find("refused"), std::string::npos) << point.reportLine;
@@ -200,11 +204,12 @@ TEST_F(DefaultTableMap, StopsWhenAsked)
 {
     auto columns = windowColumns();
     int calls = 0;
-    const auto stopped = roundtrip::probeColumns(connection, columns, numeric::FormatSettings{}, [&](int done, int total) {
-        EXPECT_EQ(total, static_cast<int>(roundtrip::probeValues().size()));
-        calls = done;
-        return done < 10;
-    });
+    const auto stopped
+        = roundtrip::probeColumns(connection, columns, numeric::FormatSettings{}, [&](int done, int total) {
+              EXPECT_EQ(total, static_cast<int>(roundtrip::probeValues().size()));
+              calls = done;
+              return done < 10;
+          });
     EXPECT_FALSE(stopped);
     EXPECT_EQ(calls, 10);
 }

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include "../support/readable_names.h"
 #include <ostream>
+#include <sstream>
 
 namespace {
 
@@ -20,13 +20,13 @@ struct Known {
     const char* typed;
     const char* readBack;  // the field's value after the post; the engine stores the same
     Kind kind;
-    const char* verdict;   // described
-    const char* marked;    // the typed text with its first lost digit in brackets
+    const char* verdict;  // described
+    const char* marked;  // the typed text with its first lost digit in brackets
 };
 
 void PrintTo(const Known& c, std::ostream* os) { *os << c.column << " " << c.typed; }
 
-class KnownOutcome : public testing_db::EngineTest, public ::testing::WithParamInterface<Known> {};
+class KnownOutcome : public testing_db::EngineTest, public ::testing::WithParamInterface<Known> { };
 
 TEST_P(KnownOutcome, ReportsWhatTheColumnKeeps)
 {
@@ -61,34 +61,35 @@ INSTANTIATE_TEST_SUITE_P(
         Known{"ITEMDECIMAL8", "9999999999.999999999999", "9999999999.999999999999", Kind::Exact, "exact", ""},
         Known{"ITEMDECIMAL8", "0.0000000000005", "0.000000000001", Kind::Rounded, "rounded by +0.0000000000005",
               "0.00000000000[0]5"},
-        Known{"ITEMDECIMAL8", "-123.4567890123455", "-123.456789012346", Kind::Rounded,
-              "rounded by -0.0000000000005", "-123.45678901234[5]5"},
+        Known{"ITEMDECIMAL8", "-123.4567890123455", "-123.456789012346", Kind::Rounded, "rounded by -0.0000000000005",
+              "-123.45678901234[5]5"},
         // DECIMAL(16,4): four decimals
         Known{"ITEMDECIMAL4", "999999999999.9999", "999999999999.9999", Kind::Exact, "exact", ""},
         Known{"ITEMDECIMAL4", "1.23456", "1.2346", Kind::Rounded, "rounded by +0.00004", "1.234[5]6"},
         Known{"ITEMDECIMAL4", "-12.34565", "-12.3457", Kind::Rounded, "rounded by -0.00005", "-12.345[6]5"},
-        Known{"ITEMDECIMAL4", "0.00004", "0.0000", Kind::Rounded, "rounded by -0.00004", "0.0000[4]"}), testing_names::ReadableName{});
+        Known{"ITEMDECIMAL4", "0.00004", "0.0000", Kind::Rounded, "rounded by -0.00004", "0.0000[4]"}),
+    testing_names::ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(
     DecFloatColumns, KnownOutcome,
-    ::testing::Values(
-        Known{"ITEMTEST1", "0.1", "0.1", Kind::Exact, "exact", ""},
-        // seventeen significant digits a double keeps
-        Known{"ITEMTEST1", "0.12345678901234568", "0.12345678901234568", Kind::Exact, "exact", ""},
-        Known{"ITEMTEST2", "-98765.43210987654", "-98765.43210987654", Kind::Exact, "exact", ""},
-        // all 34 digits DECFLOAT(34) could hold: the double keeps 17
-        Known{"ITEMTEST1", "0.1234567890123456789012345678901234", "0.12345678901234568", Kind::DigitsLost,
-              "digits lost from decimal 17", "0.1234567890123456[7]89012345678901234"},
-        Known{"ITEMTEST2", "123456789.123456789", "123456789.12345679", Kind::DigitsLost,
-              "digits lost from decimal 8", "123456789.1234567[8]9"},
-        // a double this large goes back as its shortest digits, not its binary integer
-        Known{"ITEMTEST1", "12345678901234567890", "1.2345678901234567E+19", Kind::DigitsLost,
-              "digits lost from 10^2", "12345678901234567[8]90"},
-        Known{"ITEMTEST1", "1.0000000000000005", "1.0000000000000004", Kind::DigitsLost,
-              "digits lost from decimal 16", "1.000000000000000[5]"},
-        // DECFLOAT(16) keeps one digit fewer than the double it is read into
-        Known{"ITEMTEST4", "0.12345678901234568", "0.1234567890123457", Kind::DigitsLost,
-              "digits lost from decimal 16", "0.123456789012345[6]8"}), testing_names::ReadableName{});
+    ::testing::Values(Known{"ITEMTEST1", "0.1", "0.1", Kind::Exact, "exact", ""},
+                      // seventeen significant digits a double keeps
+                      Known{"ITEMTEST1", "0.12345678901234568", "0.12345678901234568", Kind::Exact, "exact", ""},
+                      Known{"ITEMTEST2", "-98765.43210987654", "-98765.43210987654", Kind::Exact, "exact", ""},
+                      // all 34 digits DECFLOAT(34) could hold: the double keeps 17
+                      Known{"ITEMTEST1", "0.1234567890123456789012345678901234", "0.12345678901234568",
+                            Kind::DigitsLost, "digits lost from decimal 17", "0.1234567890123456[7]89012345678901234"},
+                      Known{"ITEMTEST2", "123456789.123456789", "123456789.12345679", Kind::DigitsLost,
+                            "digits lost from decimal 8", "123456789.1234567[8]9"},
+                      // a double this large goes back as its shortest digits, not its binary integer
+                      Known{"ITEMTEST1", "12345678901234567890", "1.2345678901234567E+19", Kind::DigitsLost,
+                            "digits lost from 10^2", "12345678901234567[8]90"},
+                      Known{"ITEMTEST1", "1.0000000000000005", "1.0000000000000004", Kind::DigitsLost,
+                            "digits lost from decimal 16", "1.000000000000000[5]"},
+                      // DECFLOAT(16) keeps one digit fewer than the double it is read into
+                      Known{"ITEMTEST4", "0.12345678901234568", "0.1234567890123457", Kind::DigitsLost,
+                            "digits lost from decimal 16", "0.123456789012345[6]8"}),
+    testing_names::ReadableName{});
 
 // The fixture's table is there: only the report's own steps are checked here.
 class Report : public testing_db::EngineTest {
@@ -104,9 +105,9 @@ TEST_F(Report, ShowsEveryColumnUnderTheWindowsMasksOrTheGivenOnes)
     const auto rows = run(settings);
     ASSERT_EQ(rows.size(), 6u);
     const std::pair<const char*, const char*> shown[] = {
-        {"1234.57", "1,234.57"},         {"1234.5678", "1,234.57"},  {"1234.568", "1234.568"},
-        {"1234.5678", "1,234.5678"},     {"1234.5678000000", "1234.5678"},
-        {"1234.6", "1234.5678"},  // given edit mask; no display mask: every digit
+        {"1234.57", "1,234.57"},          {"1234.5678", "1,234.57"},
+        {"1234.568", "1234.568"},         {"1234.5678", "1,234.5678"},
+        {"1234.5678000000", "1234.5678"}, {"1234.6", "1234.5678"},  // given edit mask; no display mask: every digit
     };
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i].column);
@@ -153,7 +154,7 @@ TEST(ReportDatabase, RowTheEngineRefusesIsRetriedColumnByColumn)
         }
     ASSERT_TRUE(changed) << "the default table script no longer declares ITEMDECIMAL4 as expected";
     roundtrip::ScratchDatabase database(db::clientLibraryPath(testing_db::testExecutablePath()), script,
-                                       roundtrip::defaultTriggerScript());
+                                        roundtrip::defaultTriggerScript());
     roundtrip::ReportSettings settings;
     settings.values = {"5000", "5"};
     const auto rows = roundtrip::runRoundTrips(database.connection(), settings);

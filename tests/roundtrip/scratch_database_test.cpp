@@ -20,7 +20,7 @@ struct SettingCase {
 
 void PrintTo(const SettingCase& c, std::ostream* os) { *os << c.name; }
 
-class ConfinedSettings : public ::testing::TestWithParam<SettingCase> {};
+class ConfinedSettings : public ::testing::TestWithParam<SettingCase> { };
 
 // The engine reads the setting as a line of firebird.conf holding a list
 // of directories: a directory that reads as more than itself must not
@@ -57,11 +57,10 @@ TEST(ScratchDatabaseEngine, OpensExternalFilesOnlyInItsOwnDirectory)
                                         roundtrip::defaultTableScript(), roundtrip::defaultTriggerScript());
     const auto inside = database.directory() / "inside.dat", outside = elsewhere.path() / "outside.dat";
     database.connection().executeImmediate("CREATE TABLE INSIDE EXTERNAL FILE '" + inside.string() + "' (A CHAR(4))");
-    database.connection().executeImmediate("CREATE TABLE OUTSIDE EXTERNAL FILE '" + outside.string()
-                                           + "' (A CHAR(4))");
+    database.connection().executeImmediate("CREATE TABLE OUTSIDE EXTERNAL FILE '" + outside.string() + "' (A CHAR(4))");
     const auto read = [&](const std::string& table) {
-        database.connection().executeImmediate("EXECUTE BLOCK AS DECLARE N INTEGER; BEGIN SELECT COUNT(*) FROM "
-                                               + table + " INTO :N; END");
+        database.connection().executeImmediate("EXECUTE BLOCK AS DECLARE N INTEGER; BEGIN SELECT COUNT(*) FROM " + table
+                                               + " INTO :N; END");
     };
     EXPECT_NO_THROW(read("INSIDE"));
     EXPECT_TRUE(std::filesystem::exists(inside));

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include "../support/readable_names.h"
+#include <cmath>
 #include <ostream>
 
 namespace {
@@ -31,7 +31,7 @@ struct PlainCase {
 
 void PrintTo(const PlainCase& c, std::ostream* os) { *os << c.text; }
 
-class PlainNumbers : public ::testing::TestWithParam<PlainCase> {};
+class PlainNumbers : public ::testing::TestWithParam<PlainCase> { };
 
 TEST_P(PlainNumbers, ReadAsTheEngineAndDoublesWriteThem)
 {
@@ -48,11 +48,11 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, PlainNumbers,
     ::testing::Values(PlainCase{"1.2500", "1.25"}, PlainCase{"-0.000", "0"}, PlainCase{"007", "7"},
                       PlainCase{"1E+3", "1000"}, PlainCase{"-1.5e-3", "-0.0015"}, PlainCase{"+.5", "0.5"},
-                      PlainCase{"1.234567890123456789012345678901234E+40",
-                                "12345678901234567890123456789012340000000"},
+                      PlainCase{"1.234567890123456789012345678901234E+40", "12345678901234567890123456789012340000000"},
                       PlainCase{"NaN", "NaN"}, PlainCase{"-Infinity", "-Infinity"}, PlainCase{"1.2.3", nullptr},
                       PlainCase{"1,5", nullptr}, PlainCase{"1e", nullptr}, PlainCase{"abc", nullptr},
-                      PlainCase{"1e999999999", nullptr}), testing_names::ReadableName{});
+                      PlainCase{"1e999999999", nullptr}),
+    testing_names::ReadableName{});
 
 struct ShownCase {
     const char* text;
@@ -62,7 +62,7 @@ struct ShownCase {
 
 void PrintTo(const ShownCase& c, std::ostream* os) { *os << c.text << (c.german ? " German" : ""); }
 
-class ShownNumbers : public ::testing::TestWithParam<ShownCase> {};
+class ShownNumbers : public ::testing::TestWithParam<ShownCase> { };
 
 TEST_P(ShownNumbers, ReadAsTheMasksShowThem)
 {
@@ -76,14 +76,16 @@ TEST_P(ShownNumbers, ReadAsTheMasksShowThem)
     EXPECT_EQ(number->plainText(), c.plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, ShownNumbers,
-    ::testing::Values(ShownCase{"1,234,567.50", false, "1234567.5"}, ShownCase{"1.234.567,50", true, "1234567.5"},
-                      ShownCase{"(1,234.50)", false, "-1234.5"}, ShownCase{"-0.10", false, "-0.1"},
-                      ShownCase{"EUR 12.30 net", false, "12.3"}, ShownCase{"1.23E+04", false, "12300"},
-                      ShownCase{",5", true, "0.5"}, ShownCase{"zero", false, nullptr},
-                      // a blank or apostrophe as typed for the locale's own
-                      ShownCase{"1 234,5", true, "1"}, ShownCase{"1'234.5", false, "1"}), testing_names::ReadableName{});
+INSTANTIATE_TEST_SUITE_P(Texts, ShownNumbers,
+                         ::testing::Values(ShownCase{"1,234,567.50", false, "1234567.5"},
+                                           ShownCase{"1.234.567,50", true, "1234567.5"},
+                                           ShownCase{"(1,234.50)", false, "-1234.5"}, ShownCase{"-0.10", false, "-0.1"},
+                                           ShownCase{"EUR 12.30 net", false, "12.3"},
+                                           ShownCase{"1.23E+04", false, "12300"}, ShownCase{",5", true, "0.5"},
+                                           ShownCase{"zero", false, nullptr},
+                                           // a blank or apostrophe as typed for the locale's own
+                                           ShownCase{"1 234,5", true, "1"}, ShownCase{"1'234.5", false, "1"}),
+                         testing_names::ReadableName{});
 
 TEST(ExactNumber, ShownGroupingTakesTheKeyboardsBlanksAndApostrophe)
 {
@@ -109,19 +111,19 @@ struct JudgeCase {
     const char* result;  // as shown: '.' point, ',' grouping
     Rounding rounding;
     Kind kind;
-    const char* delta;         // result - source, for Rounded and DigitsLost
+    const char* delta;  // result - source, for Rounded and DigitsLost
     std::optional<int> place;  // first differing digit
 };
 
 void PrintTo(const JudgeCase& c, std::ostream* os) { *os << c.source << " as " << c.result; }
 
-class Judging : public ::testing::TestWithParam<JudgeCase> {};
+class Judging : public ::testing::TestWithParam<JudgeCase> { };
 
 TEST_P(Judging, NamesWhatTheStepDidAndWhereTheFirstDigitDiffers)
 {
     const JudgeCase& c = GetParam();
-    const Verdict verdict =
-        roundtrip::judge(roundtrip::readShown(c.source, {}), roundtrip::readShown(c.result, {}), c.rounding);
+    const Verdict verdict
+        = roundtrip::judge(roundtrip::readShown(c.source, {}), roundtrip::readShown(c.result, {}), c.rounding);
     EXPECT_EQ(verdict.kind, c.kind) << roundtrip::describe(verdict);
     if (c.kind == Kind::Rounded || c.kind == Kind::DigitsLost) {
         EXPECT_EQ(verdict.delta.signedText(), c.delta);
@@ -131,40 +133,41 @@ TEST_P(Judging, NamesWhatTheStepDidAndWhereTheFirstDigitDiffers)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, Judging,
-    ::testing::Values(
-        JudgeCase{"1.5", "1.50", Rounding::none(), Kind::Exact, "", {}},
-        JudgeCase{"-0", "0.000", Rounding::none(), Kind::Exact, "", {}},
-        // to the nearest number of the scale; at a tie either way, since a
-        // double shown as "1.005" may hold a binary value just below it
-        JudgeCase{"1.23456", "1.2346", Rounding::to(4), Kind::Rounded, "+0.00004", -4},
-        JudgeCase{"1.23455", "1.2345", Rounding::to(4), Kind::Rounded, "-0.00005", -5},
-        JudgeCase{"-12.34565", "-12.3457", Rounding::to(4), Kind::Rounded, "-0.00005", -4},
-        JudgeCase{"1.99996", "2.0000", Rounding::to(4), Kind::Rounded, "+0.00004", 0},
-        JudgeCase{"0.00004", "0", Rounding::to(4), Kind::Rounded, "-0.00004", -5},
-        // not the nearest, or more decimals than the scale keeps
-        JudgeCase{"1.23456", "1.2340", Rounding::to(4), Kind::DigitsLost, "-0.00056", -4},
-        JudgeCase{"1.23456", "1.2345", Rounding::to(3), Kind::DigitsLost, "-0.00006", -5},
-        // a double rounds to no scale: any change loses digits
-        JudgeCase{"0.1234567890123456789", "0.12345678901234568", Rounding::none(), Kind::DigitsLost,
-                  "+0.0000000000000000011", -17},
-        JudgeCase{"12345678901234567890", "12345678901234567000", Rounding::none(), Kind::DigitsLost, "-890", 2},
-        // a mask rounds to the decimals it shows
-        JudgeCase{"1234.5678", "1,234.57", Rounding::toShown(), Kind::Rounded, "+0.0022", -2},
-        JudgeCase{"1.2046", "1.20", Rounding::toShown(), Kind::Rounded, "-0.0046", -3},
-        JudgeCase{"1.2046", "1.30", Rounding::toShown(), Kind::DigitsLost, "+0.0954", -1},
-        JudgeCase{"5", "-5", Rounding::none(), Kind::DigitsLost, "-10", 0},
-        JudgeCase{"0", "0.001", Rounding::none(), Kind::DigitsLost, "+0.001", -3},
-        JudgeCase{"", "", Rounding::none(), Kind::Null, "", {}},
-        JudgeCase{"", "1", Rounding::none(), Kind::DigitsLost, "0", {}},
-        JudgeCase{"1", "n/a", Rounding::toShown(), Kind::NoNumber, "", {}},
-        JudgeCase{"NaN", "NaN", Rounding::none(), Kind::Exact, "", {}},
-        JudgeCase{"Infinity", "1", Rounding::none(), Kind::DigitsLost, "0", {}},
-        // a double cannot hold it: the words say so, not a count of lost digits
-        JudgeCase{"1.8E+308", "Infinity", Rounding::none(), Kind::BeyondDoubleRange, "", {}},
-        JudgeCase{"-1E+309", "-Infinity", Rounding::none(), Kind::BeyondDoubleRange, "", {}},
-        JudgeCase{"1E-400", "0", Rounding::none(), Kind::BelowDoubleRange, "", {}},
-        JudgeCase{"-1E-6143", "-0", Rounding::none(), Kind::BelowDoubleRange, "", {}},
-        JudgeCase{"1.7E+308", "Infinity", Rounding::none(), Kind::DigitsLost, "0", {}}), testing_names::ReadableName{});  // a double holds it
+    ::testing::Values(JudgeCase{"1.5", "1.50", Rounding::none(), Kind::Exact, "", {}},
+                      JudgeCase{"-0", "0.000", Rounding::none(), Kind::Exact, "", {}},
+                      // to the nearest number of the scale; at a tie either way, since a
+                      // double shown as "1.005" may hold a binary value just below it
+                      JudgeCase{"1.23456", "1.2346", Rounding::to(4), Kind::Rounded, "+0.00004", -4},
+                      JudgeCase{"1.23455", "1.2345", Rounding::to(4), Kind::Rounded, "-0.00005", -5},
+                      JudgeCase{"-12.34565", "-12.3457", Rounding::to(4), Kind::Rounded, "-0.00005", -4},
+                      JudgeCase{"1.99996", "2.0000", Rounding::to(4), Kind::Rounded, "+0.00004", 0},
+                      JudgeCase{"0.00004", "0", Rounding::to(4), Kind::Rounded, "-0.00004", -5},
+                      // not the nearest, or more decimals than the scale keeps
+                      JudgeCase{"1.23456", "1.2340", Rounding::to(4), Kind::DigitsLost, "-0.00056", -4},
+                      JudgeCase{"1.23456", "1.2345", Rounding::to(3), Kind::DigitsLost, "-0.00006", -5},
+                      // a double rounds to no scale: any change loses digits
+                      JudgeCase{"0.1234567890123456789", "0.12345678901234568", Rounding::none(), Kind::DigitsLost,
+                                "+0.0000000000000000011", -17},
+                      JudgeCase{"12345678901234567890", "12345678901234567000", Rounding::none(), Kind::DigitsLost,
+                                "-890", 2},
+                      // a mask rounds to the decimals it shows
+                      JudgeCase{"1234.5678", "1,234.57", Rounding::toShown(), Kind::Rounded, "+0.0022", -2},
+                      JudgeCase{"1.2046", "1.20", Rounding::toShown(), Kind::Rounded, "-0.0046", -3},
+                      JudgeCase{"1.2046", "1.30", Rounding::toShown(), Kind::DigitsLost, "+0.0954", -1},
+                      JudgeCase{"5", "-5", Rounding::none(), Kind::DigitsLost, "-10", 0},
+                      JudgeCase{"0", "0.001", Rounding::none(), Kind::DigitsLost, "+0.001", -3},
+                      JudgeCase{"", "", Rounding::none(), Kind::Null, "", {}},
+                      JudgeCase{"", "1", Rounding::none(), Kind::DigitsLost, "0", {}},
+                      JudgeCase{"1", "n/a", Rounding::toShown(), Kind::NoNumber, "", {}},
+                      JudgeCase{"NaN", "NaN", Rounding::none(), Kind::Exact, "", {}},
+                      JudgeCase{"Infinity", "1", Rounding::none(), Kind::DigitsLost, "0", {}},
+                      // a double cannot hold it: the words say so, not a count of lost digits
+                      JudgeCase{"1.8E+308", "Infinity", Rounding::none(), Kind::BeyondDoubleRange, "", {}},
+                      JudgeCase{"-1E+309", "-Infinity", Rounding::none(), Kind::BeyondDoubleRange, "", {}},
+                      JudgeCase{"1E-400", "0", Rounding::none(), Kind::BelowDoubleRange, "", {}},
+                      JudgeCase{"-1E-6143", "-0", Rounding::none(), Kind::BelowDoubleRange, "", {}},
+                      JudgeCase{"1.7E+308", "Infinity", Rounding::none(), Kind::DigitsLost, "0", {}}),
+    testing_names::ReadableName{});  // a double holds it
 
 TEST(Describing, WordsEveryKind)
 {
@@ -197,7 +200,7 @@ struct MarkCase {
 
 void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.text << " at " << c.place << (c.german ? " German" : ""); }
 
-class Marking : public ::testing::TestWithParam<MarkCase> {};
+class Marking : public ::testing::TestWithParam<MarkCase> { };
 
 TEST_P(Marking, BracketsTheDigitAtThePlace)
 {
@@ -213,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"1.2", -3, false, "1.20[0]"}, MarkCase{"12", -1, false, "12.[0]"},
                       MarkCase{"12", -2, true, "12,0[0]"},
                       // a place the text cannot show is named instead
-                      MarkCase{"0.5", 1, false, "0.5 (10^1)"}, MarkCase{"NaN", 0, false, "NaN (units)"}), testing_names::ReadableName{});
+                      MarkCase{"0.5", 1, false, "0.5 (10^1)"}, MarkCase{"NaN", 0, false, "NaN (units)"}),
+    testing_names::ReadableName{});
 
 }  // namespace

@@ -33,10 +33,7 @@ std::vector<std::string> readLines(const std::string& name)
 }
 }  // namespace
 
-std::string testExecutablePath()
-{
-    return std::filesystem::read_symlink("/proc/self/exe").string();
-}
+std::string testExecutablePath() { return std::filesystem::read_symlink("/proc/self/exe").string(); }
 
 std::optional<db::ServerLocation> testServer()
 {
@@ -53,7 +50,7 @@ TemporaryDirectory::TemporaryDirectory()
 {
     std::random_device random;
     path_ = std::filesystem::temp_directory_path()
-            / ("numbench-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+        / ("numbench-" + std::to_string(getpid()) + "-" + std::to_string(random()));
     std::filesystem::create_directories(path_);
 }
 
@@ -68,20 +65,11 @@ void configure(db::Connection& connection, const std::string& database)
     db::configureConnection(connection, db::databaseTarget(database, testServer(), testExecutablePath()));
 }
 
-db::CreationScripts defaultScripts()
-{
-    return {defaultTableScript(), defaultTriggerScript()};
-}
+db::CreationScripts defaultScripts() { return {defaultTableScript(), defaultTriggerScript()}; }
 
-void createEmptyDatabase(db::Connection& connection)
-{
-    db::createDatabase(connection, {});
-}
+void createEmptyDatabase(db::Connection& connection) { db::createDatabase(connection, {}); }
 
-void runDefaultScripts(db::Connection& connection)
-{
-    db::runCreationScripts(connection, defaultScripts());
-}
+void runDefaultScripts(db::Connection& connection) { db::runCreationScripts(connection, defaultScripts()); }
 
 void EngineTest::SetUp()
 {
@@ -114,10 +102,7 @@ void EngineTest::TearDown()
     }
 }
 
-void EngineTest::openQuery()
-{
-    query.open();
-}
+void EngineTest::openQuery() { query.open(); }
 
 std::string EngineTest::scalar(const std::string& sql)
 {

@@ -43,8 +43,7 @@ inline std::string identifierFrom(const std::string& text, size_t maxLength = 64
 }
 
 struct ReadableName {
-    template <typename Param>
-    std::string operator()(const testing::TestParamInfo<Param>& info) const
+    template <typename Param> std::string operator()(const testing::TestParamInfo<Param>& info) const
     {
         const std::string words = identifierFrom(testing::PrintToString(info.param));
         return std::to_string(info.index) + (words.empty() ? std::string() : "_" + words);

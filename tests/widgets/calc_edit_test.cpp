@@ -203,7 +203,9 @@ TEST(CalcEditFocus, EnteredOnceAVisitWhateverBroughtTheFocus)
           {QEvent::FocusIn, Qt::ActiveWindowFocusReason}},
          1},
         {"left and entered again",
-         {{QEvent::FocusIn, Qt::MouseFocusReason}, {QEvent::FocusOut, Qt::TabFocusReason}, {QEvent::FocusIn, Qt::TabFocusReason}},
+         {{QEvent::FocusIn, Qt::MouseFocusReason},
+          {QEvent::FocusOut, Qt::TabFocusReason},
+          {QEvent::FocusIn, Qt::TabFocusReason}},
          2},
     };
     for (const auto& c : cases) {

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <gtest/gtest.h>
 #include "../support/readable_names.h"
+#include <gtest/gtest.h>
 #include <ostream>
 
 namespace {
@@ -38,7 +38,7 @@ struct Sum {
 
 void PrintTo(const Sum& c, std::ostream* os) { *os << c.a << " " << c.op << " " << c.b; }
 
-class ExactArithmetic : public ::testing::TestWithParam<Sum> {};
+class ExactArithmetic : public ::testing::TestWithParam<Sum> { };
 
 TEST_P(ExactArithmetic, GivesTheDecimalResult)
 {
@@ -56,13 +56,12 @@ TEST_P(ExactArithmetic, GivesTheDecimalResult)
 INSTANTIATE_TEST_SUITE_P(
     Calculator, ExactArithmetic,
     ::testing::Values(Sum{"0.1", "+", "0.2", "0.3"},  // a double would give 0.30000000000000004
-                      Sum{"10", "-", "20.5", "-10.5"},
-                      Sum{"2", "*", "0.5", "1"},
+                      Sum{"10", "-", "20.5", "-10.5"}, Sum{"2", "*", "0.5", "1"},
                       Sum{"1", "/", "3", "0.33333333333333333333333333333333333333"},
                       Sum{"2", "/", "3", "0.66666666666666666666666666666666666667"},
                       Sum{"12345678901234567890.123456789", "*", "1000", "12345678901234567890123.456789"},
-                      Sum{"1", "/", "0", "Error"},
-                      Sum{"99999999999999999999999999999999999999", "+", "1", "Error"}), testing_names::ReadableName{});
+                      Sum{"1", "/", "0", "Error"}, Sum{"99999999999999999999999999999999999999", "+", "1", "Error"}),
+    testing_names::ReadableName{});
 
 TEST(Calculator, FunctionsOfTheFullLayout)
 {
@@ -72,7 +71,7 @@ TEST(Calculator, FunctionsOfTheFullLayout)
     };
     const Case cases[] = {
         {{"2", "sqrt"}, "1.4142135623730950488016887242096980785"},  // cut, not rounded
-        {{"2", "0", "0", "+", "1", "0", "%"}, "20"},                   // 10 % of 200
+        {{"2", "0", "0", "+", "1", "0", "%"}, "20"},  // 10 % of 200
         {{"2", "0", "0", "+", "1", "0", "%", "="}, "220"},
         {{"5", "0", "*", "1", "0", "%", "="}, "5"},
         {{"8", "1/x"}, "0.125"},
@@ -214,8 +213,8 @@ TEST(Calculator, TheFocusedDisplayLeavesEnterAndEscapeToTheDialog)
     const struct {
         int key;
         QDialog::DialogCode result;
-    } cases[] = {{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Enter, QDialog::Accepted},
-                 {Qt::Key_Escape, QDialog::Rejected}};
+    } cases[] = {
+        {Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Enter, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}};
     for (const auto& c : cases) {
         CalculatorDialog dialog(CalculatorLayout::Simple);
         dialog.show();

@@ -53,11 +53,8 @@ TEST_F(CurrEditTest, ShowsTheDisplayFormatOrFixedDecimalsAndThePlainValueWhileFo
         const char* shown;
     };
     const Case cases[] = {
-        {2, "", "1,234.50"},
-        {0, "", "1,235"},
-        {4, "", "1,234.5000"},
-        {2, "###0.00###", "1234.50"},
-        {2, "0.0", "1234.5"},
+        {2, "", "1,234.50"},          {0, "", "1,235"},     {4, "", "1,234.5000"},
+        {2, "###0.00###", "1234.50"}, {2, "0.0", "1234.5"},
     };
     for (const Case& c : cases) {
         edit.setDecimalPlaces(c.decimals);
@@ -102,13 +99,12 @@ TEST_F(CurrEditTest, RefusesAKeyThatWouldGiveMoreDecimalsThanAllowed)
         const char* after;
     };
     const Case cases[] = {
-        {"1.234", 5, 0, "5", "1.234"},   // a fourth decimal
+        {"1.234", 5, 0, "5", "1.234"},  // a fourth decimal
         {"1.234", 0, 0, "5", "51.234"},  // in front of the separator
-        {"1.234", 2, 3, "9", "1.9"},     // replaces the decimals
-        {"1.23", 4, 0, "45", "1.234"},   // the third passes, the fourth not
-        {"12", 2, 0, ".5", "12.5"},
-        {"12", 2, 0, "a", "12"},         // not a number's character
-        {"1.2", 3, 0, ".", "1.2"},       // a second separator
+        {"1.234", 2, 3, "9", "1.9"},  // replaces the decimals
+        {"1.23", 4, 0, "45", "1.234"},  // the third passes, the fourth not
+        {"12", 2, 0, ".5", "12.5"},     {"12", 2, 0, "a", "12"},  // not a number's character
+        {"1.2", 3, 0, ".", "1.2"},  // a second separator
     };
     edit.setFocus();
     for (const Case& c : cases) {

@@ -70,11 +70,11 @@ TEST(CutAtWord, KeepsTheWholeWordsThatFitAndMarksTheCut)
         QString shown;
     } cases[] = {
         {"ITEMNUMERIC4 NUMERIC(16,4): field exact \u00B7 display exact", false, line},  // fits: not cut
-        {"ITEMNUMERIC4 NUMERIC(16,4): fi", true, "ITEMNUMERIC4 NUMERIC(16,4)" + mark},    // not mid-word
+        {"ITEMNUMERIC4 NUMERIC(16,4): fi", true, "ITEMNUMERIC4 NUMERIC(16,4)" + mark},  // not mid-word
         {"ITEMNUMERIC4 NUMERIC(16,4): field", true, "ITEMNUMERIC4 NUMERIC(16,4): field" + mark},
         {"ITEMNUMERIC4 NUMERIC(16,4): field exact \u00B7 disp", true,
          "ITEMNUMERIC4 NUMERIC(16,4): field exact" + mark},  // no separator left hanging
-        {"ITEMN", true, "ITEMN" + mark},                     // a first word too long is cut inside
+        {"ITEMN", true, "ITEMN" + mark},  // a first word too long is cut inside
         {"", false, mark},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,8 @@
+#include "roundtrip/cell_analysis.h"
 #include "widget_fixture.h"
 #include "widgets/db_calc_edit.h"
 #include "widgets/db_curr_edit.h"
 #include "widgets/grid_model.h"
-#include "roundtrip/cell_analysis.h"
 
 namespace {
 
@@ -131,7 +131,7 @@ TEST_F(ScaledIntegerTest, TakeTheirFieldForTextsWritesFilterAndAnalysis)
         std::string declared;
         std::string typed;
         std::string stored;  // the engine's text
-        std::string shown;   // display and edit text
+        std::string shown;  // display and edit text
         QString below, above;  // typed texts just below and above the value
     };
     const std::vector<Case> cases = {
@@ -150,9 +150,9 @@ TEST_F(ScaledIntegerTest, TakeTheirFieldForTextsWritesFilterAndAnalysis)
         EXPECT_EQ(field.numeric()->kind(), numeric::FieldKind::Bcd);
         EXPECT_EQ(field.displayText(), c.shown);
         EXPECT_EQ(field.editText(), c.shown);
-        EXPECT_EQ(scalar("SELECT CAST(" + c.column + " AS VARCHAR(20)) FROM SCALED WHERE ID = "
-                         + std::to_string(lastId)),
-                  c.stored);
+        EXPECT_EQ(
+            scalar("SELECT CAST(" + c.column + " AS VARCHAR(20)) FROM SCALED WHERE ID = " + std::to_string(lastId)),
+            c.stored);
 
         EXPECT_EQ(grid.data(grid.index(scaled.currentRow(), c.gridColumn), Qt::TextAlignmentRole).value<int>()
                       & Qt::AlignRight,
@@ -166,7 +166,8 @@ TEST_F(ScaledIntegerTest, TakeTheirFieldForTextsWritesFilterAndAnalysis)
         roundtrip::StoredValues stored(scaled, {c.column});
         const auto texts = stored.readCurrent();
         ASSERT_TRUE(texts);
-        const auto cell = roundtrip::analyseCell(field, scaled.tableDescription().declaredType(c.column), texts->front());
+        const auto cell
+            = roundtrip::analyseCell(field, scaled.tableDescription().declaredType(c.column), texts->front());
         EXPECT_EQ(cell.typeName, c.declared);
         EXPECT_EQ(cell.fieldValue, c.stored);
         EXPECT_EQ(cell.field.kind, roundtrip::Verdict::Kind::Exact);

@@ -37,8 +37,8 @@ conformance::Matrix measured()
     cell.add(Outcome::Exact);
     cell.add(Outcome::WrongScaleOrLow64);
     cell.add(Outcome::WrongScaleOrLow64);
-    cell.misses = {{2, "9007199254.740995", "9007199254.740995", "4611.686021427387904", "string",
-                    Outcome::WrongScaleOrLow64}};
+    cell.misses
+        = {{2, "9007199254.740995", "9007199254.740995", "4611.686021427387904", "string", Outcome::WrongScaleOrLow64}};
     for (const auto& column : conformance::matrixColumns())
         row.cells[column.name] = cell;
     matrix.rows.push_back(row);
@@ -99,8 +99,8 @@ TEST_F(DriverMatrixDialogTest, AMeasurementShowsItsProgressAndThenItsMatrix)
     writeMatrix(measured());
     const std::string source = (folder.path() / "matrix.json").string();
     const QString tool = fakeTool(("echo '[1/2] PHP PDO_Firebird, read' >&2; sleep 0.3; "
-                                   "sed 's/2026-12-16T10:00:00Z/2026-12-17T09:00:00Z/' '" + source
-                                   + "' > \"$2/matrix.new\" && mv \"$2/matrix.new\" \"$2/matrix.json\"")
+                                   "sed 's/2026-12-16T10:00:00Z/2026-12-17T09:00:00Z/' '"
+                                   + source + "' > \"$2/matrix.new\" && mv \"$2/matrix.new\" \"$2/matrix.json\"")
                                       .c_str());
     widgets::DriverMatrixDialog dialog(folderText(), tool);
     QSignalSpy finished(&dialog, &widgets::DriverMatrixDialog::runFinished);

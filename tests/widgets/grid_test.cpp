@@ -1,6 +1,6 @@
+#include "db/database_error.h"
 #include "widget_fixture.h"
 #include "widgets/column_fit.h"
-#include "db/database_error.h"
 #include "widgets/db_grid.h"
 
 #include <QApplication>
@@ -20,11 +20,16 @@ using widgets::GridColumn;
 
 // The bench's columns (titles differ from field names in the last three).
 const QVector<GridColumn> BenchColumns = {
-    {"ITEMTEST1", "ITEMTEST1", 225},       {"ITEMTEST2", "ITEMTEST2", 225},
-    {"ITEMDECIMAL8", "ITEMDECIMAL8", 225}, {"ITEMDECIMAL4", "ITEMDECIMAL4", 225},
-    {"ITEMNUMERIC8", "ITEMNUMERIC8", 225}, {"ITEMNUMERIC4", "ITEMNUMERIC4", 225},
-    {"ITEMTEST3", "ITEMTEST3", 225},       {"ITEMTEST4", "ITEMTEST4", 225},
-    {"NAME", "ITEMSNAME", 120},            {"ID", "INVITEMSID", 100},
+    {"ITEMTEST1", "ITEMTEST1", 225},
+    {"ITEMTEST2", "ITEMTEST2", 225},
+    {"ITEMDECIMAL8", "ITEMDECIMAL8", 225},
+    {"ITEMDECIMAL4", "ITEMDECIMAL4", 225},
+    {"ITEMNUMERIC8", "ITEMNUMERIC8", 225},
+    {"ITEMNUMERIC4", "ITEMNUMERIC4", 225},
+    {"ITEMTEST3", "ITEMTEST3", 225},
+    {"ITEMTEST4", "ITEMTEST4", 225},
+    {"NAME", "ITEMSNAME", 120},
+    {"ID", "INVITEMSID", 100},
     {"CREATED", "ITEMSCREATED", 120},
 };
 enum Column { Test1, Test2, Decimal8, Decimal4, Numeric8, Numeric4, Test3, Test4, Name, Id, Created };
@@ -58,10 +63,7 @@ protected:
         grid.setDataSource(&source);
         grid.setFocus();
     }
-    QString cell(int viewRow, int column) const
-    {
-        return grid.model()->index(viewRow, column).data().toString();
-    }
+    QString cell(int viewRow, int column) const { return grid.model()->index(viewRow, column).data().toString(); }
     void goTo(int viewRow, int column) { grid.setCurrentIndex(grid.model()->index(viewRow, column)); }
     // F2 opens the editor on the current cell.
     QLineEdit* startEditing()
@@ -183,7 +185,8 @@ TEST_F(GridTest, NumberColumnsFitAgainWheneverTheirShownTextChanges)
          },
          true},
         {"that edit cancelled", [&] { query.cancel(); }, false},
-        {"a new row with a longer value", [&] {
+        {"a new row with a longer value",
+         [&] {
              query.insert();
              setDecimal8("-1234567890.123456789012");
          },
@@ -235,7 +238,8 @@ TEST_F(GridTest, CellsShowDisplayTextAndTheEditorStartsFromEditText)
     EXPECT_EQ(cell(2, Numeric8), "");  // NULL
     EXPECT_EQ(cell(2, Name), "charlie");
     const auto alignment = [&](int column) {
-        return grid.model()->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+        return grid.model()->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>()
+            & Qt::AlignHorizontal_Mask;
     };
     EXPECT_EQ(alignment(Numeric8), Qt::AlignRight);
     EXPECT_EQ(alignment(Test3), Qt::AlignRight);
@@ -310,8 +314,7 @@ TEST_F(GridTest, BadInputIsShownNamingTheFieldAndNothingTypedIsLost)
         const char* field;
     };
     const Case unparsable[] = {
-        {Test1, "12x", "ITEMTEST1"},
-        {Decimal4, "1234567890123", "ITEMDECIMAL4"},  // 13 integer digits in DECIMAL(16,4)
+        {Test1, "12x", "ITEMTEST1"}, {Decimal4, "1234567890123", "ITEMDECIMAL4"},  // 13 integer digits in DECIMAL(16,4)
     };
     for (const Case& c : unparsable) {
         errors.clear();
@@ -512,11 +515,11 @@ TEST_F(GridTest, AnEditorTheViewLetsGoOfLeavesNoComplaint)
 {
     static QStringList warnings;
     warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
-                                                                const QString& message) {
-        if (type == QtWarningMsg)
-            warnings << message;
-    });
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+              if (type == QtWarningMsg)
+                  warnings << message;
+          });
     openAndBind();
     QTest::keyClick(&grid, Qt::Key_Insert);
     QLineEdit* editor = typeOver(query.currentRow(), Name, "typed");
@@ -540,9 +543,8 @@ TEST_F(GridTest, ColumnEntryFollowsTheMoveAndKeyPressComesBeforeTheKey)
     goTo(0, Test1);
     QStringList seen;
     QObject scope;  // the connections end with the list they write to
-    QObject::connect(&grid, &DBGrid::colEnter, &scope, [&] {
-        seen << "enter " + QString::fromStdString(grid.selectedField()->fieldName());
-    });
+    QObject::connect(&grid, &DBGrid::colEnter, &scope,
+                     [&] { seen << "enter " + QString::fromStdString(grid.selectedField()->fieldName()); });
     QObject::connect(&grid, &DBGrid::keyPress, &scope, [&](QChar& key) {
         seen << QString("key %1 '%2' %3+%4")
                     .arg(key)
@@ -567,8 +569,8 @@ TEST_F(GridTest, ColumnEntryFollowsTheMoveAndKeyPressComesBeforeTheKey)
     EXPECT_EQ(editor->text(), "4");
     QTest::keyClicks(editor, "29.");
     EXPECT_EQ(editor->text(), "42.");
-    EXPECT_EQ(seen, (QStringList{"key 9 '9.5' 0+3", "key 4 '9.5' 0+3", "key 2 '4' 1+0", "key 9 '42' 2+0",
-                                 "key . '42' 2+0"}));
+    EXPECT_EQ(seen,
+              (QStringList{"key 9 '9.5' 0+3", "key 4 '9.5' 0+3", "key 2 '4' 1+0", "key 9 '42' 2+0", "key . '42' 2+0"}));
     // Tab writes the cell and leaves the grid for the next control; the
     // arrows move between the columns
     QTest::keyClick(editor, Qt::Key_Tab);

@@ -88,8 +88,8 @@ TEST(PrecisionChart, FindsThePointUnderTheMouseOnItsLineOrItsLane)
     const chart::PrecisionChart chart(map, QLocale::c());
     const QRectF area(0, 0, 1280, 760);
     // each line's point, and a refused probe on its lane
-    for (const chart::ChartPoint wanted : {chart::ChartPoint{0, 25, false}, chart::ChartPoint{1, 32, true},
-                                           chart::ChartPoint{0, 50, false}}) {
+    for (const chart::ChartPoint wanted :
+         {chart::ChartPoint{0, 25, false}, chart::ChartPoint{1, 32, true}, chart::ChartPoint{0, 50, false}}) {
         const auto found = chart.pointAt(chart.positionOf(wanted, area) + QPointF(2, -2), area, 8);
         ASSERT_TRUE(found);
         EXPECT_EQ(found->column, wanted.column);

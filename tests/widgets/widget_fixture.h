@@ -15,10 +15,7 @@
 
 QT_BEGIN_NAMESPACE
 // Readable failures: GoogleTest prints QStringList through this too.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 QT_END_NAMESPACE
 
 namespace widgets_testing {

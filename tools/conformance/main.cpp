@@ -16,8 +16,8 @@
 #endif
 #include <QDateTime>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -104,10 +104,15 @@ Options parse(const std::vector<std::string>& arguments)
 // runs this program again inside it.
 [[noreturn]] void againUnderAServer(char** argv)
 {
-    std::vector<std::string> command = {NUMBENCH_WITH_TEST_SERVER, "--runtime", NUMBENCH_FIREBIRD_ROOT,
-                                        "--login-tool", NUMBENCH_LOGIN_TOOL, "--database-alias",
-                                        std::string(LegacyAlias) + "=" + LegacyTypesFile + ":DataTypeCompatibility = 3.0",
-                                        "--"};
+    std::vector<std::string> command
+        = {NUMBENCH_WITH_TEST_SERVER,
+           "--runtime",
+           NUMBENCH_FIREBIRD_ROOT,
+           "--login-tool",
+           NUMBENCH_LOGIN_TOOL,
+           "--database-alias",
+           std::string(LegacyAlias) + "=" + LegacyTypesFile + ":DataTypeCompatibility = 3.0",
+           "--"};
     for (char** a = argv; *a; ++a)
         command.push_back(*a);
     setenv(LegacyAliasVariable, LegacyAlias, 1);

@@ -1,8 +1,8 @@
 #include "command_line.h"
 
-#include "roundtrip/exact_number.h"
 #include "db/script_processor.h"
 #include "numeric/format_settings.h"
+#include "roundtrip/exact_number.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +10,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include <locale.h>
@@ -137,8 +137,8 @@ std::uint64_t number(const std::string& option, const std::string& text, std::ui
     std::uint64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value < least || value > most)
-        throw UsageError{option + " wants a whole number from " + std::to_string(least) + " to "
-                         + std::to_string(most) + ", not \"" + text + "\""};
+        throw UsageError{option + " wants a whole number from " + std::to_string(least) + " to " + std::to_string(most)
+                         + ", not \"" + text + "\""};
     return value;
 }
 
@@ -235,7 +235,8 @@ Command parseCommand(const std::vector<std::string>& arguments)
             // the settings fall back to '.' and ',' for a locale the machine lacks: say so instead
             locale_t probe = newlocale(LC_NUMERIC_MASK, name.c_str(), static_cast<locale_t>(0));
             if (!probe)
-                throw UsageError{"the locale \"" + name + "\" is not installed here ('locale -a' lists those that are)"};
+                throw UsageError{"the locale \"" + name
+                                 + "\" is not installed here ('locale -a' lists those that are)"};
             freelocale(probe);
             numeric::FormatSettings fs = numeric::formatSettingsFromLocale(name.c_str());
             // as the window does: no currency symbol in the currency format

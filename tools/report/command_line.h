@@ -21,16 +21,16 @@ struct UsageError {
 
 struct Command {
     bool help = false;
-    roundtrip::ReportSettings settings;   // all but the values, which are read as the run goes
+    roundtrip::ReportSettings settings;  // all but the values, which are read as the run goes
     std::vector<ValueSource> values;
     roundtrip::OutputFormat format = roundtrip::OutputFormat::Text;
     std::vector<roundtrip::Expectation> expectations;
     std::optional<std::string> tableScript, triggerScript;  // paths given with --script, --trigger-script
-    std::optional<std::string> plotFile;    // --plot: the precision map's picture
+    std::optional<std::string> plotFile;  // --plot: the precision map's picture
     std::optional<std::string> localeName;  // --locale
     // --corpus FILE: the conformance corpus instead of a report
     std::optional<std::string> corpusFile;
-    int corpusValues = 500;      // values of each column type
+    int corpusValues = 500;  // values of each column type
     std::uint64_t corpusSeed = 1;  // the same corpus every time unless asked otherwise
 };
 

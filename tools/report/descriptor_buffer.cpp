@@ -9,7 +9,7 @@
 
 namespace report_tool {
 
-DescriptorBuffer::DescriptorBuffer(int descriptor, bool owned) : descriptor_(descriptor), owned_(owned) {}
+DescriptorBuffer::DescriptorBuffer(int descriptor, bool owned) : descriptor_(descriptor), owned_(owned) { }
 
 DescriptorBuffer::~DescriptorBuffer()
 {

@@ -70,8 +70,8 @@ int plotCommand(const PlotRequest& request, const std::string& clientLibrary, st
                 field->setEditFormat(masks == request.masks.end() ? "" : masks->second.editFormat);
                 field->setDisplayFormat(masks == request.masks.end() ? "" : masks->second.displayFormat);
             }
-        const auto columns =
-            roundtrip::mapColumns(db::TableDescription::read(database->connection(), "INVITEMS"), fields);
+        const auto columns
+            = roundtrip::mapColumns(db::TableDescription::read(database->connection(), "INVITEMS"), fields);
         if (columns.empty()) {
             err << "numbench-report: INVITEMS has no numeric column to plot\n";
             return 2;

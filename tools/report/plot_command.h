@@ -15,11 +15,11 @@
 namespace report_tool {
 
 struct PlotRequest {
-    std::string path;                       // .svg or .png
-    db::CreationScripts scripts;            // builds INVITEMS
+    std::string path;  // .svg or .png
+    db::CreationScripts scripts;  // builds INVITEMS
     std::map<std::string, roundtrip::Masks> masks;  // by column; columns not named get none
-    numeric::FormatSettings formatSettings;          // how probes are typed and shown
-    std::optional<std::string> localeName;           // the chart's numbers; the user's locale when not given
+    numeric::FormatSettings formatSettings;  // how probes are typed and shown
+    std::optional<std::string> localeName;  // the chart's numbers; the user's locale when not given
 };
 
 // True when `path` names a picture the plot can write: checked before the

@@ -27,16 +27,11 @@ namespace {
 std::string signalName(int number)
 {
     switch (number) {
-    case SIGINT:
-        return "SIGINT";
-    case SIGTERM:
-        return "SIGTERM";
-    case SIGHUP:
-        return "SIGHUP";
-    case SIGPIPE:
-        return "SIGPIPE";
-    default:
-        return "signal " + std::to_string(number);
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGPIPE: return "SIGPIPE";
+    default: return "signal " + std::to_string(number);
     }
 }
 
@@ -175,8 +170,8 @@ int reportCommand(const std::vector<std::string>& arguments, const std::string& 
                         continue;
                     if (++tally.failed <= Tally::Shown)
                         tally.shown.push_back(row.column + " " + row.typed
-                                              + (row.cell.fieldValue.empty() ? "" : " -> " + row.cell.fieldValue)
-                                              + ": " + describe(row.trip));
+                                              + (row.cell.fieldValue.empty() ? "" : " -> " + row.cell.fieldValue) + ": "
+                                              + describe(row.trip));
                 }
             }
             // whoever reads the report sees each value as soon as it is done

@@ -72,7 +72,8 @@ std::optional<std::string> notAValue(std::string_view text)
 }
 
 ValueReader::ValueReader(std::vector<ValueSource> sources, std::istream& standardInput)
-    : sources_(std::move(sources)), standardInput_(standardInput)
+    : sources_(std::move(sources)),
+      standardInput_(standardInput)
 {
 }
 

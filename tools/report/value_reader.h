@@ -21,8 +21,8 @@ inline constexpr std::size_t MaxValueLength = 1000;
 struct ValueSource {
     enum class Kind { Argument, File, StandardInput };
     Kind kind;
-    std::string text;   // the value, or the file's path
-    int position = 0;   // the argument's place on the command line, from 1
+    std::string text;  // the value, or the file's path
+    int position = 0;  // the argument's place on the command line, from 1
 };
 
 // Why `text` cannot be a value ("holds a NUL byte", ...), or nothing when it
