@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -125,8 +126,13 @@ void OpenThenCountEveryRow(benchmark::State& state)
     for (auto _ : state) {
         OpenQuery open(connection);
         slices = 0;
-        for (; open.query.keysPending(); ++slices)
+        // as the window does: slices while counting here, a look now and
+        // then while another thread counts
+        for (; open.query.keysPending(); ++slices) {
             open.query.readMoreKeys(db::Query::KeySlice);
+            if (open.query.countsElsewhere() && open.query.keysPending())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         benchmark::DoNotOptimize(open.query.recordCount());
     }
     state.counters["slices"] = slices;

@@ -125,6 +125,7 @@ void KeyedRows::countAnew(size_t atLeast)
     // must not be mixed with these.
     keyRead_.reset();
     background_.reset();
+    restAfter_.reset();
     pages_.forget();
     if (arrangement_.filter) {
         // every row passes by once, whole
@@ -153,6 +154,12 @@ void KeyedRows::countAnew(size_t atLeast)
         keys_.shrinkToFit();
         return;
     }
+    restAfter_ = keys_.lastAdded();  // counted once the window has shown these
+    countMore(atLeast, {});
+}
+
+void KeyedRows::countRestElsewhere()
+{
     const std::string key = keyName();
     background_ = std::make_unique<BackgroundCount>(
         connection_,
@@ -160,12 +167,14 @@ void KeyedRows::countAnew(size_t atLeast)
             derivedSql("COUNT(*)"),
             derivedSql("FIRST 1 " + key, " WHERE " + key + " < CAST(? AS BIGINT) OR " + key + " > CAST(? AS BIGINT)"),
             derivedSql(key, " WHERE " + key + " > CAST(? AS BIGINT) ORDER BY " + key)},
-        keys_.anchorAt(0), keys_.lastAdded());
-    countMore(atLeast, {});
+        keys_.anchorAt(0), *restAfter_);
+    restAfter_.reset();
 }
 
 void KeyedRows::countMore(size_t upTo, Deadline deadline)
 {
+    if (restAfter_ && (deadline || count() < upTo))
+        countRestElsewhere();
     const size_t before = count();
     try {
         if (keyRead_ && keyRead_->read(keys_, upTo, deadline)) {
@@ -386,7 +395,7 @@ RowSource::Refreshed KeyedRows::refresh(int current)
 {
     const std::int64_t key = keyAt(current);
     const size_t oldCount = count();
-    if (keyRead_ || background_) {
+    if (countPending()) {
         // Still counting: start again from the rows as they are now, as far
         // as the current row at once, so it keeps its place.
         countAnew(std::max(CountedAtOnce, static_cast<size_t>(current + 1) + CountedAtOnce));

@@ -22,6 +22,7 @@
 #include "db/row_store.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,8 @@ public:
     std::byte* row(size_t position) override;
     size_t bytesHeld() const override { return pages_.bytesHeld() + keys_.bytesHeld(); }
 
-    bool countPending() const override { return keyRead_ || background_; }
-    bool countsElsewhere() const override { return background_ != nullptr; }
+    bool countPending() const override { return keyRead_ || background_ || restAfter_; }
+    bool countsElsewhere() const override { return background_ || restAfter_; }
     void countMore(size_t upTo, Deadline deadline) override;
 
     int arrange(const RowArrangement& arrangement, int current) override;
@@ -74,6 +75,7 @@ private:
     // Takes what the background count brought, waiting for it unless a
     // deadline is given, until there are `upTo` rows.
     void takeCounted(size_t upTo, Deadline deadline);
+    void countRestElsewhere();
     // Every row passes by once, whole, and none is kept: the keys of those
     // `test` accepts, in the order shown.
     std::vector<std::int64_t> keysOfRowsWhere(const RowTest& test, const std::string& orderBy = {}) const;
@@ -98,7 +100,8 @@ private:
     std::unique_ptr<Statement> byRange_;  // a page of anchored rows: WHERE key BETWEEN
     std::unique_ptr<Statement> keysInRange_;  // the keys alone of an anchored page
     std::unique_ptr<KeyRead> keyRead_;  // the keys still coming, a slice at a time
-    std::unique_ptr<BackgroundCount> background_;  // or on a thread of their own
+    std::unique_ptr<BackgroundCount> background_;  // or on a thread of their own,
+    std::optional<std::int64_t> restAfter_;  // started at the first ask after these keys
 };
 
 }  // namespace db

@@ -130,6 +130,13 @@ std::vector<std::int64_t>& RowKeys::listPage(size_t page, const ReadKeys& read)
     if (const auto found = listedPages_.find(page); found != listedPages_.end())
         return found->second;
     const Range rows = range(page);
+    if (page < densePages_) {
+        // known without reading; a row gone meanwhile shows empty, as it did
+        std::vector<std::int64_t> keys(rows.rows);
+        for (size_t i = 0; i < keys.size(); ++i)
+            keys[i] = rows.from + static_cast<std::int64_t>(i);
+        return listedPages_[page] = std::move(keys);
+    }
     // Whatever the table holds now: a row another user deleted meanwhile
     // is gone from the page from here on.
     return listedPages_[page] = read(rows.from, rows.to, rows.rows);
@@ -240,6 +247,12 @@ std::optional<size_t> RowKeys::find(std::int64_t key, const ReadKeys& read) cons
     if (pageListed(page))
         return std::nullopt;
     const Range rows = range(page);
+    if (page < densePages_) {
+        const auto offset = static_cast<size_t>(key - rows.from);
+        if (offset >= rows.rows)
+            return std::nullopt;
+        return pageStart(page) + offset;
+    }
     const auto keys = read(rows.from, rows.to, rows.rows);
     const auto at = std::find(keys.begin(), keys.end(), key);
     if (at == keys.end())
@@ -261,6 +274,10 @@ std::int64_t RowKeys::largest(const ReadKeys& read) const
     for (size_t page = pageCount(); page-- > 0;)
         if (!pageListed(page)) {
             const Range rows = range(page);
+            if (page < densePages_) {
+                largest = std::max(largest, rows.from + static_cast<std::int64_t>(rows.rows) - 1);
+                break;
+            }
             const auto keys = read(rows.from, rows.to, rows.rows);
             if (!keys.empty())
                 largest = std::max(largest, keys.back());
