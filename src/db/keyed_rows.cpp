@@ -92,10 +92,6 @@ std::unique_ptr<KeyedRows> KeyedRows::open(const Connection& connection, const T
                                                 rows->derivedSql("*", " WHERE " + key + " IN (" + marks + ")"));
     if (rows->byKeys_->output().size() != layout.size())
         return nullptr;
-    const std::string range
-        = " WHERE " + key + " >= CAST(? AS BIGINT) AND " + key + " <= CAST(? AS BIGINT) ORDER BY " + key + " ROWS ?";
-    rows->byRange_ = std::make_unique<Statement>(connection, transaction, rows->derivedSql("*", range));
-    rows->keysInRange_ = std::make_unique<Statement>(connection, transaction, rows->derivedSql(key, range));
     rows->countAnew(CountedAtOnce);
     return rows;
 }
@@ -251,18 +247,34 @@ std::vector<std::int64_t> KeyedRows::keysOfRowsWhere(const RowTest& test, const 
 
 // ---------------------------------------------------------------- pages
 
+Statement& KeyedRows::rangeStatement(std::unique_ptr<Statement>& slot, const std::string& select,
+                                     const Transaction& transaction) const
+{
+    // prepared at the first page of a key order with gaps: keys without
+    // one never need it
+    if (!slot) {
+        const std::string key = keyName();
+        slot = std::make_unique<Statement>(connection_, transaction,
+                                           derivedSql(select,
+                                                      " WHERE " + key + " >= CAST(? AS BIGINT) AND " + key
+                                                          + " <= CAST(? AS BIGINT) ORDER BY " + key + " ROWS ?"));
+    }
+    return *slot;
+}
+
 std::vector<std::int64_t> KeyedRows::readKeyRange(std::int64_t from, std::int64_t to, size_t limit) const
 {
     std::vector<std::int64_t> keys;
-    const auto& params = keysInRange_->input().columns();
-    std::vector<std::byte> in(keysInRange_->input().size());
+    Transaction transaction(connection_, Transaction::Mode::ReadOnly);
+    Statement& keysInRange = rangeStatement(keysInRange_, keyName(), transaction);
+    const auto& params = keysInRange.input().columns();
+    std::vector<std::byte> in(keysInRange.input().size());
     bindInt64(params[0], in.data(), from);
     bindInt64(params[1], in.data(), to);
     bindInt64(params[2], in.data(), static_cast<std::int64_t>(limit));
-    const ColumnInfo& out = keysInRange_->output().columns().front();
-    std::vector<std::byte> fetched(keysInRange_->output().size());
-    Transaction transaction(connection_, Transaction::Mode::ReadOnly);
-    keysInRange_->fetchAll(transaction, in.data(), fetched.data(), [&](std::byte* row) {
+    const ColumnInfo& out = keysInRange.output().columns().front();
+    std::vector<std::byte> fetched(keysInRange.output().size());
+    keysInRange.fetchAll(transaction, in.data(), fetched.data(), [&](std::byte* row) {
         keys.push_back(ValueCodec::readInt64(out, row));
         return row;
     });
@@ -305,14 +317,15 @@ void KeyedRows::loadByKeys(const std::vector<std::int64_t>& keys, std::byte* row
 void KeyedRows::loadRange(size_t anchoredPage, std::byte* rows) const
 {
     const RowKeys::Range range = keys_.range(anchoredPage);
-    const auto& params = byRange_->input().columns();
-    std::vector<std::byte> in(byRange_->input().size());
+    Transaction transaction(connection_, Transaction::Mode::ReadOnly);
+    Statement& byRange = rangeStatement(byRange_, "*", transaction);
+    const auto& params = byRange.input().columns();
+    std::vector<std::byte> in(byRange.input().size());
     bindInt64(params[0], in.data(), range.from);
     bindInt64(params[1], in.data(), range.to);
     bindInt64(params[2], in.data(), static_cast<std::int64_t>(range.rows));
-    Transaction transaction(connection_, Transaction::Mode::ReadOnly);
     size_t fetched = 0;
-    byRange_->fetchAll(transaction, in.data(), rows, [&](std::byte* row) {
+    byRange.fetchAll(transaction, in.data(), rows, [&](std::byte* row) {
         // a row added inside the range meanwhile pushes the last one out
         return ++fetched < range.rows ? row + stride_ : row;
     });

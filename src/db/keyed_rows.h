@@ -79,6 +79,8 @@ private:
     // Every row passes by once, whole, and none is kept: the keys of those
     // `test` accepts, in the order shown.
     std::vector<std::int64_t> keysOfRowsWhere(const RowTest& test, const std::string& orderBy = {}) const;
+    Statement& rangeStatement(std::unique_ptr<Statement>& slot, const std::string& select,
+                              const Transaction& transaction) const;
     std::vector<std::int64_t> readKeyRange(std::int64_t from, std::int64_t to, size_t limit) const;
     RowKeys::ReadKeys keyReader() const;
     void loadPage(size_t first, size_t count, std::byte* page) const;
@@ -97,8 +99,8 @@ private:
     RowKeys keys_;
     mutable RowPages pages_;
     std::unique_ptr<Statement> byKeys_;  // a page of listed rows: WHERE key IN (64 keys)
-    std::unique_ptr<Statement> byRange_;  // a page of anchored rows: WHERE key BETWEEN
-    std::unique_ptr<Statement> keysInRange_;  // the keys alone of an anchored page
+    mutable std::unique_ptr<Statement> byRange_;  // a page of anchored rows: its range of keys
+    mutable std::unique_ptr<Statement> keysInRange_;  // the keys alone of an anchored page
     std::unique_ptr<KeyRead> keyRead_;  // the keys still coming, a slice at a time
     std::unique_ptr<BackgroundCount> background_;  // or on a thread of their own,
     std::optional<std::int64_t> restAfter_;  // started at the first ask after these keys
