@@ -1,6 +1,6 @@
 #include "db/field.h"
 
-#include "db/query.h"
+#include "db/field_host.h"
 
 #include <charconv>
 #include <cstdio>
@@ -21,9 +21,10 @@ std::string_view withoutBlanks(std::string_view text)
 
 // ---------------------------------------------------------------- Field
 
-void Field::bind(Query* dataSet, int index)
+void Field::bind(Query* dataSet, FieldHost* host, int index)
 {
     dataSet_ = dataSet;
+    host_ = host;
     index_ = index;
 }
 
@@ -43,7 +44,7 @@ void Field::unbindColumn()
 const ColumnInfo& Field::column() const
 {
     if (!column_)
-        throw DatabaseError((dataSet_ ? dataSet_->name() + " : " : std::string())
+        throw DatabaseError((host_ ? host_->name() + " : " : std::string())
                             + "Operation cannot be performed on an inactive dataset");
     return *column_;
 }
@@ -51,27 +52,27 @@ const ColumnInfo& Field::column() const
 const std::byte* Field::rowBuffer(int row) const
 {
     column();
-    return dataSet_->rowBuffer(row);
+    return host_->rowBuffer(row);
 }
 
 const std::byte* Field::currentBuffer() const
 {
     column();
-    return dataSet_->currentBuffer();
+    return host_->currentBuffer();
 }
 
 std::byte* Field::writableBuffer()
 {
     column();
-    return dataSet_->writableBuffer(*this);
+    return host_->writableBuffer(*this);
 }
 
-void Field::changed() { dataSet_->fieldValueChanged(*this); }
+void Field::changed() { host_->fieldValueChanged(*this); }
 
 void Field::layoutChanged()
 {
-    if (dataSet_)
-        dataSet_->fieldLayoutChanged(*this);
+    if (host_)
+        host_->fieldLayoutChanged(*this);
 }
 
 bool Field::isNullAt(int row) const

@@ -15,6 +15,7 @@
 
 namespace db {
 
+class FieldHost;
 class NumericField;
 class Query;
 
@@ -80,7 +81,7 @@ public:
 
     // --- for the dataset ---
     virtual bool accepts(const ColumnInfo& column) const = 0;
-    void bind(Query* dataSet, int index);
+    void bind(Query* dataSet, FieldHost* host, int index);
     // `type` is the column's as its table declares it, where the dataset knows it.
     void bindColumn(const ColumnInfo* column, const ValueCodec* codec, const ColumnType& type);
     void unbindColumn();
@@ -112,6 +113,7 @@ private:
     bool required_ = false;
     bool readOnly_ = false;
     Query* dataSet_ = nullptr;
+    FieldHost* host_ = nullptr;  // the same dataset, as far as a field needs it
     int index_ = -1;
     const ColumnInfo* column_ = nullptr;
     const ValueCodec* codec_ = nullptr;

@@ -69,7 +69,7 @@ Field& Query::addField(std::unique_ptr<Field> field)
     if (!persistentFields_)
         fields_.clear();
     persistentFields_ = true;
-    field->bind(this, static_cast<int>(fields_.size()));
+    field->bind(this, this, static_cast<int>(fields_.size()));
     fields_.push_back(std::move(field));
     return *fields_.back();
 }
@@ -209,7 +209,7 @@ void Query::bindFields()
         fields_.clear();
         for (const auto& column : columns)
             if (auto field = defaultFieldFor(column)) {
-                field->bind(this, static_cast<int>(fields_.size()));
+                field->bind(this, this, static_cast<int>(fields_.size()));
                 fields_.push_back(std::move(field));
             }
     }

@@ -11,6 +11,7 @@
 #include "db/connection.h"
 #include "db/dataset_observer.h"
 #include "db/field.h"
+#include "db/field_host.h"
 #include "db/message_layout.h"
 #include "db/pending_row.h"
 #include "db/row_source.h"
@@ -30,14 +31,14 @@ namespace db {
 class RowWriter;
 class Sequence;
 
-class Query : public ConnectionUser {
+class Query : public ConnectionUser, public FieldHost {
 public:
     explicit Query(std::string name = {});
     ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
-    const std::string& name() const { return name_; }
+    const std::string& name() const override { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     Connection* connection() const { return connection_; }
     void setConnection(Connection* connection);
@@ -178,12 +179,12 @@ public:
 
     // --- for fields and grids ---
     int currentRow() const { return current_; }
-    const std::byte* rowBuffer(int row) const;
-    const std::byte* currentBuffer() const;
-    std::byte* writableBuffer(const Field& field);
+    const std::byte* rowBuffer(int row) const override;
+    const std::byte* currentBuffer() const override;
+    std::byte* writableBuffer(const Field& field) override;
     const ValueCodec& codec() const;
-    void fieldValueChanged(const Field& field);
-    void fieldLayoutChanged(const Field& field);
+    void fieldValueChanged(const Field& field) override;
+    void fieldLayoutChanged(const Field& field) override;
     // Throws the inactive-dataset error unless the query is open.
     void checkActive() const;
     const MessageLayout& rowLayout() const { return layout_; }

@@ -82,8 +82,9 @@ TEST_F(DriverMatrixDialogTest, ShowsTheLatestMatrixAndABarsWorstExamples)
     EXPECT_TRUE(tip.contains("4611.686021427387904")) << tip.toStdString();
     EXPECT_TRUE(tip.contains("wrong scale or low 64 bits: 2")) << tip.toStdString();
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
-        if (button->text() == "Measure Again")
+        if (button->text() == "Measure Again") {
             EXPECT_FALSE(button->isEnabled()) << "no tool, nothing to run";
+        }
 }
 
 TEST_F(DriverMatrixDialogTest, SaysSoWhenThereIsNoMeasurementYet)
