@@ -516,6 +516,11 @@ void TForm1::ZConnectionMainInit() { benchDatabase_->configure(); }
 
 void TForm1::BitBtnCreateDBClick() { benchDatabase_->create(); }
 
+void TForm1::DataBaseCreate(const QString& path, const QString& keptAs)
+{
+    benchDatabase_->build(path.toStdString(), keptAs.toStdString());
+}
+
 db::BenchDatabase::Callbacks TForm1::benchDatabaseAnswers()
 {
     db::BenchDatabase::Callbacks answers;
@@ -532,6 +537,9 @@ db::BenchDatabase::Callbacks TForm1::benchDatabaseAnswers()
         environment_.dialogs->showMessage(this, QString::fromStdString(message));
     };
     answers.closing = [this] { return closeRequested_; };
+    answers.build = [this](const std::string& path, const std::string& keptAs) {
+        DataBaseCreate(QString::fromStdString(path), QString::fromStdString(keptAs));
+    };
     answers.claim = [this](const std::string& path) { databaseLock_.acquire(QString::fromStdString(path)); };
     answers.scripts = [this] {
         return db::CreationScripts{scriptLines(*SynEditCreate), scriptLines(*SynEditCreateTerm),

@@ -96,6 +96,9 @@ public slots:
     void BitBtnCloseClick();
     void ZConnectionMainInit();
     void BitBtnCreateDBClick();
+    // Builds the new database at `path` from the two panes once Create
+    // Database has cleared the place; `keptAs`: where the old file went.
+    void DataBaseCreate(const QString& path, const QString& keptAs);
     int GetFrmtDecPoints(const QString& S1);
     int GetDecPoints(const QString& S1);
     void EditItemtest1EditFormatChange();

@@ -125,7 +125,7 @@ void BenchDatabase::openAfterFailure(const DatabaseError& error)
             + "\rMove it aside (renamed with the time) and create a new database?\r";
         if (!confirm(question, path))
             throw OpenDeclined();
-        build(path, moveAside(path));
+        buildAt(path, moveAside(path));
         break;
     }
     case OpenFailure::Other:
@@ -156,7 +156,7 @@ void BenchDatabase::checkSchema()
         callbacks_.tell(found + "\rCreate Database makes a new one there; it asks before replacing this one.");
     } else if (confirm(found + "\rMove it aside (renamed with the time) and create a new database?\r", path)) {
         connection_.disconnect();
-        build(path, moveAside(path));
+        buildAt(path, moveAside(path));
         configure();
         connection_.connect();
         return;
@@ -208,7 +208,7 @@ void BenchDatabase::create()
         keptAs = clearLocal(path);
     else if (connection_.connected())
         connection_.dropDatabase();
-    build(path, keptAs);
+    buildAt(path, keptAs);
     configure();
     connection_.connect();
     query_.setReadOnly(false);  // the new database has everything a row needs
@@ -244,6 +244,11 @@ std::string BenchDatabase::clearLocal(const std::string& path)
                             error.engineCodes());
     }
     return {};
+}
+
+void BenchDatabase::buildAt(const std::string& path, const std::string& keptAs)
+{
+    callbacks_.build ? callbacks_.build(path, keptAs) : build(path, keptAs);
 }
 
 void BenchDatabase::build(const std::string& path, const std::string& keptAs)

@@ -50,6 +50,9 @@ public:
         // Marks the stretch of a Create Database after its question (the
         // window shows the wait cursor); called with true, then false.
         std::function<void(bool)> busy;
+        // Builds the new database at `path` once the place is clear; by
+        // default build(). The window passes it through a helper of its own.
+        std::function<void(const std::string& path, const std::string& keptAs)> build;
     };
 
     // `query` shows the rows of `needs.table`; `processor` runs the
@@ -71,8 +74,12 @@ public:
     // clears the place and builds the database from the scripts, and opens
     // the query on it.
     void create();
+    // Creates the database and runs both scripts; a failed or cancelled run
+    // drops what it created. `keptAs`: where the old file went.
+    void build(const std::string& path, const std::string& keptAs);
 
 private:
+    void buildAt(const std::string& path, const std::string& keptAs);
     // The first attach failed: create only where there is no file, offer to
     // move a file the engine cannot read aside, and report anything else.
     void openAfterFailure(const DatabaseError& error);
@@ -86,9 +93,6 @@ private:
     // (returning its new name). Changes nothing and throws when the engine
     // cannot open the database for another reason or another program holds it.
     std::string clearLocal(const std::string& path);
-    // Creates the database and runs both scripts; a failed or cancelled run
-    // drops what it created. `keptAs`: where the old file went.
-    void build(const std::string& path, const std::string& keptAs);
     // The question, and "Database create aborted!" after a No; false unless
     // the answer was Yes and the holder goes on.
     bool confirm(const std::string& question, const std::string& path);
