@@ -12,12 +12,6 @@ constexpr size_t PageRows = 64;
 // second, not once a page.
 constexpr size_t PagesAtOnce = 4096;
 
-void bindInt64(const ColumnInfo& parameter, std::byte* in, std::int64_t value)
-{
-    ValueCodec::setNull(parameter, in, false);
-    ValueCodec::writeInt64(parameter, in, value);
-}
-
 }  // namespace
 
 BackgroundCount::BackgroundCount(const Connection& connection, Query sql, std::int64_t firstKey, std::int64_t lastKey)
@@ -71,8 +65,8 @@ void BackgroundCount::run(Query sql, std::int64_t firstKey, std::int64_t lastKey
         // total - 1: they are exactly those, without a gap
         Statement outside(*connection_, transaction, sql.keyOutside);
         std::vector<std::byte> in(outside.input().size()), row(outside.output().size());
-        bindInt64(outside.input().columns()[0], in.data(), firstKey);
-        bindInt64(outside.input().columns()[1], in.data(), firstKey + static_cast<std::int64_t>(total) - 1);
+        ValueCodec::setInt64(outside.input().columns()[0], in.data(), firstKey);
+        ValueCodec::setInt64(outside.input().columns()[1], in.data(), firstKey + static_cast<std::int64_t>(total) - 1);
         bool any = false;
         outside.fetchAll(transaction, in.data(), row.data(), [&](std::byte* fetched) {
             any = true;
@@ -90,7 +84,7 @@ void BackgroundCount::run(Query sql, std::int64_t firstKey, std::int64_t lastKey
     bool anyPage = false;
     Statement keys(*connection_, transaction, sql.keysAfter);
     std::vector<std::byte> in(keys.input().size()), row(keys.output().size());
-    bindInt64(keys.input().columns().front(), in.data(), lastKey);
+    ValueCodec::setInt64(keys.input().columns().front(), in.data(), lastKey);
     const ColumnInfo& out = keys.output().columns().front();
     std::vector<std::int64_t> anchors;
     size_t onPage = PageRows;  // the rows counted before end on a page boundary

@@ -22,12 +22,6 @@ void clearRows(const MessageLayout& layout, size_t stride, std::byte* rows, size
             ValueCodec::setNull(column, rows + r * stride, true);
 }
 
-void bindInt64(const ColumnInfo& parameter, std::byte* in, std::int64_t value)
-{
-    ValueCodec::setNull(parameter, in, false);
-    ValueCodec::writeInt64(parameter, in, value);
-}
-
 }  // namespace
 
 // The cursor over the keys still coming, left open while the window takes
@@ -40,7 +34,7 @@ struct KeyedRows::KeyRead {
           fetched(statement.output().size())
     {
         if (after)
-            bindInt64(statement.input().columns().front(), in.data(), *after);
+            ValueCodec::setInt64(statement.input().columns().front(), in.data(), *after);
         cursor = std::make_unique<Cursor>(statement, transaction, in.data());
     }
     // Counts until there are `count` rows (anchored: and the last page is
@@ -98,8 +92,7 @@ std::unique_ptr<KeyedRows> KeyedRows::open(const Connection& connection, const T
 
 std::string KeyedRows::derivedSql(const std::string& select, const std::string& tail) const
 {
-    // the line breaks end a comment the query's own text may close with
-    return "SELECT " + select + " FROM (\n" + sql_ + "\n) QUERY_ROWS" + tail;
+    return selectFromRowsOf(sql_, select, tail);
 }
 
 std::string KeyedRows::keyName() const { return quotedIdentifier(layout_.columns()[keyColumn_].name, true); }
@@ -225,10 +218,8 @@ void KeyedRows::countNewRows()
     pages_.forget();
 }
 
-std::vector<std::int64_t> KeyedRows::keysOfRowsWhere(const RowTest& test, const std::string& orderBy) const
+void KeyedRows::passEveryRow(const std::string& orderBy, const std::function<void(const std::byte*)>& onRow) const
 {
-    const ColumnInfo& keyColumn = layout_.columns()[keyColumn_];
-    std::vector<std::int64_t> keys;
     Transaction transaction(connection_, Transaction::Mode::ReadOnly);
     {
         Statement statement(connection_, transaction, derivedSql("*", orderBy));
@@ -236,12 +227,21 @@ std::vector<std::int64_t> KeyedRows::keysOfRowsWhere(const RowTest& test, const 
             throw DatabaseError("The query's columns changed while it was open");
         std::vector<std::byte> fetched(stride_);
         statement.fetchAll(transaction, nullptr, fetched.data(), [&](std::byte* row) {
-            if (test(row))
-                keys.push_back(ValueCodec::readInt64(keyColumn, row));
+            onRow(row);
             return row;
         });
     }
     transaction.commit();
+}
+
+std::vector<std::int64_t> KeyedRows::keysOfRowsWhere(const RowTest& test, const std::string& orderBy) const
+{
+    const ColumnInfo& keyColumn = layout_.columns()[keyColumn_];
+    std::vector<std::int64_t> keys;
+    passEveryRow(orderBy, [&](const std::byte* row) {
+        if (test(row))
+            keys.push_back(ValueCodec::readInt64(keyColumn, row));
+    });
     return keys;
 }
 
@@ -269,9 +269,9 @@ std::vector<std::int64_t> KeyedRows::readKeyRange(std::int64_t from, std::int64_
     Statement& keysInRange = rangeStatement(keysInRange_, keyName(), transaction);
     const auto& params = keysInRange.input().columns();
     std::vector<std::byte> in(keysInRange.input().size());
-    bindInt64(params[0], in.data(), from);
-    bindInt64(params[1], in.data(), to);
-    bindInt64(params[2], in.data(), static_cast<std::int64_t>(limit));
+    ValueCodec::setInt64(params[0], in.data(), from);
+    ValueCodec::setInt64(params[1], in.data(), to);
+    ValueCodec::setInt64(params[2], in.data(), static_cast<std::int64_t>(limit));
     const ColumnInfo& out = keysInRange.output().columns().front();
     std::vector<std::byte> fetched(keysInRange.output().size());
     keysInRange.fetchAll(transaction, in.data(), fetched.data(), [&](std::byte* row) {
@@ -300,7 +300,7 @@ void KeyedRows::loadByKeys(const std::vector<std::int64_t>& keys, std::byte* row
     const auto& params = byKeys_->input().columns();
     std::vector<std::byte> in(byKeys_->input().size());
     for (size_t i = 0; i < params.size(); ++i)
-        bindInt64(params[i], in.data(), i < keys.size() && keys[i] != NoKey ? keys[i] : filler);
+        ValueCodec::setInt64(params[i], in.data(), i < keys.size() && keys[i] != NoKey ? keys[i] : filler);
     const ColumnInfo& keyColumn = layout_.columns()[keyColumn_];
     Transaction transaction(connection_, Transaction::Mode::ReadOnly);
     std::vector<std::byte> fetched(stride_);
@@ -321,9 +321,9 @@ void KeyedRows::loadRange(size_t anchoredPage, std::byte* rows) const
     Statement& byRange = rangeStatement(byRange_, "*", transaction);
     const auto& params = byRange.input().columns();
     std::vector<std::byte> in(byRange.input().size());
-    bindInt64(params[0], in.data(), range.from);
-    bindInt64(params[1], in.data(), range.to);
-    bindInt64(params[2], in.data(), static_cast<std::int64_t>(range.rows));
+    ValueCodec::setInt64(params[0], in.data(), range.from);
+    ValueCodec::setInt64(params[1], in.data(), range.to);
+    ValueCodec::setInt64(params[2], in.data(), static_cast<std::int64_t>(range.rows));
     size_t fetched = 0;
     byRange.fetchAll(transaction, in.data(), rows, [&](std::byte* row) {
         // a row added inside the range meanwhile pushes the last one out
@@ -424,13 +424,7 @@ RowSource::Refreshed KeyedRows::refresh(int current)
     } else {
         pages_.forget();  // ordered or filtered anew only when asked to
     }
-    const int rows = static_cast<int>(count());
-    int at = positionOf(key, -1);
-    if (at < 0)
-        at = std::min(current, rows - 1);
-    if (rows > 0 && at < 0)
-        at = 0;
-    return {at, count() == oldCount};
+    return {rowAfterReread(positionOf(key, -1), current, count()), count() == oldCount};
 }
 
 int KeyedRows::find(const RowTest& matches, int after)
@@ -472,33 +466,24 @@ int KeyedRows::find(const RowTest& matches, int after)
     }
     const ColumnInfo& keyColumn = layout_.columns()[keyColumn_];
     size_t page = 0, offset = 0, pageStart = keys_.pageCount() ? keys_.pageStart(0) : 0;
-    Transaction transaction(connection_, Transaction::Mode::ReadOnly);
-    {
-        Statement statement(connection_, transaction, derivedSql("*", " ORDER BY " + keyName()));
-        if (statement.output().size() != layout_.size())
-            throw DatabaseError("The query's columns changed while it was open");
-        std::vector<std::byte> fetched(stride_);
-        statement.fetchAll(transaction, nullptr, fetched.data(), [&](std::byte* row) {
-            const std::int64_t key = ValueCodec::readInt64(keyColumn, row);
-            if (const auto listed = listedAt.find(key); listed != listedAt.end()) {
-                if (matches(row))
-                    consider(listed->second);
-                return row;
-            }
-            while (page + 1 < keys_.pageCount() && key >= keys_.range(page + 1).from) {
-                ++page;
-                offset = 0;
-                pageStart = keys_.pageStart(page);
-            }
-            if (keys_.pageListed(page))
-                return row;  // not shown: left out by the user's own delete
-            const size_t position = pageStart + offset++;
+    passEveryRow(" ORDER BY " + keyName(), [&](const std::byte* row) {
+        const std::int64_t key = ValueCodec::readInt64(keyColumn, row);
+        if (const auto listed = listedAt.find(key); listed != listedAt.end()) {
             if (matches(row))
-                consider(position);
-            return row;
-        });
-    }
-    transaction.commit();
+                consider(listed->second);
+            return;
+        }
+        while (page + 1 < keys_.pageCount() && key >= keys_.range(page + 1).from) {
+            ++page;
+            offset = 0;
+            pageStart = keys_.pageStart(page);
+        }
+        if (keys_.pageListed(page))
+            return;  // not shown: left out by the user's own delete
+        const size_t position = pageStart + offset++;
+        if (matches(row))
+            consider(position);
+    });
     return next >= 0 ? next : first;
 }
 

@@ -21,6 +21,7 @@
 #include "db/row_source.h"
 #include "db/row_store.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,7 @@ private:
     void countRestElsewhere();
     // Every row passes by once, whole, and none is kept: the keys of those
     // `test` accepts, in the order shown.
+    void passEveryRow(const std::string& orderBy, const std::function<void(const std::byte*)>& onRow) const;
     std::vector<std::int64_t> keysOfRowsWhere(const RowTest& test, const std::string& orderBy = {}) const;
     Statement& rangeStatement(std::unique_ptr<Statement>& slot, const std::string& select,
                               const Transaction& transaction) const;

@@ -23,6 +23,16 @@ struct RowArrangement {
     RowTest filter;
 };
 
+// After a re-read: the row `found` again, else the one now at the current
+// row's place, else the last; -1 when there is none.
+inline int rowAfterReread(int found, int current, size_t count)
+{
+    const int rows = static_cast<int>(count);
+    if (found >= 0)
+        return found;
+    return rows == 0 ? -1 : current < 0 ? 0 : current < rows ? current : rows - 1;
+}
+
 class RowSource {
 public:
     using Deadline = std::optional<std::chrono::steady_clock::time_point>;

@@ -129,8 +129,7 @@ std::vector<std::byte> RowWriter::readStored(const std::byte* keySource) const
     std::vector<ColumnInfo> keys;
     const std::string where = keyPredicate(keys);
     Transaction transaction(connection_, Transaction::Mode::ReadOnly);
-    // the line breaks end a comment the query's own text may close with
-    Statement statement(connection_, transaction, "SELECT * FROM (\n" + sql_ + "\n) QUERY_ROWS WHERE " + where);
+    Statement statement(connection_, transaction, selectFromRowsOf(sql_, "*", " WHERE " + where));
     if (statement.output().size() != layout_.size())
         throw DatabaseError("The query's columns changed while it was open");
     const MessageLayout params = MessageLayout::ofColumns(connection_.client(), keys);

@@ -2,6 +2,12 @@
 
 namespace db {
 
+std::string selectFromRowsOf(const std::string& sql, const std::string& select, const std::string& tail)
+{
+    // the line breaks end a comment the query's own text may close with
+    return "SELECT " + select + " FROM (\n" + sql + "\n) QUERY_ROWS" + tail;
+}
+
 namespace {
 constexpr unsigned Dialect = 3;
 }

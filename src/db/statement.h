@@ -9,6 +9,10 @@
 
 namespace db {
 
+// "SELECT <select> FROM (<sql>) QUERY_ROWS<tail>": a statement over another
+// query's rows.
+std::string selectFromRowsOf(const std::string& sql, const std::string& select, const std::string& tail = {});
+
 class Statement {
 public:
     Statement(const Connection& connection, const Transaction& transaction, const std::string& sql);

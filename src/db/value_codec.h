@@ -41,6 +41,12 @@ public:
 
     static std::int64_t readInt64(const ColumnInfo& column, const std::byte* buffer);
     static void writeInt64(const ColumnInfo& column, std::byte* buffer, std::int64_t value);
+    // The value, and not NULL: a parameter bound from a number.
+    static void setInt64(const ColumnInfo& column, std::byte* buffer, std::int64_t value)
+    {
+        setNull(column, buffer, false);
+        writeInt64(column, buffer, value);
+    }
 
     // CHAR and VARCHAR; CHAR is returned without its padding. Throws
     // DatabaseError when the text has more bytes than the column can carry.

@@ -75,13 +75,7 @@ RowSource::Refreshed WholeRows::refresh(int current)
         readRows(transaction, statement);
         transaction.commit();
     }
-    const int rows = static_cast<int>(count());
-    int at = positionOf(key);
-    if (at < 0)
-        at = std::min(current, rows - 1);
-    if (rows > 0 && at < 0)
-        at = 0;
-    return {at, false};
+    return {rowAfterReread(positionOf(key), current, count()), false};
 }
 
 int WholeRows::find(const RowTest& matches, int after)

@@ -121,6 +121,16 @@ std::string namedRowsSql(int count)
         + ") DO BEGIN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:I, 'r' || :I); I = I + 1; END END";
 }
 
+// Every row's name in the order shown, once every row is counted.
+std::vector<std::string> namesOfEveryRow(db::Query& query, const db::Field& name)
+{
+    query.readAllKeys();
+    std::vector<std::string> names;
+    for (int row = 0; row < query.recordCount(); ++row)
+        names.push_back(name.displayTextAt(row));
+    return names;
+}
+
 // More rows than the query keeps in memory at once.
 class ManyRowsTest : public EngineTest {
 protected:
@@ -202,14 +212,7 @@ protected:
     }
     std::string nameAt(int row) { return fields.ITEMSNAME->displayTextAt(row); }
     // Every row's name in order, after the rest of the keys arrived.
-    std::vector<std::string> allNames()
-    {
-        query.readAllKeys();
-        std::vector<std::string> names;
-        for (int row = 0; row < query.recordCount(); ++row)
-            names.push_back(nameAt(row));
-        return names;
-    }
+    std::vector<std::string> allNames() { return namesOfEveryRow(query, *fields.ITEMSNAME); }
     static std::vector<std::string> namesOf(int from, int to)
     {
         std::vector<std::string> names;
@@ -346,14 +349,7 @@ protected:
         ASSERT_TRUE(query.readsOnDemand());
     }
     std::string nameAt(int row) { return fields.ITEMSNAME->displayTextAt(row); }
-    std::vector<std::string> allNames()
-    {
-        query.readAllKeys();
-        std::vector<std::string> names;
-        for (int row = 0; row < query.recordCount(); ++row)
-            names.push_back(nameAt(row));
-        return names;
-    }
+    std::vector<std::string> allNames() { return namesOfEveryRow(query, *fields.ITEMSNAME); }
     std::vector<std::string> expectedNames() const
     {
         std::vector<std::string> names;

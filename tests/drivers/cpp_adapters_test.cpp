@@ -236,8 +236,7 @@ protected:
                 std::vector<std::byte> in(insert.input().size());
                 const auto& id = insert.input().columns().at(0);
                 const auto& text = insert.input().columns().at(1);
-                db::ValueCodec::setNull(id, in.data(), false);
-                db::ValueCodec::writeInt64(id, in.data(), value.id);
+                db::ValueCodec::setInt64(id, in.data(), value.id);
                 db::ValueCodec::setNull(text, in.data(), false);
                 db::ValueCodec::writeString(text, in.data(), value.literal);
                 insert.execute(transaction, in.data());
@@ -318,8 +317,7 @@ protected:
         const auto& id = select.input().columns().at(1);
         db::ValueCodec::setNull(run, in.data(), false);
         db::ValueCodec::writeString(run, in.data(), runId(c.adapter, c.client, c.column, c.mode));
-        db::ValueCodec::setNull(id, in.data(), false);
-        db::ValueCodec::writeInt64(id, in.data(), idOf(c));
+        db::ValueCodec::setInt64(id, in.data(), idOf(c));
         const auto& value = select.output().columns().at(0);
         std::optional<std::string> text;
         select.fetchAll(transaction, in.data(), out.data(), [&](std::byte* row) {
