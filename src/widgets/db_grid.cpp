@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace widgets {
 
@@ -63,12 +64,28 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DataGridModel(t
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance("WW"));
     setSelectedColor(palette().color(QPalette::Active, QPalette::Highlight));
+    // The view's own scroll bar covers the window of rows, this one every
+    // row: it stands where the view's would, which goes on scrolling the
+    // window unseen (wheel, keys, the current cell kept in view).
+    setVerticalScrollMode(ScrollPerItem);
+    rowsBar_ = new QScrollBar(Qt::Vertical, this);
+    rowsBar_->setAccessibleName(tr("Rows"));
+    addScrollBarWidget(rowsBar_, Qt::AlignTop);
+    verticalScrollBar()->hide();
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &DBGrid::showWindowOnRowsBar);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        showWindowOnRowsBar();
+        followScrolledRows();
+    });
+    connect(model_, &DataGridModel::windowChanged, this, &DBGrid::showWindowOnRowsBar);
+    connect(rowsBar_, &QScrollBar::valueChanged, this, &DBGrid::scrollToTableRow);
 
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::syncCurrentFromDataSet);
     connect(model_, &DataGridModel::currentRowChanged, this, &DBGrid::syncCurrentFromDataSet);
     // Number columns fit their widest text again whenever what the cells
     // show changes: the model's notices to its views say exactly when.
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitter_.fitColumns(); });
+    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { fitter_.fitColumns(); });
     connect(model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 fitter_.dataChanged(topLeft, bottomRight);
@@ -115,20 +132,86 @@ void DBGrid::setColumns(const QVector<GridColumn>& columns, double scale)
 
 const QVector<GridColumn>& DBGrid::columns() const { return model_->columns(); }
 
-db::Field* DBGrid::selectedField() const
+int DBGrid::currentColumn() const { return currentIndex().isValid() ? currentIndex().column() : lastColumn_; }
+
+db::Field* DBGrid::selectedField() const { return currentColumn() >= 0 ? model_->field(currentColumn()) : nullptr; }
+
+// The query itself orders and filters, so a view row is a query row
+// offset by the window's start.
+int DBGrid::dataSetRow(int viewRow) const { return model_->queryRow(viewRow); }
+
+int DBGrid::viewRow(int dataSetRow) const { return model_->columnCount() == 0 ? -1 : model_->modelRow(dataSetRow); }
+
+void DBGrid::setWindowRows(int rows) { model_->setWindowRows(rows); }
+
+// ---------------------------------------------------------------- window of rows
+
+bool DBGrid::moveWindowTo(int first)
 {
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? model_->field(current.column()) : nullptr;
+    first = model_->clampedFirst(first);
+    if (editor_) {
+        const int row = model_->queryRow(editor_->cell().row());
+        // the editor's row leaves the view: its typing goes to the row first, as leaving the cell does
+        if (row < first || row >= first + model_->rowCount()) {
+            if (!commitEditor())
+                return false;
+            closeEditor(editor_, QAbstractItemDelegate::NoHint);
+        }
+    }
+    model_->moveWindow(first);
+    restoreCurrentCell();
+    return true;
 }
 
-// The query itself orders and filters, so a view row is the query's row.
-int DBGrid::dataSetRow(int viewRow) const { return viewRow >= 0 && viewRow < model_->rowCount() ? viewRow : -1; }
+bool DBGrid::showDataSetRow(int row) { return viewRow(row) >= 0 || moveWindowTo(row - model_->rowCount() / 2); }
 
-int DBGrid::viewRow(int dataSetRow) const
+void DBGrid::showWindowOnRowsBar()
 {
-    if (dataSetRow < 0 || dataSetRow >= model_->rowCount() || model_->columnCount() == 0)
-        return -1;
-    return dataSetRow;
+    if (!rowsBar_)
+        return;  // the view lays itself out before the grid's constructor made it
+    const QScrollBar* view = verticalScrollBar();
+    const QSignalBlocker quiet(rowsBar_);
+    rowsBar_->setRange(0, view->maximum() + model_->totalRows() - model_->rowCount());
+    rowsBar_->setPageStep(view->pageStep());
+    rowsBar_->setSingleStep(view->singleStep());
+    rowsBar_->setValue(model_->firstRow() + view->value());
+}
+
+void DBGrid::scrollToTableRow(int top)
+{
+    QScrollBar* view = verticalScrollBar();
+    const int inWindow = top - model_->firstRow();
+    if ((inWindow < 0 || inWindow > view->maximum())
+        && !moveWindowTo(top + view->pageStep() / 2 - model_->rowCount() / 2)) {
+        showWindowOnRowsBar();  // the bar goes back to where the rows stayed
+        return;
+    }
+    view->setValue(top - model_->firstRow());
+}
+
+void DBGrid::followScrolledRows()
+{
+    const QScrollBar* view = verticalScrollBar();
+    const int margin = model_->rowCount() / 4;
+    const bool moreAbove = model_->firstRow() > 0 && view->value() < margin;
+    const bool moreBelow
+        = model_->firstRow() + model_->rowCount() < model_->totalRows() && view->value() > view->maximum() - margin;
+    if (centring_ || (!moreAbove && !moreBelow))
+        return;
+    // not inside the view's own scrolling, which holds on to the rows it scrolls to
+    centring_ = true;
+    QTimer::singleShot(0, this, [this] {
+        centring_ = false;
+        centreWindowOnView();
+    });
+}
+
+void DBGrid::centreWindowOnView()
+{
+    QScrollBar* view = verticalScrollBar();
+    const int top = model_->firstRow() + view->value();
+    if (moveWindowTo(top + view->pageStep() / 2 - model_->rowCount() / 2))
+        view->setValue(top - model_->firstRow());
 }
 
 // ---------------------------------------------------------------- in-place editor
@@ -289,6 +372,16 @@ void DBGrid::syncCurrentFromDataSet()
     checkColumnEntered();
 }
 
+void DBGrid::restoreCurrentCell()
+{
+    if (currentIndex().isValid())
+        return;
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    syncCurrentFromDataSet();
+    setAutoScroll(scrolls);
+}
+
 void DBGrid::checkColumnEntered()
 {
     const QModelIndex current = currentIndex();
@@ -357,7 +450,8 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     // Shift and the keypad do not matter: Ctrl+* and Ctrl++ need Shift on many layouts
     const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_End)
+    const bool toEnd = modifiers == Qt::ControlModifier && event->key() == Qt::Key_End;
+    if (toEnd)
         if (db::Query* query = dataSet(); query && query->active() && query->keysPending()) {
             try {
                 query->readAllKeys();  // the true last row, not the last one counted so far
@@ -366,6 +460,10 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
                 return;
             }
         }
+    // the view goes to the first or last row of its window: the window goes there first
+    if ((toEnd || (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Home))
+        && !moveWindowTo(toEnd ? model_->totalRows() : 0))
+        return;
     // Ctrl+Tab is the way out of a control that types Tab; Qt leaves it to the control
     if ((event->modifiers() & Qt::ControlModifier) && leaveByTab(event))
         return;
@@ -468,15 +566,15 @@ bool DBGrid::findNext(const QString& text, int column)
     const db::Field* f = model_->field(column);
     if (!query || !query->active() || !f || !f->bound() || query->isEmpty())
         return false;
-    const int start = currentIndex().isValid() ? currentIndex().row() : -1;
+    const int start = query->currentRow();
     const int found = query->findRow(
         [&](const std::byte* row) {
             return QString::fromStdString(f->displayTextIn(row)).contains(text, Qt::CaseInsensitive);
         },
         start);
-    if (found < 0)
+    if (found < 0 || !showDataSetRow(found))
         return false;
-    setCurrentIndex(model_->index(found, column));
+    setCurrentIndex(model_->index(viewRow(found), column));
     return true;
 }
 
@@ -597,6 +695,7 @@ void DBGrid::updateGeometries()
         return;
     QScopedValueRollback guard(placingQuickFilter_, true);
     QTableView::updateGeometries();
+    showWindowOnRowsBar();
     if (!quickFilterVisible())
         return;
     // the titles move up to make room for the filter row under them

@@ -17,6 +17,7 @@
 
 class QLineEdit;
 class QComboBox;
+class QScrollBar;
 
 namespace widgets {
 
@@ -52,6 +53,9 @@ public:
     void setColumns(const QVector<GridColumn>& columns, double scale = 1.0);
     const QVector<GridColumn>& columns() const;
 
+    // The current cell's column; while the query's current row is outside
+    // the window of rows the view holds, the column last entered (-1: none).
+    int currentColumn() const;
     // The field of the current column; nullptr without one.
     db::Field* selectedField() const;
     // The in-place editor's text and selection, 0-based in characters. With
@@ -62,9 +66,15 @@ public:
     int inplaceSelLength() const;
     QLineEdit* inplaceEditor() const;
 
-    // The query's row shown in a view row and back (-1 when there is none).
+    // The query's row shown in a view row and back (-1 when there is none:
+    // the view shows a window of the rows, see DataGridModel).
     int dataSetRow(int viewRow) const;
     int viewRow(int dataSetRow) const;
+    // The most rows the view holds at once (tests show the window's moves on a few).
+    void setWindowRows(int rows);
+    // The scroll bar over every row of the query; the view's own one, hidden,
+    // scrolls the window's rows.
+    QScrollBar* rowsScrollBar() const { return rowsBar_; }
 
     // The keystroke table.
     static QKeySequence shortcut(Command command);
@@ -147,6 +157,9 @@ private:
     // window's next or previous control; false for any other key.
     bool leaveByTab(const QKeyEvent* key);
     void syncCurrentFromDataSet();
+    // After the user moved the window: the current cell again, if its row
+    // came back, without scrolling to it.
+    void restoreCurrentCell();
     void moveDataSetTo(int viewRow);
     void setCurrentQuietly(const QModelIndex& index);
     void checkColumnEntered();
@@ -155,11 +168,22 @@ private:
     void insertRecord();
     void rebuildQuickFilter();
     void applyFilter();
+    // The window of rows (see DataGridModel) and the scroll bar over them all.
+    // False when the open editor's row would leave the window and its typing
+    // is refused.
+    bool moveWindowTo(int first);
+    bool showDataSetRow(int row);
+    void showWindowOnRowsBar();
+    void scrollToTableRow(int top);
+    void followScrolledRows();
+    void centreWindowOnView();
 
     DataGridModel* model_;
     GridFilter filter_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    QScrollBar* rowsBar_ = nullptr;
+    bool centring_ = false;  // a move of the window waits for the view's scrolling to end
     QPointer<GridCellEditor> editor_;
     bool syncing_ = false;  // the current cell follows the query, which needs no moving
     int lastColumn_ = -1;

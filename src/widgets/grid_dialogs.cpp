@@ -146,14 +146,14 @@ QStringList titlesOf(const DBGrid& grid)
 
 void showFindDialog(DBGrid& grid, const GridDialogHooks& hooks)
 {
-    const QModelIndex current = grid.currentIndex();
-    if (!current.isValid())
+    const int column = grid.currentColumn();
+    if (column < 0)
         return;
     QString text;
-    const QString title = grid.columns().value(current.column()).title;
+    const QString title = grid.columns().value(column).title;
     const bool ok = hooks.find ? hooks.find(text) : runFindDialog(&grid, title, text);
     if (ok && !text.isEmpty())
-        grid.findNext(text, current.column());
+        grid.findNext(text, column);
 }
 
 void showColumnsDialog(DBGrid& grid, const GridDialogHooks& hooks)

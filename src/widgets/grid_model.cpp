@@ -3,6 +3,8 @@
 #include "db/query.h"
 #include "widgets/value_text.h"
 
+#include <algorithm>
+
 namespace widgets {
 
 namespace {
@@ -95,7 +97,52 @@ int DataGridModel::columnOf(const db::Field* field) const
 db::FieldValue DataGridModel::value(int row, int column) const
 {
     const db::Field* f = field(column);
-    return f && f->bound() ? f->valueAt(row) : db::FieldValue{};
+    return f && f->bound() && row >= 0 && row < total_ ? f->valueAt(row) : db::FieldValue{};
+}
+
+void DataGridModel::setWindowRows(int rows)
+{
+    windowRows_ = std::max(2, rows);
+    reset();
+}
+
+int DataGridModel::queryRow(int modelRow) const
+{
+    return modelRow >= 0 && modelRow < rowCount_ ? first_ + modelRow : -1;
+}
+
+int DataGridModel::modelRow(int queryRow) const
+{
+    const int row = queryRow - first_;
+    return queryRow >= 0 && row >= 0 && row < rowCount_ ? row : -1;
+}
+
+int DataGridModel::clampedFirst(int first) const { return std::clamp(first, 0, std::max(0, total_ - rowCount_)); }
+
+void DataGridModel::moveWindow(int first)
+{
+    first = clampedFirst(first);
+    if (first == first_)
+        return;
+    // Rows only: the columns and their header stay as they are.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+        const int row = index.row() + first_ - first;
+        to << (row >= 0 && row < rowCount_ ? createIndex(row, index.column()) : QModelIndex());
+    }
+    changePersistentIndexList(from, to);
+    first_ = first;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit windowChanged();
+}
+
+void DataGridModel::showRow(int queryRow)
+{
+    if (queryRow >= 0 && queryRow < total_ && modelRow(queryRow) < 0)
+        moveWindow(queryRow - rowCount_ / 2);
 }
 
 int DataGridModel::rowCount(const QModelIndex& parent) const
@@ -110,23 +157,24 @@ int DataGridModel::columnCount(const QModelIndex& parent) const { return parent.
 QVariant DataGridModel::data(const QModelIndex& index, int role) const
 {
     const db::Field* f = field(index.column());
-    if (!f || !f->bound())
+    const int row = queryRow(index.row());
+    if (!f || !f->bound() || row < 0)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return QString::fromStdString(f->displayTextAt(index.row()));
+    case Qt::DisplayRole: return QString::fromStdString(f->displayTextAt(row));
     case Qt::EditRole:
         // the edit text exists for the current row only, which is where editing happens
-        if (index.row() == dataSet()->currentRow())
+        if (row == dataSet()->currentRow())
             return QString::fromStdString(f->editText());
-        return QString::fromStdString(f->displayTextAt(index.row()));
+        return QString::fromStdString(f->displayTextAt(row));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (f->isNumber() ? Qt::AlignRight : Qt::AlignLeft));
     case Qt::AccessibleTextRole:
         // a screen reader names the cell by its column and record, then its value
         return tr("%1, record %2: %3")
             .arg(columns_[index.column()].title)
-            .arg(index.row() + 1)
-            .arg(QString::fromStdString(f->displayTextAt(index.row())));
+            .arg(row + 1)
+            .arg(QString::fromStdString(f->displayTextAt(row)));
     default: return {};
     }
 }
@@ -145,7 +193,7 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
     if (role != Qt::DisplayRole)
         return {};
     db::Query* query = dataSet();
-    if (!query || !query->active() || section != query->currentRow())
+    if (!query || !query->active() || queryRow(section) != query->currentRow())
         return QString();
     switch (query->state()) {
     case db::DataSetState::Edit: return QStringLiteral("I");
@@ -167,7 +215,8 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
 {
     db::Query* query = dataSet();
     db::Field* f = field(index.column());
-    if (role != Qt::EditRole || !f || !(flags(index) & Qt::ItemIsEditable) || index.row() != query->currentRow())
+    if (role != Qt::EditRole || !f || !(flags(index) & Qt::ItemIsEditable)
+        || queryRow(index.row()) != query->currentRow())
         return false;
     try {
         query->edit();
@@ -187,8 +236,9 @@ void DataGridModel::revert()
 
 bool DataGridModel::canFetchMore(const QModelIndex& parent) const
 {
+    // the end of the window is the end of the rows counted so far only when it is the last window
     const db::Query* query = dataSet();
-    return !parent.isValid() && query && query->active() && query->keysPending();
+    return !parent.isValid() && query && query->active() && query->keysPending() && first_ + rowCount_ == total_;
 }
 
 void DataGridModel::fetchMore(const QModelIndex& parent)
@@ -206,10 +256,53 @@ void DataGridModel::reset()
 {
     beginResetModel();
     db::Query* query = dataSet();
-    rowCount_ = query && query->active() ? query->recordCount() : 0;
+    total_ = query && query->active() ? query->recordCount() : 0;
+    rowCount_ = std::min(total_, windowRows_);
+    const int current = query ? query->currentRow() : -1;
+    first_ = clampedFirst(current - rowCount_ / 2);
     endResetModel();
-    indicatorRow_ = query ? query->currentRow() : -1;
+    indicatorRow_ = current;
+    emit windowChanged();
     emit currentRowChanged();
+}
+
+void DataGridModel::insertQueryRow(int row)
+{
+    ++total_;
+    if (row < first_) {
+        ++first_;  // the window keeps showing the same rows
+    } else if (row <= first_ + rowCount_) {
+        const int at = row - first_;
+        beginInsertRows({}, at, at);
+        ++rowCount_;
+        endInsertRows();
+    }
+}
+
+void DataGridModel::removeQueryRow(int row)
+{
+    --total_;
+    if (row < first_) {
+        --first_;
+    } else if (row < first_ + rowCount_) {
+        const int at = row - first_;
+        beginRemoveRows({}, at, at);
+        --rowCount_;
+        endRemoveRows();
+    }
+}
+
+void DataGridModel::appendQueryRows(int total)
+{
+    // a window at the end of the rows grows with them up to its size
+    const bool atEnd = first_ + rowCount_ == total_;
+    total_ = total;
+    const int rows = atEnd ? std::min(total_ - first_, std::max(rowCount_, windowRows_)) : rowCount_;
+    if (rows > rowCount_) {
+        beginInsertRows({}, rowCount_, rows - 1);
+        rowCount_ = rows;
+        endInsertRows();
+    }
 }
 
 void DataGridModel::onRowsChanged()
@@ -221,66 +314,63 @@ void DataGridModel::onRowsChanged()
     const auto change = query->lastRowChange();
     const int rows = query->recordCount();
     const int last = columnCount() - 1;
-    if (change.kind == Kind::Inserted && rows == rowCount_ + 1) {
-        beginInsertRows({}, change.row, change.row);
-        rowCount_ = rows;
-        endInsertRows();
-    } else if (change.kind == Kind::Removed && rows == rowCount_ - 1) {
-        beginRemoveRows({}, change.row, change.row);
-        rowCount_ = rows;
-        endRemoveRows();
-    } else if (change.kind == Kind::Changed && rows == rowCount_) {
-        if (change.row >= 0 && last >= 0)
-            emit dataChanged(index(change.row, 0), index(change.row, last));
-    } else if (change.kind == Kind::Reread && rows == rowCount_) {
-        if (rows > 0 && last >= 0)
-            emit dataChanged(index(0, 0), index(rows - 1, last));
+    if (change.kind == Kind::Inserted && rows == total_ + 1) {
+        insertQueryRow(change.row);
+    } else if (change.kind == Kind::Removed && rows == total_ - 1) {
+        removeQueryRow(change.row);
+    } else if (change.kind == Kind::Changed && rows == total_) {
+        if (const int row = modelRow(change.row); row >= 0 && last >= 0)
+            emit dataChanged(index(row, 0), index(row, last));
+    } else if (change.kind == Kind::Reread && rows == total_) {
+        if (rowCount_ > 0 && last >= 0)
+            emit dataChanged(index(0, 0), index(rowCount_ - 1, last));
     } else {
         reset();
         return;
     }
-    const int old = indicatorRow_;
-    indicatorRow_ = query->currentRow();
-    if (old >= 0 && old < rowCount_)
+    showRow(query->currentRow());
+    emit windowChanged();
+    moveIndicator();
+}
+
+void DataGridModel::moveIndicator()
+{
+    const int old = modelRow(indicatorRow_);
+    indicatorRow_ = dataSet()->currentRow();
+    if (old >= 0)
         emit headerDataChanged(Qt::Vertical, old, old);
-    if (indicatorRow_ >= 0 && indicatorRow_ < rowCount_)
-        emit headerDataChanged(Qt::Vertical, indicatorRow_, indicatorRow_);
+    if (const int now = modelRow(indicatorRow_); now >= 0)
+        emit headerDataChanged(Qt::Vertical, now, now);
     emit currentRowChanged();
 }
 
 void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
 {
     db::Query* query = dataSet();
+    const int current = query ? modelRow(query->currentRow()) : -1;
     switch (event) {
     case db::DataEvent::ActiveChanged: reset(); break;
     case db::DataEvent::DataSetChanged: onRowsChanged(); break;
     case db::DataEvent::RowsAppended:
-        if (const int rows = query->recordCount(); rows > rowCount_) {
-            beginInsertRows({}, rowCount_, rows - 1);
-            rowCount_ = rows;
-            endInsertRows();
+        if (const int rows = query->recordCount(); rows > total_) {
+            appendQueryRows(rows);
+            emit windowChanged();
         }
         break;
-    case db::DataEvent::RecordChanged: {
-        const int old = indicatorRow_;
-        indicatorRow_ = query->currentRow();
-        if (old >= 0 && old < rowCount())
-            emit headerDataChanged(Qt::Vertical, old, old);
-        if (indicatorRow_ >= 0)
-            emit headerDataChanged(Qt::Vertical, indicatorRow_, indicatorRow_);
-        emit currentRowChanged();
+    case db::DataEvent::RecordChanged:
+        showRow(query->currentRow());
+        moveIndicator();
         break;
-    }
     case db::DataEvent::StateChanged:
-        if (query->currentRow() >= 0) {
-            emit headerDataChanged(Qt::Vertical, query->currentRow(), query->currentRow());
+        if (current >= 0) {
+            emit headerDataChanged(Qt::Vertical, current, current);
             // leaving edit state shows the stored row again
-            emit dataChanged(index(query->currentRow(), 0), index(query->currentRow(), columnCount() - 1));
+            emit dataChanged(index(current, 0), index(current, columnCount() - 1));
         }
         break;
     case db::DataEvent::FieldChanged:
-        if (const int c = columnOf(changed); c >= 0 && query->currentRow() >= 0)
-            emit dataChanged(index(query->currentRow(), c), index(query->currentRow(), c));
+        if (const int c = columnOf(changed); c >= 0 && current >= 0)
+            emit dataChanged(index(current, c), index(current, c));
         break;
     case db::DataEvent::LayoutChanged:
         if (const int c = columnOf(changed); c >= 0 && rowCount() > 0)

@@ -1,7 +1,13 @@
 #pragma once
-// The grid's view of a query: one model row per row of the query, cells
-// read and formatted only when the view asks for them, and the filter the
-// grid's dialogs and quick-filter row hand to the query.
+// The grid's view of a query: a window of the query's rows, cells read and
+// formatted only when the view asks for them, and the filter the grid's
+// dialogs and quick-filter row hand to the query.
+//
+// A view keeps a few bytes for every row of its model (its row header's
+// sizes and positions), so a table of a hundred million rows is shown through
+// a window of at most windowRows() of them. The window moves with the query's
+// current row and with the grid's scroll bar over the whole table; tables up
+// to windowRows() rows fit in one window that never moves.
 
 #ifndef Q_MOC_RUN  // moc cannot read <concepts>
 #include "db/field.h"
@@ -51,7 +57,27 @@ public:
     db::Field* field(int column) const;
     int columnOf(const db::Field* field) const;
 
+    // The value of a query row (not a model row).
     db::FieldValue value(int row, int column) const;
+
+    static constexpr int DefaultWindowRows = 100000;
+    // At least 2; the window is laid out again.
+    void setWindowRows(int rows);
+    int windowRows() const { return windowRows_; }
+    // The query row shown in model row 0, and the rows the query has announced.
+    int firstRow() const { return first_; }
+    int totalRows() const { return total_; }
+    // Between model and query rows; -1 outside the window.
+    int queryRow(int modelRow) const;
+    int modelRow(int queryRow) const;
+    // Where moveWindow(first) would put the window.
+    int clampedFirst(int first) const;
+    // The window's rows start at `first` (clamped); their count stays, so a
+    // view keeps its current cell, selection and editor on rows that stay
+    // in the window, and drops those whose rows left it.
+    void moveWindow(int first);
+    // Moves the window, if the row is outside it, to have the row at its middle.
+    void showRow(int queryRow);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -72,6 +98,8 @@ public:
 signals:
     // The query moved to another row (or its rows were read again).
     void currentRowChanged();
+    // The window moved, or the query announced more or fewer rows.
+    void windowChanged();
     // Why setData did not take a value, naming the field.
     void refused(const QModelIndex& index, const QString& message);
 
@@ -79,11 +107,19 @@ private:
     void onDataEvent(db::DataEvent event, const db::Field* field);
     void onRowsChanged();
     void reset();
+    void insertQueryRow(int row);
+    void removeQueryRow(int row);
+    void appendQueryRows(int total);
+    // Repaints the row header where the current row was and where it is now.
+    void moveIndicator();
 
     QPointer<DataSource> source_;
     QVector<GridColumn> columns_;
-    int rowCount_ = 0;  // as last announced to the views
-    int indicatorRow_ = -1;
+    int windowRows_ = DefaultWindowRows;
+    int first_ = 0;  // the query row of model row 0
+    int rowCount_ = 0;  // model rows, as last announced to the views
+    int total_ = 0;  // query rows, as last announced
+    int indicatorRow_ = -1;  // a query row
 };
 
 // The filter dialog's conditions and the quick-filter row's texts, judged

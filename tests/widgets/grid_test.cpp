@@ -8,7 +8,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 
@@ -81,6 +83,12 @@ protected:
             QTest::keyClicks(editor, text);
         }
         return editor;
+    }
+    // Rows named r1..r<count> with the keys 1..count.
+    void insertNamedRows(int count)
+    {
+        exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(count)
+             + ") DO BEGIN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:I, 'r' || :I); I = I + 1; END END");
     }
     QStringList names() const
     {
@@ -754,8 +762,7 @@ TEST_F(GridTest, FocusColourIsRedAndSelectionKeepsItsColourWithoutFocus)
 TEST_F(GridTest, RowsCountedAfterOpeningArriveBetweenEventsAndCtrlEndReachesTheTrueLastRow)
 {
     constexpr int Count = 12000;  // more than opening counts at once
-    exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(Count)
-         + ") DO BEGIN INSERT INTO INVITEMS (INVITEMSID, ITEMSNAME) VALUES (:I, 'r' || :I); I = I + 1; END END");
+    insertNamedRows(Count);
     openQuery();
     grid.setDataSource(&source);
     grid.setFocus();
@@ -773,6 +780,177 @@ TEST_F(GridTest, RowsCountedAfterOpeningArriveBetweenEventsAndCtrlEndReachesTheT
     EXPECT_EQ(query.recNo(), Count);
     EXPECT_EQ(grid.currentIndex().row(), Count - 1);
     EXPECT_EQ(grid.model()->rowCount(), Count);
+}
+
+// A view holds a few bytes for every row of its model, so the grid shows a
+// window of the query's rows; here a window of 100 on 1,000 rows.
+class GridWindowTest : public GridTest {
+protected:
+    static constexpr int Count = 1000;
+    static constexpr int Window = 100;
+
+    void SetUp() override
+    {
+        GridTest::SetUp();
+        insertNamedRows(Count);
+        openQuery();
+        grid.setWindowRows(Window);
+        grid.setDataSource(&source);
+        grid.setFocus();
+        QCoreApplication::processEvents();
+    }
+    QScrollBar* bar() const { return grid.rowsScrollBar(); }
+    // The name in the top row in view, and in the current cell's row.
+    QString topName() const { return cell(grid.rowAt(0), Name); }
+    QString currentName() const { return grid.model()->index(grid.currentIndex().row(), Name).data().toString(); }
+    void scrollBarTo(int value)
+    {
+        bar()->setValue(value);
+        QCoreApplication::processEvents();  // the window follows after the view's own scrolling
+    }
+};
+
+TEST_F(GridWindowTest, TheScrollBarCoversEveryRowWhileTheViewHoldsAWindow)
+{
+    ASSERT_EQ(grid.model()->rowCount(), Window);
+    ASSERT_GT(bar()->pageStep(), 1);
+    EXPECT_EQ(bar()->maximum(), Count - bar()->pageStep());
+    const QString last = QString("r%1").arg(Count);
+    for (const int top : {500, bar()->maximum(), 0, 250, 251, 180, 999}) {
+        scrollBarTo(top);
+        const int shown = std::min(top, bar()->maximum());
+        EXPECT_EQ(bar()->value(), shown);
+        // at the end the view shows the last row whole, at the bottom
+        if (shown < bar()->maximum())
+            EXPECT_EQ(topName(), QString("r%1").arg(shown + 1)) << top;
+        else
+            EXPECT_EQ(cell(grid.rowAt(grid.viewport()->height() - 1), Name), last) << top;
+        EXPECT_EQ(grid.model()->rowCount(), Window);
+    }
+    EXPECT_EQ(query.recNo(), 1) << "scrolling does not move the query";
+
+    // the wheel scrolls the window's rows, and the window follows over its edges
+    scrollBarTo(0);
+    for (int notch = 0; notch < Count / 3 + 10; ++notch) {  // three rows a notch
+        const QPoint at = grid.viewport()->rect().center();
+        QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid.viewport(), &wheel);
+        QCoreApplication::processEvents();
+        if (bar()->value() < bar()->maximum())
+            ASSERT_EQ(topName(), QString("r%1").arg(bar()->value() + 1)) << notch;
+    }
+    EXPECT_EQ(bar()->value(), bar()->maximum());
+    EXPECT_EQ(cell(grid.rowAt(grid.viewport()->height() - 1), Name), last);
+
+    // scrolled away and back, the current cell is there again
+    scrollBarTo(600);
+    EXPECT_FALSE(grid.currentIndex().isValid());
+    EXPECT_EQ(grid.currentColumn(), Test1);
+    EXPECT_EQ(grid.selectedField(), fields.ITEMTEST1) << "the window's handlers still see the current column";
+    scrollBarTo(0);
+    EXPECT_EQ(currentName(), "r1");
+    EXPECT_EQ(bar()->value(), 0) << "and the view did not jump to it";
+}
+
+TEST_F(GridWindowTest, KeysTheQueryAndFindTakeTheWindowToTheCurrentRow)
+{
+    const auto currentShows = [&](const QString& name) {
+        EXPECT_EQ(currentName(), name);
+        EXPECT_EQ(QString::fromStdString(fields.ITEMSNAME->asString()), name);
+        EXPECT_EQ(grid.model()->headerData(grid.currentIndex().row(), Qt::Vertical).toString(), "\u25B6");
+        const QRect shown = grid.visualRect(grid.currentIndex());
+        EXPECT_TRUE(grid.viewport()->rect().contains(shown.center())) << name.toStdString();
+    };
+    // page by page over every window's edge, then back
+    int pages = 0;
+    while (query.recNo() < Count && pages++ < Count) {
+        QTest::keyClick(&grid, Qt::Key_PageDown);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(currentName(), QString("r%1").arg(query.recNo()));
+    }
+    EXPECT_EQ(query.recNo(), Count);
+    while (query.recNo() > 1 && pages-- > 0) {
+        QTest::keyClick(&grid, Qt::Key_Up);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(currentName(), QString("r%1").arg(query.recNo()));
+    }
+
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    currentShows("r1000");
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    currentShows("r1");
+    query.setRecNo(700);  // the navigator's way
+    currentShows("r700");
+    query.first();
+    currentShows("r1");
+    EXPECT_TRUE(grid.findNext("R950", Name));
+    currentShows("r950");
+    EXPECT_TRUE(grid.findNext("r3", Name)) << "round to the start";
+    currentShows("r3");
+}
+
+TEST_F(GridWindowTest, RowsInsertedAndDeletedFarDownShowWhereTheyAre)
+{
+    const auto currentIsTheQuerys
+        = [&] { EXPECT_EQ(currentName(), QString::fromStdString(fields.ITEMSNAME->displayText())); };
+    query.setRecNo(600);
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    EXPECT_EQ(grid.model()->headerData(grid.currentIndex().row(), Qt::Vertical).toString(), "*");
+    EXPECT_EQ(query.recordCount(), Count + 1);
+    EXPECT_EQ(cell(grid.currentIndex().row() + 1, Name), "r600");
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    EXPECT_EQ(query.recordCount(), Count);
+    currentIsTheQuerys();
+
+    grid.setConfirmHook([](const QString&) { return true; });
+    const int row = grid.currentIndex().row();
+    const QString next = cell(row + 1, Name);
+    QTest::keyClick(&grid, Qt::Key_Delete, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(query.recordCount(), Count - 1);
+    EXPECT_EQ(cell(row, Name), next);
+    currentIsTheQuerys();
+    EXPECT_EQ(bar()->maximum(), Count - 1 - bar()->pageStep());
+}
+
+TEST_F(GridWindowTest, AnEditorWhoseRowLeavesTheWindowWritesItsTypingFirst)
+{
+    // refused: the typing and the editor stay, and so do the rows in view
+    QLineEdit* editor = typeOver(0, Decimal8, "abc");
+    ASSERT_NE(editor, nullptr);
+    scrollBarTo(800);
+    EXPECT_EQ(bar()->value(), 0);
+    EXPECT_EQ(topName(), "r1");
+    EXPECT_EQ(grid.inplaceEditor(), editor);
+    EXPECT_EQ(editor->text(), "abc");
+    EXPECT_EQ(errors.size(), 1);
+
+    // taken: the row keeps it in edit, and shows it on the way back
+    editor->selectAll();
+    QTest::keyClicks(editor, "7.5");
+    scrollBarTo(800);
+    EXPECT_EQ(topName(), "r801");
+    EXPECT_EQ(grid.inplaceEditor(), nullptr);
+    EXPECT_EQ(query.state(), db::DataSetState::Edit);
+    EXPECT_EQ(fields.ITEMDECIMAL8->editText(), "7.5");
+    scrollBarTo(0);
+    EXPECT_EQ(cell(0, Decimal8), QString::fromStdString(fields.ITEMDECIMAL8->displayText()));
+}
+
+TEST_F(GridWindowTest, RowsCountedAfterOpeningFillTheWindowAndThenOnlyTheScrollBar)
+{
+    query.close();
+    exec("DELETE FROM INVITEMS");
+    insertNamedRows(7000);  // more than opening counts at once
+    openQuery();
+    ASSERT_TRUE(query.keysPending());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !query.keysPending(); }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.model()->rowCount(), Window);
+    EXPECT_EQ(bar()->maximum(), 7000 - bar()->pageStep());
+    scrollBarTo(bar()->maximum());
+    EXPECT_EQ(cell(grid.model()->rowCount() - 1, Name), "r7000");
 }
 
 }  // namespace
