@@ -176,4 +176,12 @@ void ColumnFitter::rowsRemoved(int first, int last)
     }
 }
 
+void ColumnFitter::rowsShifted(int rows)
+{
+    for (Widest& widest : widest_)
+        if (widest.row >= 0)
+            widest.row
+                = widest.row - rows >= 0 && widest.row - rows < view_.model()->rowCount() ? widest.row - rows : -1;
+}
+
 }  // namespace widgets

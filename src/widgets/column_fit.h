@@ -43,6 +43,8 @@ public:
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
     void rowsInserted(int first, int last);
     void rowsRemoved(int first, int last);
+    // Row r now shows what row r + rows showed (a window of rows moved).
+    void rowsShifted(int rows);
 
 private:
     void fitColumn(int column);

@@ -85,7 +85,8 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DataGridModel(t
     // Number columns fit their widest text again whenever what the cells
     // show changes: the model's notices to its views say exactly when.
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { fitter_.fitColumns(); });
-    connect(model_, &QAbstractItemModel::layoutChanged, this, [this] { fitter_.fitColumns(); });
+    // a moved window is no more measured again than rows scrolled into view are
+    connect(model_, &DataGridModel::windowMoved, this, [this](int rows) { fitter_.rowsShifted(rows); });
     connect(model_, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
                 fitter_.dataChanged(topLeft, bottomRight);
@@ -460,10 +461,16 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
                 return;
             }
         }
-    // the view goes to the first or last row of its window: the window goes there first
-    if ((toEnd || (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Home))
-        && !moveWindowTo(toEnd ? model_->totalRows() : 0))
+    // the view's keys go to the first or last row of its window: the window goes there first
+    if (toEnd || (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Home)) {
+        if (moveWindowTo(toEnd ? model_->totalRows() : 0) && currentColumn() >= 0)
+            setCurrentIndex(model_->index(toEnd ? model_->rowCount() - 1 : 0, currentColumn()));
         return;
+    }
+    // the others move from the current row, which may have been scrolled out of the window
+    if (!currentIndex().isValid())
+        if (db::Query* query = dataSet(); query && query->active() && showDataSetRow(query->currentRow()))
+            syncCurrentFromDataSet();
     // Ctrl+Tab is the way out of a control that types Tab; Qt leaves it to the control
     if ((event->modifiers() & Qt::ControlModifier) && leaveByTab(event))
         return;

@@ -134,8 +134,10 @@ void DataGridModel::moveWindow(int first)
         to << (row >= 0 && row < rowCount_ ? createIndex(row, index.column()) : QModelIndex());
     }
     changePersistentIndexList(from, to);
+    const int moved = first - first_;
     first_ = first;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit windowMoved(moved);
     emit windowChanged();
 }
 

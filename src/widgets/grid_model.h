@@ -100,6 +100,8 @@ signals:
     void currentRowChanged();
     // The window moved, or the query announced more or fewer rows.
     void windowChanged();
+    // Model row r now shows what model row r + rows showed.
+    void windowMoved(int rows);
     // Why setData did not take a value, naming the field.
     void refused(const QModelIndex& index, const QString& message);
 

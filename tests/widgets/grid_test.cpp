@@ -870,14 +870,23 @@ TEST_F(GridWindowTest, KeysTheQueryAndFindTakeTheWindowToTheCurrentRow)
         ASSERT_EQ(currentName(), QString("r%1").arg(query.recNo()));
     }
     EXPECT_EQ(query.recNo(), Count);
-    while (query.recNo() > 1 && pages-- > 0) {
+    for (int steps = 0; query.recNo() > 1 && steps < Count; ++steps) {
         QTest::keyClick(&grid, Qt::Key_Up);
         QCoreApplication::processEvents();
         ASSERT_EQ(currentName(), QString("r%1").arg(query.recNo()));
     }
 
+    EXPECT_EQ(query.recNo(), 1);
+
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
     currentShows("r1000");
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    currentShows("r1");
+    // a key moves from the current row, even when the rows in view are far from it
+    scrollBarTo(700);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    currentShows("r2");
+    scrollBarTo(700);
     QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
     currentShows("r1");
     query.setRecNo(700);  // the navigator's way
