@@ -6,10 +6,8 @@
 // them, the two ways Firebird 4 offers to reach a far row: a scrollable
 // cursor and keyset paging on the primary key.
 
-#include "db/invitems_fields.h"
-#include "db/query.h"
+#include "bench_rows.h"
 #include "db/statement.h"
-#include "engine_fixture.h"
 #include "raw_fetch.h"
 
 #include <benchmark/benchmark.h>
@@ -23,69 +21,7 @@
 
 namespace {
 
-constexpr int ScreenRows = 40;  // about what the window's grid shows
-
-// NUMBENCH_BENCH_DATABASES names a directory where each size's database is
-// kept and reused by later runs; it also adds the ten-million-row size,
-// whose filling takes about ten minutes.
-const char* keptDatabases() { return std::getenv("NUMBENCH_BENCH_DATABASES"); }
-
-struct Database {
-    testing_db::TemporaryDirectory directory;
-    db::Connection connection;
-
-    explicit Database(int rows)
-    {
-        if (const char* kept = keptDatabases()) {
-            const auto path = std::filesystem::path(kept) / ("rows-" + std::to_string(rows) + ".fdb");
-            const bool made = std::filesystem::exists(path);
-            testing_db::configure(connection, path.string());
-            if (made) {
-                connection.connect();
-                return;
-            }
-        } else {
-            testing_db::configure(connection, (directory.path() / "TESTOFNUMBERS.FDB").string());
-        }
-        testing_db::createEmptyDatabase(connection);
-        testing_db::runDefaultScripts(connection);
-        // values in no particular order, so that sorting has work to do
-        connection.executeImmediate(
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE J BIGINT; BEGIN WHILE (I < " + std::to_string(rows)
-            + ") DO BEGIN J = MOD(I * 7919, 1000003) - 500000;"
-              "INSERT INTO INVITEMS (ITEMTEST1, ITEMTEST2, ITEMTEST3, ITEMTEST4, ITEMDECIMAL8, ITEMNUMERIC8,"
-              " ITEMDECIMAL4, ITEMNUMERIC4, ITEMSNAME, ITEMSCREATED) VALUES (:J / 7.0, -:I / 3.0, :J * 1.5, :I,"
-              " :J / 7.0, :I / 11.0, :I / 13.0, -:I / 17.0, 'row ' || MOD(:I, 1000), CURRENT_DATE);"
-              " I = I + 1; END END");
-    }
-};
-
-std::map<int, std::unique_ptr<Database>>& databases()
-{
-    static std::map<int, std::unique_ptr<Database>> made;
-    return made;
-}
-
-Database& database(int rows)
-{
-    auto& slot = databases()[rows];
-    if (!slot)
-        slot = std::make_unique<Database>(rows);
-    return *slot;
-}
-
-struct OpenQuery {
-    db::Query query{"ZQueryInvItems"};
-    db::InvItemsFields fields{};
-    explicit OpenQuery(db::Connection& connection)
-    {
-        query.setConnection(&connection);
-        query.setSql(db::InvItemsSql);
-        fields = db::addInvItemsFields(query);
-        query.open();
-        query.refresh();  // the window's start-up order
-    }
-};
+using namespace bench;
 
 // What painting the grid asks of the query: every cell of a screenful.
 size_t showScreen(db::Query& query, int firstRow)
@@ -285,15 +221,6 @@ void KeysOnly(benchmark::State& state)
             bench::fetchEveryRow(connection, "SELECT INVITEMSID FROM INVITEMS ORDER BY INVITEMSID"));
 }
 
-// Counting goes on in a thread of its own: the processor time is the whole process's.
-void Sizes(benchmark::internal::Benchmark* b)
-{
-    b->Arg(10000)->Arg(100000)->Arg(1000000);
-    if (keptDatabases())
-        b->Arg(10000000);
-    b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-}
-
 }  // namespace
 
 BENCHMARK(RawFetchLoop)->Apply(Sizes);
@@ -313,6 +240,6 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    databases().clear();  // detached while the client library is still there
+    bench::databases().clear();  // detached while the client library is still there
     return 0;
 }
