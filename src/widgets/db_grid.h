@@ -171,6 +171,7 @@ private:
     // The window of rows (see DataGridModel) and the scroll bar over them all.
     // False when the open editor's row would leave the window and its typing
     // is refused.
+    void setUpRowsScrollBar();
     bool moveWindowTo(int first);
     bool showDataSetRow(int row);
     void showWindowOnRowsBar();

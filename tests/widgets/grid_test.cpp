@@ -821,10 +821,11 @@ TEST_F(GridWindowTest, TheScrollBarCoversEveryRowWhileTheViewHoldsAWindow)
         const int shown = std::min(top, bar()->maximum());
         EXPECT_EQ(bar()->value(), shown);
         // at the end the view shows the last row whole, at the bottom
-        if (shown < bar()->maximum())
+        if (shown < bar()->maximum()) {
             EXPECT_EQ(topName(), QString("r%1").arg(shown + 1)) << top;
-        else
+        } else {
             EXPECT_EQ(cell(grid.rowAt(grid.viewport()->height() - 1), Name), last) << top;
+        }
         EXPECT_EQ(grid.model()->rowCount(), Window);
     }
     EXPECT_EQ(query.recNo(), 1) << "scrolling does not move the query";
@@ -837,8 +838,9 @@ TEST_F(GridWindowTest, TheScrollBarCoversEveryRowWhileTheViewHoldsAWindow)
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(grid.viewport(), &wheel);
         QCoreApplication::processEvents();
-        if (bar()->value() < bar()->maximum())
+        if (bar()->value() < bar()->maximum()) {
             ASSERT_EQ(topName(), QString("r%1").arg(bar()->value() + 1)) << notch;
+        }
     }
     EXPECT_EQ(bar()->value(), bar()->maximum());
     EXPECT_EQ(cell(grid.rowAt(grid.viewport()->height() - 1), Name), last);
