@@ -13,6 +13,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <fstream>
 #include <limits>
@@ -92,6 +94,7 @@ void GridOnEveryRow(benchmark::State& state)
     long grown = 0;
     int modelRows = 0;
     for (auto _ : state) {
+        malloc_trim(0);
         const long before = statusKb("VmRSS");
         ShownGrid shown(connection, rows);
         grown = statusKb("VmRSS") - before;
@@ -140,6 +143,10 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Blocks of the size of a view's rows always come from the system and go
+    // back to it when freed, so what a grid holds shows in the resident size
+    // however often it was built before (the allocator's threshold would grow).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
