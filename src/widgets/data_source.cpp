@@ -78,14 +78,49 @@ void DataSource::scheduleKeyRead()
 void DataSource::readPendingKeys()
 {
     keyReadScheduled_ = false;
-    if (!dataSet_ || !dataSet_->active() || !dataSet_->keysPending())
+    if (!dataSet_ || !dataSet_->active()) {
+        followedLastRow_ = -1;
         return;
+    }
     try {
-        dataSet_->readMoreKeys(db::Query::KeySlice);
+        if (dataSet_->keysPending())
+            dataSet_->readMoreKeys(db::Query::KeySlice);
+        followLastRow();
     } catch (const std::exception&) {
+        followedLastRow_ = -1;
         return;  // the query dropped the read; the rows counted so far stay, a refresh counts again
     }
     scheduleKeyRead();
+}
+
+void DataSource::goToLastRow()
+{
+    followedLastRow_ = -1;
+    if (!dataSet_)
+        return;
+    if (!dataSet_->keysPending() || !dataSet_->countsElsewhere()) {
+        dataSet_->last();
+        return;
+    }
+    dataSet_->setRecNo(dataSet_->recordCount());
+    followedLastRow_ = dataSet_->currentRow();
+    scheduleKeyRead();
+}
+
+void DataSource::followLastRow()
+{
+    // the user went elsewhere in the meantime: the count no longer takes them along
+    if (followedLastRow_ < 0 || dataSet_->currentRow() != followedLastRow_) {
+        followedLastRow_ = -1;
+        return;
+    }
+    if (!dataSet_->keysPending()) {
+        followedLastRow_ = -1;
+        dataSet_->last();  // the true last row, and the end of the rows said
+        return;
+    }
+    dataSet_->setRecNo(dataSet_->recordCount());
+    followedLastRow_ = dataSet_->currentRow();
 }
 
 // ---------------------------------------------------------------- FieldDataLink

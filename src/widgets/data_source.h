@@ -41,6 +41,12 @@ public:
     // The fields of the controls holding such typing.
     QStringList typingFieldNames() const;
 
+    // To the query's last row. While another thread counts the rows, to the
+    // last one counted so far, then on to each new last one as more arrive,
+    // until the count ends or the current row is moved elsewhere: the window
+    // answers at once however long the count takes. Throws what the query throws.
+    void goToLastRow();
+
 signals:
     // Every event of the query, passed on as it arrives.
     void dataEvent(db::DataEvent event, const db::Field* field);
@@ -53,10 +59,12 @@ private:
     // window's events, so the window never waits for a big table.
     void scheduleKeyRead();
     void readPendingKeys();
+    void followLastRow();
 
     friend class FieldDataLink;
     db::Query* dataSet_ = nullptr;
     bool keyReadScheduled_ = false;
+    int followedLastRow_ = -1;  // the row goToLastRow left current, while it follows the count
     QList<FieldDataLink*> links_;  // every link bound to this source
 };
 

@@ -356,20 +356,21 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
 {
     // Shift and the keypad do not matter: Ctrl+* and Ctrl++ need Shift on many layouts
     const auto modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    const bool toEnd = modifiers == Qt::ControlModifier && event->key() == Qt::Key_End;
-    if (toEnd)
-        if (db::Query* query = dataSet(); query && query->active() && query->keysPending()) {
+    // the true last row, not the last one of the window or of the rows counted so far
+    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_End) {
+        if (db::Query* query = dataSet(); query && query->active()) {
             try {
-                query->readAllKeys();  // the true last row, not the last one counted so far
+                dataSource()->goToLastRow();
             } catch (const std::exception& e) {
-                showError(QString::fromUtf8(e.what()));
-                return;
+                reportFailure(this, errorHook_, e, lastEditedField_);
             }
         }
-    // the view's keys go to the first or last row of its window: the window goes there first
-    if (toEnd || (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Home)) {
-        if (moveWindowTo(toEnd ? model_->totalRows() : 0) && currentColumn() >= 0)
-            setCurrentIndex(model_->index(toEnd ? model_->rowCount() - 1 : 0, currentColumn()));
+        return;
+    }
+    // the view's key goes to the first row of its window: the window goes there first
+    if (modifiers == Qt::ControlModifier && event->key() == Qt::Key_Home) {
+        if (moveWindowTo(0) && currentColumn() >= 0)
+            setCurrentIndex(model_->index(0, currentColumn()));
         return;
     }
     // the others move from the current row, which may have been scrolled out of the window

@@ -115,7 +115,7 @@ void DBNavigator::press(Button which)
         case Button::First: query->first(); break;
         case Button::Prior: query->prior(); break;
         case Button::Next: query->next(); break;
-        case Button::Last: query->last(); break;
+        case Button::Last: source_->goToLastRow(); break;
         case Button::Insert: query->insert(); break;
         case Button::Delete:
             if (!confirmDelete_ || askConfirmation(this, confirmHook_, tr("Delete record?")))

@@ -759,7 +759,7 @@ TEST_F(GridTest, FocusColourIsRedAndSelectionKeepsItsColourWithoutFocus)
     EXPECT_EQ(grid.palette().color(QPalette::Inactive, QPalette::Highlight), highlight);
 }
 
-TEST_F(GridTest, RowsCountedAfterOpeningArriveBetweenEventsAndCtrlEndReachesTheTrueLastRow)
+TEST_F(GridTest, RowsCountedAfterOpeningArriveBetweenEventsAndCtrlEndFollowsThemToTheTrueLastRow)
 {
     constexpr int Count = 12000;  // more than opening counts at once
     insertNamedRows(Count);
@@ -773,13 +773,26 @@ TEST_F(GridTest, RowsCountedAfterOpeningArriveBetweenEventsAndCtrlEndReachesTheT
     EXPECT_EQ(grid.model()->rowCount(), Count);
     EXPECT_EQ(cell(Count - 1, Name), "r12000");
 
+    // ctrl+End answers at once, on the last row counted so far, and follows
+    // the count to the true last row; unless the user went elsewhere meanwhile
     query.close();
     query.open();
     ASSERT_TRUE(query.keysPending());
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
-    EXPECT_EQ(query.recNo(), Count);
+    EXPECT_EQ(query.recNo(), query.recordCount());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !query.keysPending() && query.recNo() == Count; }, 20000));
+    EXPECT_TRUE(query.eof());
     EXPECT_EQ(grid.currentIndex().row(), Count - 1);
     EXPECT_EQ(grid.model()->rowCount(), Count);
+
+    query.close();
+    query.open();
+    ASSERT_TRUE(query.keysPending());
+    QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !query.keysPending(); }, 20000));
+    QTest::qWait(2 * db::Query::AnnounceEvery.count());
+    EXPECT_EQ(query.recNo(), 1);
 }
 
 // A view holds a few bytes for every row of its model, so the grid shows a
