@@ -283,8 +283,11 @@ void DBGrid::syncCurrentFromDataSet()
             ++column;
     }
     const QModelIndex target = model_->index(row, column);
-    if (target != currentIndex())
+    if (target != currentIndex()) {
+        // rows just added or a window just moved: the scroll range must know them before the view scrolls to the row
+        executeDelayedItemsLayout();
         setCurrentQuietly(target);
+    }
     checkColumnEntered();
 }
 

@@ -783,6 +783,7 @@ TEST_F(GridTest, RowsCountedAfterOpeningArriveBetweenEventsAndCtrlEndFollowsThem
     EXPECT_TRUE(QTest::qWaitFor([&] { return !query.keysPending() && query.recNo() == Count; }, 20000));
     EXPECT_TRUE(query.eof());
     EXPECT_EQ(grid.currentIndex().row(), Count - 1);
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex()).center())) << "and in view";
     EXPECT_EQ(grid.model()->rowCount(), Count);
 
     query.close();
@@ -975,6 +976,18 @@ TEST_F(GridWindowTest, RowsCountedAfterOpeningFillTheWindowAndThenOnlyTheScrollB
     EXPECT_EQ(bar()->maximum(), 7000 - bar()->pageStep());
     scrollBarTo(bar()->maximum());
     EXPECT_EQ(cell(grid.model()->rowCount() - 1, Name), "r7000");
+
+    // the window grows with the last of the count and moves to the last row
+    // in one go, as when ctrl+End followed the count: the row is in view
+    query.close();
+    grid.setWindowRows(6000);
+    openQuery();
+    ASSERT_TRUE(query.keysPending());
+    query.readAllKeys();
+    query.last();
+    EXPECT_EQ(currentName(), "r7000");
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.visualRect(grid.currentIndex()).center()));
+    EXPECT_EQ(bar()->value(), bar()->maximum());
 }
 
 }  // namespace
