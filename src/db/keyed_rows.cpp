@@ -410,8 +410,9 @@ RowSource::Refreshed KeyedRows::refresh(int current)
     const size_t oldCount = count();
     if (countPending()) {
         // Still counting: start again from the rows as they are now, as far
-        // as the current row at once, so it keeps its place.
-        countAnew(std::max(CountedAtOnce, static_cast<size_t>(current + 1) + CountedAtOnce));
+        // as the current row at once, so it keeps its place; no further, or
+        // the window would wait for a count that may take as long as the table.
+        countAnew(std::max(CountedAtOnce, static_cast<size_t>(current + 1)));
     } else if (oldCount <= CountedAtOnce) {
         // every key again: rows added or removed anywhere, and a changed
         // value may move a row or let it through the filter

@@ -292,6 +292,20 @@ TEST_F(KeysOnDemandTest, WhatNeedsEveryRowWaitsForTheRest)
     EXPECT_EQ(nameAt(Count), "appended");
 }
 
+TEST_F(KeysOnDemandTest, ARefreshDuringTheCountWaitsForNoRowBeyondTheCurrentOne)
+{
+    // what a format keystroke does while a long count runs: the window must not wait for the count
+    ASSERT_TRUE(query.keysPending());
+    const int opened = query.recordCount();
+    query.setRecNo(opened);
+    query.refresh();
+    EXPECT_TRUE(query.keysPending()) << "the rest is counted elsewhere again, not waited for";
+    EXPECT_EQ(query.recNo(), opened);
+    EXPECT_EQ(fields.ITEMSNAME->asString(), "r" + std::to_string(opened));
+    query.last();
+    EXPECT_EQ(query.recordCount(), Count);
+}
+
 TEST_F(KeysOnDemandTest, RefreshDuringTheReadStartsAfreshWithoutMixingTheReads)
 {
     query.readMoreKeys(std::chrono::milliseconds(0));
