@@ -4,6 +4,7 @@
 #include "widgets/db_grid.h"
 #include "widgets/grid_cell_editor.h"
 
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -19,7 +20,13 @@ void DBGrid::setUpRowsScrollBar()
     rowsBar_->setAccessibleName(tr("Rows"));
     addScrollBarWidget(rowsBar_, Qt::AlignTop);
     verticalScrollBar()->hide();
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &DBGrid::showWindowOnRowsBar);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        showWindowOnRowsBar();
+        // Rows added below a view scrolled to its end: the rows line up with
+        // the top again at the same scroll value, and the row header does not
+        // repaint for it (its current-row mark would stand a row off)
+        verticalHeader()->viewport()->update();
+    });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         showWindowOnRowsBar();
         followScrolledRows();

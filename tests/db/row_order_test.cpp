@@ -297,13 +297,16 @@ TEST_F(KeysOnDemandTest, ARefreshDuringTheCountWaitsForNoRowBeyondTheCurrentOne)
     // what a format keystroke does while a long count runs: the window must not wait for the count
     ASSERT_TRUE(query.keysPending());
     const int opened = query.recordCount();
+    query.readMoreKeys(std::chrono::milliseconds(0));  // the count on its thread begins
     query.setRecNo(opened);
     query.refresh();
     EXPECT_TRUE(query.keysPending()) << "the rest is counted elsewhere again, not waited for";
     EXPECT_EQ(query.recNo(), opened);
     EXPECT_EQ(fields.ITEMSNAME->asString(), "r" + std::to_string(opened));
-    query.last();
-    EXPECT_EQ(query.recordCount(), Count);
+    while (query.keysPending())
+        query.readMoreKeys(std::chrono::milliseconds(1));
+    EXPECT_EQ(fields.ITEMSNAME->asString(), "r" + std::to_string(opened)) << "the count kept the current row";
+    EXPECT_EQ(allNames(), namesOf(1, Count));
 }
 
 TEST_F(KeysOnDemandTest, RefreshDuringTheReadStartsAfreshWithoutMixingTheReads)
