@@ -178,10 +178,10 @@ void ColumnFitter::rowsRemoved(int first, int last)
 
 void ColumnFitter::rowsShifted(int rows)
 {
-    for (Widest& widest : widest_)
-        if (widest.row >= 0)
-            widest.row
-                = widest.row - rows >= 0 && widest.row - rows < view_.model()->rowCount() ? widest.row - rows : -1;
+    for (Widest& widest : widest_) {
+        const int row = widest.row - rows;
+        widest.row = widest.row >= 0 && row >= 0 && row < view_.model()->rowCount() ? row : -1;
+    }
 }
 
 }  // namespace widgets

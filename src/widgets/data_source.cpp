@@ -102,8 +102,8 @@ void DataSource::goToLastRow()
         dataSet_->last();
         return;
     }
-    dataSet_->setRecNo(dataSet_->recordCount());
     followedLastRow_ = dataSet_->currentRow();
+    followLastRow();
     scheduleKeyRead();
 }
 

@@ -177,7 +177,8 @@ private:
     void showWindowOnRowsBar();
     void scrollToTableRow(int top);
     void followScrolledRows();
-    void centreWindowOnView();
+    // The window around the rows in view from `top` on, the view showing them.
+    bool centreWindowOn(int top);
 
     DataGridModel* model_;
     GridFilter filter_;

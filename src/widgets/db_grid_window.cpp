@@ -70,12 +70,10 @@ void DBGrid::scrollToTableRow(int top)
 {
     QScrollBar* view = verticalScrollBar();
     const int inWindow = top - model_->firstRow();
-    if ((inWindow < 0 || inWindow > view->maximum())
-        && !moveWindowTo(top + view->pageStep() / 2 - model_->rowCount() / 2)) {
+    if (inWindow >= 0 && inWindow <= view->maximum())
+        view->setValue(inWindow);
+    else if (!centreWindowOn(top))
         showWindowOnRowsBar();  // the bar goes back to where the rows stayed
-        return;
-    }
-    view->setValue(top - model_->firstRow());
 }
 
 void DBGrid::followScrolledRows()
@@ -91,16 +89,17 @@ void DBGrid::followScrolledRows()
     centring_ = true;
     QTimer::singleShot(0, this, [this] {
         centring_ = false;
-        centreWindowOnView();
+        centreWindowOn(model_->firstRow() + verticalScrollBar()->value());
     });
 }
 
-void DBGrid::centreWindowOnView()
+bool DBGrid::centreWindowOn(int top)
 {
     QScrollBar* view = verticalScrollBar();
-    const int top = model_->firstRow() + view->value();
-    if (moveWindowTo(top + view->pageStep() / 2 - model_->rowCount() / 2))
-        view->setValue(top - model_->firstRow());
+    if (!moveWindowTo(top + view->pageStep() / 2 - model_->rowCount() / 2))
+        return false;
+    view->setValue(top - model_->firstRow());
+    return true;
 }
 
 void DBGrid::restoreCurrentCell()

@@ -63,7 +63,6 @@ public:
     static constexpr int DefaultWindowRows = 100000;
     // At least 2; the window is laid out again.
     void setWindowRows(int rows);
-    int windowRows() const { return windowRows_; }
     // The query row shown in model row 0, and the rows the query has announced.
     int firstRow() const { return first_; }
     int totalRows() const { return total_; }
@@ -76,8 +75,6 @@ public:
     // view keeps its current cell, selection and editor on rows that stay
     // in the window, and drops those whose rows left it.
     void moveWindow(int first);
-    // Moves the window, if the row is outside it, to have the row at its middle.
-    void showRow(int queryRow);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -112,6 +109,8 @@ private:
     void insertQueryRow(int row);
     void removeQueryRow(int row);
     void appendQueryRows(int total);
+    // Moves the window, if the row is outside it, to have the row at its middle.
+    void showRow(int queryRow);
     // Repaints the row header where the current row was and where it is now.
     void moveIndicator();
 
