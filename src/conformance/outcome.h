@@ -30,7 +30,13 @@ std::string_view outcomeMeaning(Outcome outcome);
 // What a layer handed a program for one value.
 struct Reading {
     enum class Kind { Value, Null, Error };
+    // What the program holds: a binary double can only be judged against
+    // the double nearest the engine's value; a decimal, a scaled integer or
+    // a string is held to every digit. Unknown for an adapter that does not
+    // say ("as" in its output).
+    enum class HandedAs { Unknown, Double, Decimal, ScaledInteger, Text };
     Kind kind = Kind::Value;
+    HandedAs as = HandedAs::Unknown;
     std::string type;  // the layer's own name for it
     std::string text;  // the value as the program prints it; the message of an error
 };
