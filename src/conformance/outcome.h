@@ -44,9 +44,9 @@ struct Reading {
     // say ("as" in its output).
     enum class HandedAs { Unknown, Double, Decimal, ScaledInteger, Text };
     Kind kind = Kind::Value;
-    HandedAs as = HandedAs::Unknown;
     std::string type;  // the layer's own name for it
     std::string text;  // the value as the program prints it; the message of an error
+    HandedAs as = HandedAs::Unknown;
 };
 
 // "double", "decimal", "scaled integer", "text"; "" for Unknown.
