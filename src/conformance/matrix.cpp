@@ -157,10 +157,14 @@ void writeMarkdown(const Matrix& matrix, std::ostream& out)
             out << line << "\n";
     }
     out << "\n## What the classes mean\n\n"
-        << "Best to worst. The class follows what the layer hands over: a double is judged as a double (the "
-           "nearest one, a neighbour, or printed short); a decimal or a text is held to every digit it shows, "
-           "trailing zeros included (cut or rounded at its last digit, or another value). A write is judged by what "
-           "the engine stored of what was bound.\n\n";
+        << "Best to worst. The class follows what the layer says it hands over. A double is judged as a double: "
+           "the one nearest to the engine's value, a neighbour of it, or one printed short; its text is taken as the "
+           "shortest that reads back to it. A decimal or a text is held to every digit it shows, trailing zeros "
+           "included: the engine's value cut toward zero or rounded (half away from zero; half to even gives one of "
+           "the two) at its last digit, or another number. An adapter that does not say what it hands over is held "
+           "like a text, and a double's shortest text is recognised only where no cut or rounding fits. A write is "
+           "judged by what the engine stored of what was bound, against what the engine makes of the program's "
+           "literal.\n\n";
     for (int i = 0; i < OutcomeCount; ++i)
         out << "- **" << outcomeName(static_cast<Outcome>(i)) << "**: " << outcomeMeaning(static_cast<Outcome>(i))
             << "\n";

@@ -22,8 +22,8 @@ struct Names {
 
 // In the order of the enum: best to worst.
 constexpr Names Described[OutcomeCount] = {
-    {"exact", "The program gets the very number the engine stores: every digit, or a double whose shortest text is "
-              "that number."},
+    {"exact", "The program gets the very number the engine stores (1.5 for 1.50 too): every digit, or a double whose "
+              "shortest text is that number."},
     {"wrong sign of zero",
      "The program gets 0 where the engine stores -0 (or the reverse): equal in any comparison, but division, "
      "formatting and the sign test tell them apart."},
