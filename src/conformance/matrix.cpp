@@ -160,8 +160,8 @@ void writeMarkdown(const Matrix& matrix, std::ostream& out)
         << "Best to worst. The class follows what the layer says it hands over. A double is judged as a double: "
            "the one nearest to the engine's value, a neighbour of it, or one printed short; its text is taken as the "
            "shortest that reads back to it. A decimal or a text is held to every digit it shows, trailing zeros "
-           "included: the engine's value cut toward zero or rounded (half away from zero; half to even gives one of "
-           "the two) at its last digit, or another number. An adapter that does not say what it hands over is held "
+           "included: the engine's value rounded (half away from zero) at its last digit, or cut there toward zero "
+           "where only cutting explains it, or another number. An adapter that does not say what it hands over is held "
            "like a text, and a double's shortest text is recognised only where no cut or rounding fits. A write is "
            "judged by what the engine stored of what was bound, against what the engine makes of the program's "
            "literal.\n\n";

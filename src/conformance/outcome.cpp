@@ -38,8 +38,8 @@ constexpr Names Described[OutcomeCount] = {
      "(15 significant digits, PHP's 14): the program sees, or the engine stores, that double rounded to those "
      "digits."},
     {"rounded to fewer digits",
-     "The program gets a decimal or text rounded at a coarser place than the engine keeps (for a write: than the "
-     "program gave): a different number, without an error."},
+     "The program gets a decimal or text rounded (half away from zero) at a coarser place than the engine keeps "
+     "(for a write: than the program gave): a different number, without an error."},
     {"cut to fewer digits",
      "The program gets a decimal or text with the digits beyond some place dropped (1.00005 stored as 1.0000 in "
      "NUMERIC(16,4), where the engine itself rounds to 1.0001): a different number, without an error."},
@@ -146,16 +146,17 @@ ExactNumber keptTo(const ExactNumber& value, int place, Rounding rounding)
     return kept;
 }
 
-// Cut or rounded from one of `sources` at one of `places`; nullopt when none
-// of them gives `got`. Cutting is tried first everywhere: a tie that both
-// explain is a cut. Half to even needs no trial of its own: it gives the cut
-// or the half-away value.
+// Rounded or cut from one of `sources` at one of `places`; nullopt when none
+// of them gives `got`. Where the dropped digits are below half, rounding and
+// cutting agree: that is a rounding, the milder and commoner fault. So a cut
+// is what only cutting explains, a tie left on its even digit included:
+// SOCI's 1.00005 bound as 1.0000.
 std::optional<Outcome> cutOrRounded(const ExactNumber& got, const std::vector<ExactNumber>& sources,
                                     const std::vector<int>& places)
 {
     if (!got.isFinite())
         return std::nullopt;
-    for (const Rounding rounding : {Rounding::Cut, Rounding::HalfAwayFromZero})
+    for (const Rounding rounding : {Rounding::HalfAwayFromZero, Rounding::Cut})
         for (const ExactNumber& source : sources)
             for (int place : places)
                 if (source.isFinite() && !(source == got) && keptTo(source, place, rounding) == got)

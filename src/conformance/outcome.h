@@ -61,9 +61,9 @@ std::string_view handedAsName(Reading::HandedAs as);
 //   needs (printed short). Its text is taken as the shortest that reads back
 //   to it, which is how the adapters print doubles.
 // - A decimal, a scaled integer or a text is held to every digit it shows,
-//   trailing zeros included: it is the value cut toward zero, or rounded
-//   (half away from zero or half to even; cutting wins a tie it explains),
-//   at the place of its last digit, or it is another number.
+//   trailing zeros included: it is the value rounded (half away from zero)
+//   or, where only that explains it, cut toward zero at the place of its
+//   last digit, or it is another number. A tie rounded to even is either.
 // - Unknown (an adapter that does not say) is held like a text first; only
 //   when no cut or rounding explains it is the shortest text of the nearest
 //   double, or of a neighbour, recognised as that double.

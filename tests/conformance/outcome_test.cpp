@@ -79,10 +79,11 @@ TEST(Outcome, EachReadingFallsIntoTheClassOfItsFault)
         {"the same from an adapter that does not say", "0.1234567890123456789012345678901234",
          value("0.12345678901234568", As::Unknown), Outcome::Rounded},
         {"a decimal rounded half away from zero", "-1.25", value("-1.3", As::Decimal), Outcome::Rounded},
-        {"a tie rounded up to even", "1.2355", value("1.236", As::Decimal), Outcome::Rounded},
-        {"a tie that cutting explains is a cut", "1.2345", value("1.234", As::Decimal), Outcome::Cut},
+        {"15 digits, the dropped ones below half: rounding and cutting agree", "-698174.5704101000129590777954296555",
+         value("-698174.5704101"), Outcome::Rounded},
+        {"a tie left on its even digit is cut", "1.2345", value("1.234", As::Decimal), Outcome::Cut},
         {"isql's text cut to the column width", "1234567890.123456", value("1234567890.12345"), Outcome::Cut},
-        {"cut at the units", "1.0001", value("1"), Outcome::Cut},
+        {"cut at the units", "-1.9", value("-1"), Outcome::Cut},
 
         // a trailing zero is a digit: these are no cut
         {"a wrong last digit that is 0", "1.0001", value("1.0000"), Outcome::OtherValue},
