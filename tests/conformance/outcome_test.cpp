@@ -148,6 +148,10 @@ TEST(Outcome, EachStoredValueFallsIntoTheClassOfItsFault)
         // Qt's wrong last digit, a 0: no cut of the literal gives it
         {"Qt's string stored with a wrong last digit", "900719925474.09915", "900719925474.0992",
          value("900719925474.09915"), "900719925474.0990", Outcome::OtherValue},
+        {"another of Qt's", "-900719925474.0991", "-900719925474.0991", value("-900719925474.0991"),
+         "-900719925474.0990", Outcome::OtherValue},
+        {"the same from an adapter that does not say: a neighbour double stored", "-900719925474.0991",
+         "-900719925474.0991", value("-900719925474.0991", As::Unknown), "-900719925474.0990", Outcome::OneUlpOff},
 
         {"the double kept to NUMERIC(25,15)'s 15 decimals", "9007199254.740995", "9007199254.740995000000000",
          value("9007199254.740995", As::Double), "9007199254.740995407104492", Outcome::NearestDouble},
