@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <iterator>
-#include <optional>
 #include <numeric>
+#include <optional>
 #include <ostream>
 
 namespace conformance {
@@ -82,6 +82,15 @@ std::optional<Outcome> classOf(const QJsonValue& value)
             return FirstFormatClasses[index];
     }
     return std::nullopt;
+}
+
+Reading::HandedAs handedAsNamed(const std::string& name)
+{
+    for (const auto as : {Reading::HandedAs::Double, Reading::HandedAs::Decimal, Reading::HandedAs::ScaledInteger,
+                          Reading::HandedAs::Text})
+        if (name == handedAsName(as))
+            return as;
+    return Reading::HandedAs::Unknown;
 }
 
 QString className(Outcome outcome) { return qs(std::string(outcomeName(outcome))); }
@@ -190,7 +199,8 @@ void writeMisses(const Matrix& matrix, std::ostream& out)
                     << ", \"column\": " << quoted(column) << ", \"id\": " << miss.id
                     << ", \"value_in\": " << quoted(miss.literal) << ", \"engine\": " << quoted(miss.engine)
                     << ", \"value_out\": " << quoted(miss.got) << ", \"type\": " << quoted(miss.type)
-                    << ", \"as\": " << quoted(std::string(handedAsName(miss.as))) << ", \"class\": " << quoted(std::string(outcomeName(miss.outcome))) << "}\n";
+                    << ", \"as\": " << quoted(std::string(handedAsName(miss.as)))
+                    << ", \"class\": " << quoted(std::string(outcomeName(miss.outcome))) << "}\n";
 }
 
 void writeJson(const Matrix& matrix, std::ostream& out)
@@ -286,12 +296,14 @@ Matrix readJson(const std::string& json)
                 const auto outcome = classOf(example["class"]);
                 if (!outcome)
                     continue;
-                Miss miss{example["id"].toInt(), str(example["value_in"]), str(example["engine"]),
-                          str(example["value_out"]), str(example["type"]), *outcome};
-                for (const auto as : {Reading::HandedAs::Double, Reading::HandedAs::Decimal,
-                                      Reading::HandedAs::ScaledInteger, Reading::HandedAs::Text})
-                    if (str(example["as"]) == handedAsName(as))
-                        miss.as = as;
+                Miss miss;
+                miss.id = example["id"].toInt();
+                miss.literal = str(example["value_in"]);
+                miss.engine = str(example["engine"]);
+                miss.got = str(example["value_out"]);
+                miss.type = str(example["type"]);
+                miss.outcome = *outcome;
+                miss.as = handedAsNamed(str(example["as"]));
                 cell.misses.push_back(std::move(miss));
             }
             cell.command = str(c["command"]);

@@ -22,8 +22,9 @@ struct Names {
 
 // In the order of the enum: best to worst.
 constexpr Names Described[OutcomeCount] = {
-    {"exact", "The program gets the very number the engine stores (1.5 for 1.50 too): every digit, or a double whose "
-              "shortest text is that number."},
+    {"exact",
+     "The program gets the very number the engine stores (1.5 for 1.50 too): every digit, or a double whose "
+     "shortest text is that number."},
     {"wrong sign of zero",
      "The program gets 0 where the engine stores -0 (or the reverse): equal in any comparison, but division, "
      "formatting and the sign test tell them apart."},
@@ -252,7 +253,8 @@ std::optional<Outcome> heldDouble(std::string_view engineText, const Written& en
     const ExactNumber shortest = *ExactNumber::parse(numeric::shortestRoundTrip(near->nearest));
     const int place = got.value.lowestPlace();
     if (!got.value.isZero() && significantDigits(got.value) < significantDigits(shortest)
-        && (roundsTo(ExactNumber::ofDouble(near->nearest), place, got.value) || roundsTo(engine.value, place, got.value)))
+        && (roundsTo(ExactNumber::ofDouble(near->nearest), place, got.value)
+            || roundsTo(engine.value, place, got.value)))
         return Outcome::DoublePrintedShort;
     return std::nullopt;
 }

@@ -33,8 +33,9 @@ Matrix measured()
     for (Outcome outcome : {Outcome::Exact, Outcome::Exact, Outcome::Cut, Outcome::WrongSignOfZero,
                             Outcome::BeyondDoubleRange, Outcome::DoublePrintedShort})
         cell.add(outcome);
-    cell.misses = {{3, "1.00005", "1.0001", "1.0000", "string", Outcome::Cut, Reading::HandedAs::Text},
-                   {9, "1E+400", "1E+400", "Infinity", "double", Outcome::BeyondDoubleRange, Reading::HandedAs::Double}};
+    cell.misses
+        = {{3, "1.00005", "1.0001", "1.0000", "string", Outcome::Cut, Reading::HandedAs::Text},
+           {9, "1E+400", "1E+400", "Infinity", "double", Outcome::BeyondDoubleRange, Reading::HandedAs::Double}};
     cell.command = "soci_firebird write N16 text run1";
     row.cells["N16"] = cell;
     matrix.rows.push_back(row);

@@ -58,12 +58,12 @@ TEST(Outcome, EachReadingFallsIntoTheClassOfItsFault)
         {"-0 through a double printed as 0", "-0", value("0", As::Double), Outcome::WrongSignOfZero},
         {"0 read as -0", "0E+2", value("-0", As::Double), Outcome::WrongSignOfZero},
 
-        {"34 digits through a double", "0.1234567890123456789012345678901234",
-         value("0.12345678901234568", As::Double), Outcome::NearestDouble},
+        {"34 digits through a double", "0.1234567890123456789012345678901234", value("0.12345678901234568", As::Double),
+         Outcome::NearestDouble},
         {"a double one step off the nearest", "900719925474.0995", value("900719925474.0994", As::Double),
          Outcome::OneUlpOff},
-        {"an old adapter's text that is a neighbour's shortest", "900719925474.0995", value("900719925474.0994", As::Unknown),
-         Outcome::OneUlpOff},
+        {"an old adapter's text that is a neighbour's shortest", "900719925474.0995",
+         value("900719925474.0994", As::Unknown), Outcome::OneUlpOff},
 
         // a double whose text has fewer digits than the nearest double's shortest
         {"a double printed with 15 digits", "0.1234567890123456789012345678901234",
@@ -94,8 +94,8 @@ TEST(Outcome, EachReadingFallsIntoTheClassOfItsFault)
         // a finite value a double cannot hold
         {"DECFLOAT(34) above the doubles as Infinity", "1.5E+400", value("Infinity", As::Double),
          Outcome::BeyondDoubleRange},
-        {"the most negative DECFLOAT(34) as -Infinity", "-9.999999999999999999999999999999999E+6144", value("-Infinity", As::Double),
-         Outcome::BeyondDoubleRange},
+        {"the most negative DECFLOAT(34) as -Infinity", "-9.999999999999999999999999999999999E+6144",
+         value("-Infinity", As::Double), Outcome::BeyondDoubleRange},
         {"below the smallest subnormal as 0", "1E-400", value("0", As::Double), Outcome::BeyondDoubleRange},
         {"and negative as -0", "-1.234E-5000", value("-0", As::Double), Outcome::BeyondDoubleRange},
         {"as 0 whatever the layer calls it", "1E-400", value("0", As::Unknown), Outcome::BeyondDoubleRange},
@@ -105,7 +105,8 @@ TEST(Outcome, EachReadingFallsIntoTheClassOfItsFault)
 
         {"the low 64 bits of an INT128, scaled", "9007199254.740995", value("4611.686021427387904"),
          Outcome::WrongScaleOrLow64},
-        {"the coefficient without its scale", "12.3456", value("123456", As::ScaledInteger), Outcome::WrongScaleOrLow64},
+        {"the coefficient without its scale", "12.3456", value("123456", As::ScaledInteger),
+         Outcome::WrongScaleOrLow64},
         {"NULL for a value that is there", "1.5", null(), Outcome::NullOrPlaceholder},
         {"DBD::Firebird's placeholder", "1.5", value("** unknown **"), Outcome::NullOrPlaceholder},
         {"an empty text", "1.5", value(""), Outcome::NullOrPlaceholder},
@@ -166,8 +167,8 @@ TEST(Outcome, EachStoredValueFallsIntoTheClassOfItsFault)
         // PHP turns its float into 14 digits before binding
         {"a double printed with 14 digits", "900719925474.0995", "900719925474.0995",
          value("900719925474.0995", As::Double), "900719925474.1000", Outcome::DoublePrintedShort},
-        {"a string the layer rounded before binding", "900719925474.0995", "900719925474.0995",
-         value("900719925474.1"), "900719925474.1000", Outcome::Rounded},
+        {"a string the layer rounded before binding", "900719925474.0995", "900719925474.0995", value("900719925474.1"),
+         "900719925474.1000", Outcome::Rounded},
 
         {"-0 stored as 0", "-0", "-0", value("-0"), "0", Outcome::WrongSignOfZero},
         {"a double's Infinity stored", "1E+400", "1E+400", value("Infinity", As::Double), "Infinity",
