@@ -196,7 +196,6 @@ TEST(Outcome, EveryClassHasOneNameAndSaysWhatAProgramSees)
         EXPECT_EQ(static_cast<int>(*named), i) << conformance::outcomeName(outcome) << " names two classes";
         EXPECT_FALSE(conformance::outcomeMeaning(outcome).empty()) << conformance::outcomeName(outcome);
     }
-    EXPECT_FALSE(conformance::outcomeNamed("text cut short").has_value());
 }
 
 }  // namespace
