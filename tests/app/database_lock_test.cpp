@@ -128,12 +128,10 @@ TEST_P(DatabaseLockNames, TheSecondWindowIsToldWhoHasTheDatabase)
     firstWindow.release();
     EXPECT_NO_THROW(secondWindow.acquire(second));
     EXPECT_TRUE(secondWindow.held());
-    if (!identity.isEmpty())
-        EXPECT_TRUE(QFileInfo::exists(identity)) << identity.toStdString();
+    EXPECT_TRUE(identity.isEmpty() || QFileInfo::exists(identity)) << identity.toStdString();
     secondWindow.release();
     EXPECT_FALSE(QFileInfo::exists(DatabaseLock::lockFileName(text(database))));
-    if (!identity.isEmpty())
-        EXPECT_FALSE(QFileInfo::exists(identity)) << identity.toStdString();
+    EXPECT_TRUE(identity.isEmpty() || !QFileInfo::exists(identity)) << identity.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
