@@ -129,7 +129,7 @@ bool IniFile::save() const
         if (!S_ISREG(existing.st_mode))
             return refuse(QStringLiteral("not a regular file"));
         if (::access(name.constData(), W_OK) != 0 && errno == EACCES)
-            return refuse(QStringLiteral("the file is read-only"));
+            return refuse(QStringLiteral("the file is read-only; make it writable to have it kept"));
     } else if (errno != ENOENT) {
         return refuse(QString::fromLocal8Bit(std::strerror(errno)));
     }
