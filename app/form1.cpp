@@ -539,6 +539,7 @@ db::BenchDatabase::Callbacks TForm1::benchDatabaseAnswers()
     answers.closing = [this] { return closeRequested_; };
     answers.build = [this](const std::string& path, const std::string& keptAs) {
         DataBaseCreate(QString::fromStdString(path), QString::fromStdString(keptAs));
+        databaseLock_.acquire(QString::fromStdString(path));  // the new file, for its other names
     };
     answers.claim = [this](const std::string& path) { databaseLock_.acquire(QString::fromStdString(path)); };
     answers.scripts = [this] {

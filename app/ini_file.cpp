@@ -3,7 +3,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QTextStream>
 
 #include <cerrno>
@@ -25,7 +25,7 @@ QString keyOf(const QString& line)
 std::optional<QByteArray> boundedContent(const QString& fileName, qint64 limit)
 {
     const auto refuse = [&fileName](const QString& why) {
-        qWarning().noquote() << fileName + QStringLiteral(": not read: ") + why;
+        qWarning().noquote() << QFileInfo(fileName).absoluteFilePath() + QStringLiteral(": not read: ") + why;
         return std::nullopt;
     };
     // Asked before opening: opening a fifo would wait for a writer, and a
@@ -85,19 +85,10 @@ void IniFile::load()
     }
 }
 
-bool IniFile::save() const
+QByteArray IniFile::text() const
 {
-    // A directory, fifo or device of that name is someone's on purpose;
-    // replacing it by a file would lose it, writing into it may never end.
-    const QFileInfo existing(fileName_);
-    if (existing.exists() && !existing.isFile()) {
-        qWarning().noquote() << fileName_ + QStringLiteral(": not written: not a regular file");
-        return false;
-    }
-    QSaveFile file(fileName_);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    QTextStream out(&file);
+    QByteArray bytes;
+    QTextStream out(&bytes);
     out.setEncoding(QStringConverter::Utf8);
     bool first = true;
     for (const auto& section : sections_) {
@@ -114,7 +105,85 @@ bool IniFile::save() const
             out << line << '\n';
     }
     out.flush();
-    return file.commit();
+    return bytes;
+}
+
+bool IniFile::save() const
+{
+    const QString shownName = QFileInfo(fileName_).absoluteFilePath();
+    const auto refuse = [&shownName](const QString& why) {
+        qWarning().noquote() << shownName + QStringLiteral(": not written: ") + why;
+        return false;
+    };
+    const QByteArray name = QFile::encodeName(fileName_);
+    struct stat existing { };
+    const bool exists = ::lstat(name.constData(), &existing) == 0;
+    if (exists) {
+        // A link, directory, fifo or device of that name is someone's on
+        // purpose: writing through a link changes a file elsewhere, and
+        // replacing any of them by a file would lose it.
+        if (S_ISLNK(existing.st_mode))
+            return refuse(QStringLiteral("it is a symbolic link (to %1), which is left as it is; remove the link "
+                                         "to have the file kept here")
+                              .arg(QFileInfo(fileName_).symLinkTarget()));
+        if (!S_ISREG(existing.st_mode))
+            return refuse(QStringLiteral("not a regular file"));
+        if (::access(name.constData(), W_OK) != 0 && errno == EACCES)
+            return refuse(QStringLiteral("the file is read-only; make it writable to have it kept"));
+    } else if (errno != ENOENT) {
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+
+    // The new content goes to a file of its own beside the old one, which
+    // it then replaces in one step: a reader, a crash or a full disk meets
+    // the old file or the new one, never half of one. The step replaces
+    // the name itself, whatever came to be at it meanwhile; it never
+    // writes through a link.
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = name + '.'
+            + QByteArray::number(QRandomGenerator::global()->generate() % 1000000, 10).rightJustified(6, '0');
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        return refuse(QStringLiteral("no file can be made in %1 (%2); start the program from a directory you can "
+                                     "write to")
+                          .arg(QFileInfo(shownName).absolutePath(), why));
+    }
+    const auto abandon = [&](const char* step) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return refuse(QString::fromLatin1(step) + QStringLiteral(": ") + why);
+    };
+    // the old file's rights go on, as when it is edited in place
+    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        return abandon("its rights cannot be kept");
+    const QByteArray bytes = text();
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written == 0)
+            errno = EIO;
+        if (written <= 0)
+            return abandon("writing failed");
+        done += written;
+    }
+    if (::fsync(fd) != 0)
+        return abandon("writing failed");
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return abandon("writing failed");
+    if (::rename(temporary.constData(), name.constData()) != 0)
+        return abandon("the new file could not take the old one's place");
+    return true;
 }
 
 std::optional<QString> IniFile::value(const QString& sectionName, const QString& key) const

@@ -3,6 +3,7 @@
 // of what it read and of what it was given, and everything it does not
 // change, and touches the disk only when asked to read or write.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -24,9 +25,10 @@ public:
     // (with a warning that says why).
     void load();
     // Writes the file, creating it when absent, through a temporary file
-    // beside it that replaces it whole. Returns false when it cannot, and
-    // when the name is something else than a regular file, which it leaves
-    // as it is.
+    // beside it that replaces it whole. Returns false, with a warning that
+    // names the file and says why, when it cannot, and when the name is
+    // something else than a regular file (a symbolic link included: nothing
+    // is written through it), which it leaves as it is.
     bool save() const;
 
     std::optional<QString> value(const QString& section, const QString& key) const;
@@ -38,6 +40,7 @@ private:
         QStringList lines;  // "key=value" and anything else kept as it was
     };
     Section& section(const QString& name);
+    QByteArray text() const;
 
     QString fileName_;
     std::vector<Section> sections_;

@@ -26,7 +26,8 @@ public:
     // key or unreadable value leaves the property as it is.
     void restore() const;
     // Writes every value, and nothing else, as the whole file; a failure
-    // does not hold up the closing window.
+    // is said on stderr (by the file) and does not hold up the closing
+    // window.
     void save() const;
 
 private:

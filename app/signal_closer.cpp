@@ -3,15 +3,18 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <cstdio>
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
 
 int pipeEnds[2] = {-1, -1};
 constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
+int firstReceived = 0;  // read and written on the GUI thread only
 
 extern "C" void writeSignal(int signal)
 {
@@ -63,6 +66,27 @@ void SignalCloser::reclaim()
 void SignalCloser::readSignals()
 {
     unsigned char number = 0;
-    while (::read(pipeEnds[0], &number, 1) == 1)
+    while (::read(pipeEnds[0], &number, 1) == 1) {
+        if (firstReceived == 0)
+            firstReceived = number;
         onSignal_(number);
+    }
+}
+
+int SignalCloser::received() { return firstReceived; }
+
+int SignalCloser::endBy(int signal)
+{
+    std::fflush(nullptr);
+    // whatever handler the engine or anyone else left, and whatever mask
+    struct sigaction standard { };
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(signal, &standard, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
+    return 128 + signal;
 }

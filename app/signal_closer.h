@@ -8,6 +8,9 @@
 // signals when it loads and shuts its attachments down from them, which
 // would leave a window that cannot reach its database. `reclaim()` puts
 // ours back; call it after every attach.
+//
+// The window closes cleanly (its session saved, its database let go); the
+// process then ends by the same signal, as if nothing had caught it.
 
 #include <QObject>
 
@@ -22,6 +25,14 @@ public:
 
     // Installs (again) the handlers for the three signals.
     static void reclaim();
+
+    // The first signal that asked the program to close, 0 while none did.
+    static int received();
+    // Ends the process by `signal` as its default action would, so that
+    // the program's parent (a shell, a session manager) sees what ended
+    // it; for after the window has closed. Should the process live on,
+    // returns the status a shell gives such an end, 128 + the signal.
+    static int endBy(int signal);
 
 private:
     void readSignals();

@@ -1,9 +1,14 @@
 // The built program in processes of its own, next to a window of this
-// process or Firebird's isql: one window per database, a database held by
-// another program, a broken runtime, and termination signals.
+// process or Firebird's isql: one window per database (whatever name each
+// knows it by), a database held by another program, a broken runtime, and
+// termination signals.
 #include "window_fixture.h"
 
+#include "database_lock.h"
+
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
@@ -46,7 +51,7 @@ protected:
         WindowTest::TearDown();
     }
 
-    void startProgram()
+    void startProgram(const QString& executable = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -54,7 +59,7 @@ protected:
         program.setProcessEnvironment(environment);
         program.setWorkingDirectory(programDirectory_);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program.start(executablePath(), {});
+        program.start(executable.isEmpty() ? executablePath() : executable, {});
         ASSERT_TRUE(program.waitForStarted(10000));
     }
     // The program holds its lock once its window is being built.
@@ -63,6 +68,14 @@ protected:
         return waitFor([&] { return QFileInfo::exists(databasePath() + ".lock"); }, 20000);
     }
     void signalProgram(int signal) { ::kill(static_cast<pid_t>(program.processId()), signal); }
+    // Closed as by Close Program, the process then ends by the signal
+    // itself: what a shell or a session manager is told. (For such an end
+    // QProcess gives the signal's number as the exit code.)
+    void expectEndedBy(int signal)
+    {
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit) << "ended with exit code " << program.exitCode();
+        EXPECT_EQ(program.exitCode(), signal);
+    }
     QString programSession() const { return programDirectory_ + "/numbench.max"; }
 
     // A database with one row, made by a window of this process and closed.
@@ -103,13 +116,60 @@ TEST_F(ProgramTest, SecondWindowOnTheSameDatabaseSaysWhoHasItAndLeavesItAlone)
     EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS WHERE ITEMSNAME = 'keep me'"), "1");
 
     // the first window has gone, and so has its lock
-    EXPECT_EQ(program.exitCode(), 0);
+    expectEndedBy(SIGTERM);
     EXPECT_FALSE(QFileInfo::exists(databasePath() + ".lock"));
     dialogs.clear();
     start();
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
     EXPECT_TRUE(window->ZQueryInvItems.active());
 }
+
+// The program runs from a directory of its own, where its database is a
+// link to this window's: the window is refused as on the same path.
+class ProgramThroughALink : public ProgramTest, public ::testing::WithParamInterface<bool> { };
+
+TEST_P(ProgramThroughALink, SecondWindowSaysWhoHasTheDatabase)
+{
+    const bool hard = GetParam();
+    databaseWithOneRow();
+    testing_db::TemporaryDirectory elsewhere;
+    const std::filesystem::path other = elsewhere.path();
+    std::filesystem::copy_file(NUMBENCH_PROGRAM, other / "numbench");
+    std::filesystem::create_directory_symlink(std::filesystem::read_symlink(executableDirectory.path() / "fb464"),
+                                              other / "fb464");
+    const std::filesystem::path database = databasePath().toStdString();
+    if (hard)
+        std::filesystem::create_hard_link(database, other / "TESTOFNUMBERS.FDB");
+    else
+        std::filesystem::create_symlink(database, other / "TESTOFNUMBERS.FDB");
+    const QString link = QString::fromStdString((other / "TESTOFNUMBERS.FDB").string());
+
+    startProgram(QString::fromStdString((other / "numbench").string()));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(DatabaseLock::lockFileName(link)); }, 20000));
+    QThread::msleep(1500);  // the program has opened the table
+    ASSERT_EQ(program.state(), QProcess::Running);
+
+    TForm1& second = start();
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(
+        dialogs.errors[0].contains("is open in another window (process id " + QString::number(program.processId())))
+        << dialogs.errors[0].toStdString();
+    EXPECT_FALSE(second.ZQueryInvItems.active());
+    EXPECT_THROW(second.BitBtnCreateDBClick(), std::runtime_error);
+    stop();
+
+    signalProgram(SIGTERM);
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS WHERE ITEMSNAME = 'keep me'"), "1");
+    dialogs.clear();
+    start();
+    EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    EXPECT_TRUE(window->ZQueryInvItems.active());
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, ProgramThroughALink, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Hard" : "Symbolic"); });
 
 TEST_F(ProgramTest, LockLeftByACrashedProgramIsTakenOver)
 {
@@ -204,11 +264,34 @@ TEST_P(ProgramSignal, ClosesTheWindowLikeCloseProgram)
     signalProgram(GetParam());
     ASSERT_TRUE(program.waitForFinished(2000)) << "still running 2 s after the signal";
     EXPECT_LT(clock.elapsed(), 2000);
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 0);
+    expectEndedBy(GetParam());
     EXPECT_TRUE(QFileInfo::exists(programSession())) << "the session file is written on the way out";
     EXPECT_FALSE(QFileInfo::exists(databasePath() + ".lock"));
     EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS WHERE ITEMSNAME = 'keep me'"), "1");
+}
+
+TEST_P(ProgramSignal, EndsAStartUpQuestionAndLeavesTheFileAlone)
+{
+    // no database: the start asks whether to move the file aside
+    const QByteArray junk("not a database, and kept as it is\n");
+    {
+        QFile file(databasePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(junk);
+    }
+    startProgram();
+    ASSERT_TRUE(programHoldsTheDatabase());
+    QThread::msleep(2000);  // the question is up (or the signal waits for its box)
+    ASSERT_EQ(program.state(), QProcess::Running);
+    signalProgram(GetParam());
+    ASSERT_TRUE(program.waitForFinished(2000)) << "still running 2 s after the signal";
+    expectEndedBy(GetParam());
+    QFile file(databasePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), junk);
+    EXPECT_EQ(QDir(QString::fromStdString(executableDirectory.path().string()))
+                  .entryList({QStringLiteral("TESTOFNUMBERS.FDB*")}, QDir::Files),
+              QStringList{QStringLiteral("TESTOFNUMBERS.FDB")});
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP), [](const auto& info) {

@@ -165,7 +165,7 @@ namespace {
 // most a small file, and leaves at most a small file of its own keys. Each
 // case is made from the file the program wrote for a geometry unlike the
 // layout's, so a case whose keys are read shows it in the window.
-enum class Afterwards { OwnFile, SameKindOfThing };
+enum class Afterwards { OwnFile, SameKindOfThing, LinkKept };
 
 struct StrangeSession {
     const char* name;
@@ -217,6 +217,26 @@ void makeBinaryJunk(const QString& path, const QByteArray& own)
 void makeForeignKeys(const QString& path, const QByteArray& own)
 {
     writeFile(path, "a line before any section\n[Other]\nKeep=me\n" + own + "Colour=red\n[Another]\nForm1_Width=12\n");
+}
+
+// A file elsewhere that the session file's name leads to: what the
+// program would write over it is unlike what it holds.
+const QString elsewhere = QStringLiteral("elsewhere/kept.max");
+QByteArray elsewhereBytes(const QByteArray& own) { return own + "[Mine]\nKeep=me\n"; }
+
+void makeSymbolicLink(const QString& path, const QByteArray& own)
+{
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("elsewhere")));
+    writeFile(elsewhere, elsewhereBytes(own));
+    ASSERT_TRUE(QFile::link(QFileInfo(elsewhere).absoluteFilePath(), path));
+}
+
+void makeHardLink(const QString& path, const QByteArray& own)
+{
+    ASSERT_TRUE(QDir().mkdir(QStringLiteral("elsewhere")));
+    writeFile(elsewhere, elsewhereBytes(own));
+    ASSERT_EQ(::link(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path).constData()), 0)
+        << std::strerror(errno);
 }
 
 void makeDirectory(const QString& path, const QByteArray&) { ASSERT_TRUE(QDir().mkdir(path)); }
@@ -318,7 +338,7 @@ TEST_P(StrangeSessionFiles, AreReadWithinTheBoundAndReplacedByTheProgramsOwn)
         EXPECT_EQ(form.geometry(), GetParam().restores ? stored : design);
         stop();
         if (GetParam().reason) {
-            const QString expected = path + ": ";
+            const QString expected = QFileInfo(path).absoluteFilePath() + ": ";
             EXPECT_TRUE(std::any_of(warnings.messages.begin(), warnings.messages.end(), [&](const QString& m) {
                 return m.startsWith(expected) && m.contains(QLatin1String(GetParam().reason));
             })) << warnings.messages.join('|').toStdString();
@@ -331,7 +351,15 @@ TEST_P(StrangeSessionFiles, AreReadWithinTheBoundAndReplacedByTheProgramsOwn)
     }
 
     const QFileInfo after(path);
-    if (GetParam().afterwards == Afterwards::OwnFile) {
+    if (QFileInfo::exists(elsewhere)) {
+        QFile file(elsewhere);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), elsewhereBytes(own)) << "the file elsewhere was written";
+    }
+    if (GetParam().afterwards == Afterwards::LinkKept) {
+        EXPECT_TRUE(after.isSymLink());
+        EXPECT_EQ(after.symLinkTarget(), QFileInfo(elsewhere).absoluteFilePath());
+    } else if (GetParam().afterwards == Afterwards::OwnFile) {
         ASSERT_TRUE(after.isFile());
         EXPECT_LT(after.size(), 1024);
         expectTheProgramsOwnFile(path);
@@ -352,8 +380,51 @@ INSTANTIATE_TEST_SUITE_P(
         StrangeSession{"AtTheBound", makeAtTheBound, true, nullptr, Afterwards::OwnFile},
         StrangeSession{"BinaryJunkBeforeTheKeys", makeBinaryJunk, true, nullptr, Afterwards::OwnFile},
         StrangeSession{"ForeignKeysAndSections", makeForeignKeys, true, nullptr, Afterwards::OwnFile},
+        StrangeSession{"SymbolicLinkToAFileElsewhere", makeSymbolicLink, true, "symbolic link", Afterwards::LinkKept},
+        StrangeSession{"HardLinkToAFileElsewhere", makeHardLink, true, nullptr, Afterwards::OwnFile},
         StrangeSession{"Directory", makeDirectory, false, "not a regular file", Afterwards::SameKindOfThing},
         StrangeSession{"Fifo", makeFifo, false, "not a regular file", Afterwards::SameKindOfThing}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A session file that cannot be written is said, with where and why; the
+// window closes all the same.
+struct UnwritablePlace {
+    const char* name;
+    const char* fileName;
+    void (*make)();
+    int error;  // the system's reason
+};
+
+void PrintTo(const UnwritablePlace& run, std::ostream* out) { *out << run.name; }
+
+class UnwritableSessionFile : public WindowTest, public ::testing::WithParamInterface<UnwritablePlace> { };
+
+TEST_P(UnwritableSessionFile, IsSaidWithItsPathAndWhy)
+{
+    GetParam().make();
+    IniFile file(QString::fromLatin1(GetParam().fileName));
+    file.setValue(QStringLiteral("FormMain"), QStringLiteral("Form1_Width"), QStringLiteral("700"));
+    Warnings warnings;
+    EXPECT_FALSE(file.save());
+    const QString expected = QFileInfo(file.fileName()).absoluteFilePath() + QStringLiteral(": not written: ");
+    const QString reason = QString::fromLocal8Bit(std::strerror(GetParam().error));
+    EXPECT_TRUE(std::any_of(warnings.messages.begin(), warnings.messages.end(), [&](const QString& m) {
+        return m.startsWith(expected) && m.contains(reason);
+    })) << warnings.messages.join('|').toStdString();
+    // nothing of the attempt is left behind
+    EXPECT_EQ(QDir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+              QFileInfo::exists(QStringLiteral("plain")) ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, UnwritableSessionFile,
+                         ::testing::Values(UnwritablePlace{"MissingDirectory", "missing/numbench.max", [] {}, ENOENT},
+                                           UnwritablePlace{"FileForADirectory", "plain/numbench.max",
+                                                           [] { writeFile(QStringLiteral("plain"), "a file\n"); },
+                                                           ENOTDIR}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
