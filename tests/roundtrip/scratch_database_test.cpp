@@ -117,4 +117,36 @@ TEST(ScratchDatabaseEngine, WritesNothingOutsideWhateverTheSpelling)
     EXPECT_EQ(leftOver(), before);
 }
 
+// Past the statement check, straight to the engine, as the user the
+// scripts run as: whatever would change the database's files, or the
+// database as a whole, the engine refuses, and the file named outside
+// keeps its content.
+TEST(ScratchDatabaseEngine, ScriptsUserMayNotChangeTheDatabaseItself)
+{
+    testing_db::TemporaryDirectory elsewhere;
+    const auto victim = elsewhere.path() / "victim.txt";
+    std::ofstream(victim, std::ios::binary) << "untouched";
+    roundtrip::ScratchDatabase database(db::clientLibraryPath(testing_db::testExecutablePath()),
+                                        roundtrip::defaultTableScript(), roundtrip::defaultTriggerScript());
+    const auto scripts = database.connection().another();
+    scripts->setUser(roundtrip::ScriptUser);
+    scripts->setAfterAttach({});
+    for (const std::string& statement :
+         {"ALTER SCHEMA ADD DIFFERENCE FILE '" + victim.string() + "'", std::string("ALTER SCHEMA BEGIN BACKUP"),
+          "ALTER DATABASE ADD FILE '" + elsewhere.path().string() + "/y.fdb' STARTING AT PAGE 300",
+          "CREATE SHADOW 1 '" + elsewhere.path().string() + "/s.fdb'", std::string("COMMENT ON DATABASE IS 'x'"),
+          std::string("CREATE TRIGGER T ON CONNECT AS BEGIN END")})
+        EXPECT_THROW(scripts->executeImmediate(statement), db::DatabaseError) << statement;
+    // what a table script makes, it may
+    EXPECT_NO_THROW(scripts->executeImmediate("CREATE TABLE T2 (A INTEGER)"));
+    EXPECT_NO_THROW(scripts->executeImmediate("CREATE GENERATOR G2"));
+    scripts->disconnect();
+    std::ifstream file(victim, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "untouched");
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path()))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"victim.txt"});
+}
+
 }  // namespace
