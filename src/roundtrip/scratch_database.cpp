@@ -162,21 +162,19 @@ void ScratchDatabase::runScripts(const db::CreationScripts& scripts, const db::C
     // connection takes the stop back however the scripts end
     struct StopsTheScripts {
         StopSignals* stop;
-        db::Connection& scripts;
         db::Connection& own;
-        StopsTheScripts(StopSignals* s, db::Connection& c, db::Connection& o) : stop(s), scripts(c), own(o)
-        {
-            if (stop)
-                stop->setStopAction([this] { scripts.cancelOperation(); });
-        }
         ~StopsTheScripts()
         {
-            if (stop)
-                stop->setStopAction([this] { own.cancelOperation(); });
+            if (stop) {
+                db::Connection& connection = own;
+                stop->setStopAction([&connection] { connection.cancelOperation(); });
+            }
         }
-        StopsTheScripts(const StopsTheScripts&) = delete;
-        StopsTheScripts& operator=(const StopsTheScripts&) = delete;
-    } stops{stop_, *scriptsConnection, connection_};
+    } stops{stop_, connection_};
+    if (stop_) {
+        db::Connection& running = *scriptsConnection;
+        stop_->setStopAction([&running] { running.cancelOperation(); });
+    }
     db::runCreationScripts(*scriptsConnection, scripts, options);
     scriptsConnection->disconnect();
 }

@@ -221,7 +221,7 @@ TEST(ReportProcess, CtrlCStopsAStatementThatNeverEnds)
 }
 
 struct FileStatement {
-    std::string text;  // $ stands for the directory it names
+    std::string text;  // $ stands for the directory it names, if it names one
     std::string named;  // what the refusal calls it
 };
 
@@ -259,7 +259,8 @@ TEST_P(ReportRefusal, NamesEachStatementAndMakesNoFile)
                 ++line;
             }
             named.emplace_back(++line, statement.named);
-            statement.text.replace(statement.text.find('$'), 1, elsewhere.path().string());
+            if (const size_t at = statement.text.find('$'); at != std::string::npos)
+                statement.text.replace(at, 1, elsewhere.path().string());
             file << statement.text << ";\n";
         }
     }
