@@ -119,11 +119,15 @@ void BenchDatabase::openAfterFailure(const DatabaseError& error)
     const std::string path = location();
     const OpenFailure failure = server ? OpenFailure::Missing : classifyOpenFailure(error, path);
     switch (failure) {
-    case OpenFailure::Missing: create(); break;
+    case OpenFailure::Missing:
+        if (!clearUnfinished(path))
+            throw OpenDeclined();
+        create();
+        break;
     case OpenFailure::NotADatabase: {
         const std::string question = "The file\r" + path + "\ris not a database this program can read:\r" + error.what()
             + "\rMove it aside (renamed with the time) and create a new database?\r";
-        if (!confirm(question, path))
+        if (!confirm(question, path) || !clearUnfinished(path))
             throw OpenDeclined();
         buildAt(path, moveAside(path));
         break;
@@ -154,7 +158,8 @@ void BenchDatabase::checkSchema()
         // a server's file cannot be moved aside from here, and replacing it
         // is Create Database's question to ask
         callbacks_.tell(found + "\rCreate Database makes a new one there; it asks before replacing this one.");
-    } else if (confirm(found + "\rMove it aside (renamed with the time) and create a new database?\r", path)) {
+    } else if (confirm(found + "\rMove it aside (renamed with the time) and create a new database?\r", path)
+               && clearUnfinished(path)) {
         connection_.disconnect();
         buildAt(path, moveAside(path));
         configure();
@@ -202,6 +207,8 @@ void BenchDatabase::create()
             return;
         }
     }
+    if (!onServer && !clearUnfinished(path))
+        return;
     const Busy busy(callbacks_.busy);
     std::string keptAs;
     if (!onServer)
@@ -246,6 +253,20 @@ std::string BenchDatabase::clearLocal(const std::string& path)
     return {};
 }
 
+bool BenchDatabase::clearUnfinished(const std::string& path)
+{
+    const std::string unfinished = unfinishedPath(path);
+    if (serverLocation() || !fileThere(unfinished))
+        return true;
+    const std::string question = "The file\r" + unfinished
+        + "\ris what is left of a creation of the database that did not finish.\r"
+          "Move it aside (renamed with the time) and go on?\r";
+    if (!confirm(question, unfinished))
+        return false;
+    moveAside(unfinished);
+    return true;
+}
+
 void BenchDatabase::buildAt(const std::string& path, const std::string& keptAs)
 {
     callbacks_.build ? callbacks_.build(path, keptAs) : build(path, keptAs);
@@ -257,13 +278,35 @@ void BenchDatabase::build(const std::string& path, const std::string& keptAs)
     // the user configure() chooses: SYSDBA beside the executable, the
     // server's own user (ISC_USER) on a shared server
     configure();
+    // Here it is made under a name of its own and takes the user's name
+    // only once it is complete: cut short, it leaves no file at `path` that
+    // the engine cannot open. A server's path is the server's to name.
+    const bool local = !serverLocation();
+    const std::string building = local ? unfinishedPath(path) : path;
+    if (local) {
+        if (fileThere(building))
+            throw DatabaseError("The file " + building + " is left from an earlier creation that did not finish, so "
+                                "the database was not created.\n\nMove it aside or start the program again, which "
+                                "offers to do so.");
+        connection_.setDatabase(building);
+    }
     CreationOptions options;
     options.processor = &processor_;  // cancelled from elsewhere
     options.runScript = callbacks_.runScript;
     options.dropWhenScriptFails = true;
     options.failureNote = withNewlines(kept);
-    createDatabase(connection_, callbacks_.scripts(), options);
+    options.shownName = local ? path : std::string();
+    try {
+        createDatabase(connection_, callbacks_.scripts(), options);
+    } catch (...) {
+        connection_.setDatabase(path);  // whoever goes on attaches the user's name
+        throw;
+    }
     connection_.disconnect();
+    if (local) {
+        configure();
+        renameToFreeName(building, path);
+    }
     // on a server, getting here means the scripts ran in the new database
     std::error_code ignored;
     if (serverLocation() || std::filesystem::exists(path, ignored))

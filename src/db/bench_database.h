@@ -4,7 +4,7 @@
 // (creating it where there is none, moving a file the engine cannot read
 // aside, naming what an incomplete one lacks) and Create Database
 // (replacing or clearing what is there, then building it from the two
-// scripts). It decides; whoever holds it answers its questions and shows
+// scripts under a name of its own, which it takes once it is complete). It decides; whoever holds it answers its questions and shows
 // its messages: the window with boxes, a test from a table.
 //
 // On a server the path is the server's, not this machine's: whether the
@@ -93,6 +93,10 @@ private:
     // (returning its new name). Changes nothing and throws when the engine
     // cannot open the database for another reason or another program holds it.
     std::string clearLocal(const std::string& path);
+    // A creation cut short left its unfinished file beside the database:
+    // asks to move it aside. False when the answer was not Yes (and the
+    // holder is told "Database create aborted!").
+    bool clearUnfinished(const std::string& path);
     // The question, and "Database create aborted!" after a No; false unless
     // the answer was Yes and the holder goes on.
     bool confirm(const std::string& question, const std::string& path);

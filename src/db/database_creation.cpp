@@ -84,7 +84,8 @@ void createDatabase(Connection& connection, const CreationScripts& scripts, cons
             cleanup = std::string("\nThe half-made file could not be removed: ") + dropError.what();
         }
         const auto* engine = dynamic_cast<const DatabaseError*>(&error);
-        throw DatabaseError(std::string(error.what()) + "\n\nThe database " + shownName(connection)
+        const std::string shown = options.shownName.empty() ? shownName(connection) : options.shownName;
+        throw DatabaseError(std::string(error.what()) + "\n\nThe database " + shown
                                 + " was not created." + cleanup + options.failureNote,
                             engine ? engine->engineCodes() : std::vector<long>{});
     }

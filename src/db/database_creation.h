@@ -48,6 +48,9 @@ struct CreationOptions {
     // for the caller to remove, and the script's error goes on unchanged.
     bool dropWhenScriptFails = false;
     std::string failureNote;
+    // How that error names the database, when the connection builds it
+    // under another name than the user knows it by.
+    std::string shownName;
 };
 
 // Creates the database the connection names (nothing may exist there yet)

@@ -30,4 +30,14 @@ bool isInUseElsewhere(const DatabaseError& error);
 // and the reason when the rename fails.
 std::string moveAside(const std::string& path);
 
+// The name a database at `path` is built under until it is complete: a
+// creation cut short (the program killed, the machine off) leaves its file
+// there, never a half-made one at `path`.
+std::string unfinishedPath(const std::string& path);
+
+// Gives the file at `from` the name `to`, which must be free: an existing
+// file there is never replaced. Throws DatabaseError naming both and the
+// reason when the rename fails.
+void renameToFreeName(const std::string& from, const std::string& to);
+
 }  // namespace db

@@ -9,9 +9,20 @@ namespace {
 
 constexpr size_t ShownLength = 100;
 
-// The statement's tokens as the rules read them: a word in capitals, quoted
-// text as ', a quoted name as ", any other character as itself. A keyword
-// in quotes is then never a keyword.
+// The engine's lexer reads these words as the keyword beside them, so the
+// rules read them so too: ALTER SCHEMA is ALTER DATABASE.
+std::string_view keywordOf(std::string_view word)
+{
+    if (word == "SCHEMA")
+        return "DATABASE";
+    if (word == "STARTS")
+        return "STARTING";
+    return word;
+}
+
+// The statement's tokens as the rules read them: a word in capitals (a
+// synonym as its keyword), quoted text as ', a quoted name as ", any other
+// character as itself. A keyword in quotes is then never a keyword.
 std::vector<std::string> tokenTexts(std::string_view statement, const std::vector<ScriptToken>& tokens)
 {
     std::vector<std::string> texts;
@@ -22,7 +33,7 @@ std::vector<std::string> tokenTexts(std::string_view statement, const std::vecto
             std::string word(statement.substr(token.offset, token.length));
             std::transform(word.begin(), word.end(), word.begin(),
                            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-            texts.push_back(std::move(word));
+            texts.emplace_back(keywordOf(word));
             break;
         }
         case ScriptToken::Kind::Text: texts.emplace_back("'"); break;
@@ -86,15 +97,26 @@ std::optional<OutsideReach> classify(const Reader& r)
 {
     if (r.verbIs({"CREATE"}) && r.objectIs({"SHADOW"}))
         return reach("CREATE SHADOW", "makes a shadow file");
-    if (r.verbIs({"CREATE"}) && r.objectIs({"DATABASE"}))
+    if (r.verbIs({"CREATE", "RECREATE"}) && r.objectIs({"DATABASE"}))
         return reach("CREATE DATABASE", "makes another database");
+    if (r.verbIs({"DROP"}) && r.objectIs({"DATABASE"}))
+        return reach("DROP DATABASE", "deletes the database's files");
     if (r.verb() == "CONNECT")
         return reach("CONNECT", "attaches another database");
     if (r.verbIs({"ALTER"}) && r.objectIs({"DATABASE"})) {
         if (r.has({"ADD", "DIFFERENCE", "FILE"}))
             return reach("ALTER DATABASE ADD DIFFERENCE FILE", "names a file for the pages a backup changes");
-        if (r.has({"ADD", "FILE"}))
+        if (r.has({"ADD"}))
             return reach("ALTER DATABASE ADD FILE", "makes a secondary file of the database");
+        if (r.has({"BEGIN", "BACKUP"}))
+            return reach("ALTER DATABASE BEGIN BACKUP", "makes the file for the pages a backup changes");
+        if (r.has({"END", "BACKUP"}))
+            return reach("ALTER DATABASE END BACKUP", "merges and deletes the file of a backup's changes");
+        if (r.has({"ENCRYPT"}) || r.has({"DECRYPT"}))
+            return reach("ALTER DATABASE ENCRYPT", "loads an encryption plugin that rewrites the database file");
+        // its other clauses name no file: a text in it can only be one
+        if (r.has({"'"}))
+            return reach("ALTER DATABASE", "names a file");
     }
     if (r.verbIs({"CREATE", "RECREATE"}) && (r.objectIs({"TABLE"}) || r.objectIs({"GLOBAL", "TEMPORARY", "TABLE"}))
         && r.has({"EXTERNAL"}))

@@ -25,7 +25,8 @@ struct OutsideReach {
 
 // What the statement reaches outside its database, or nothing when it stays
 // inside. Comments and quoted text are read as the engine reads them: a
-// word in them does not count.
+// word in them does not count. A synonym the engine reads as a keyword
+// counts as that keyword (ALTER SCHEMA is ALTER DATABASE).
 std::optional<OutsideReach> outsideReach(std::string_view statement);
 
 struct OutsideStatement {

@@ -17,19 +17,56 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-bool isWordCharacter(char c)
+// The engine's lexer classes, which differ from C's: '{' and '}' are
+// letters, '$' may follow in a name but starts none, and only space, tab,
+// carriage return and line feed are white space to it.
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '{' || c == '}'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isHexDigit(char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool isNameCharacter(char c) { return isLetter(c) || isDigit(c) || c == '_' || c == '$'; }
+
+// Length of the name, keyword or number that starts at `pos`, or 0 when
+// none starts there. A number ends where the engine's does, so that a word
+// written straight after it ("1q'...'", "1ALTER") starts a token of its own
+// here as it does there.
+size_t wordLength(std::string_view s, size_t pos)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+    const char c = s[pos];
+    size_t i = pos + 1;
+    if (isLetter(c) || c == '_') {
+        while (i < s.size() && isNameCharacter(s[i]))
+            ++i;
+        return i - pos;
+    }
+    if (!isDigit(c))
+        return 0;
+    if (c == '0' && i + 1 < s.size() && (s[i] == 'x' || s[i] == 'X') && isHexDigit(s[i + 1])) {
+        i += 2;
+        while (i < s.size() && isHexDigit(s[i]))
+            ++i;
+        return i - pos;
+    }
+    while (i < s.size() && (isDigit(s[i]) || s[i] == '.'))
+        ++i;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i;
+    }
+    return i - pos;
 }
 
 // Firebird's other string form, q'<text>' with any one character around the
 // text ({ ( [ < closed by their partners): a quote inside does not end it.
 // The length, or 0 when `pos` starts none; as in the engine's lexer, a q'
 // that is never closed is no such string but the name q and a plain string.
+// Only where a token starts: a q inside a name is a letter of it.
 size_t alternativeStringLength(std::string_view s, size_t pos)
 {
     const char c = s[pos];
-    if ((c != 'q' && c != 'Q') || pos + 3 >= s.size() || s[pos + 1] != '\'' || (pos > 0 && isWordCharacter(s[pos - 1])))
+    if ((c != 'q' && c != 'Q') || pos + 3 >= s.size() || s[pos + 1] != '\'')
         return 0;
     char close = s[pos + 2];
     switch (close) {
@@ -45,7 +82,8 @@ size_t alternativeStringLength(std::string_view s, size_t pos)
 }
 
 // Length of the comment or quoted text starting at `pos`, or 0 when none
-// starts there. An unterminated one runs to the end of the script.
+// starts there. An unterminated one runs to the end of the script. `pos`
+// must be where a token may start, not inside a name or number.
 size_t skippableLength(std::string_view s, size_t pos)
 {
     const char c = s[pos];
@@ -57,7 +95,9 @@ size_t skippableLength(std::string_view s, size_t pos)
         return end == std::string_view::npos ? s.size() - pos : end + 2 - pos;
     }
     if (c == '-' && next == '-') {
-        const auto end = s.find('\n', pos + 2);
+        // the engine ends it at a carriage return too: code after a lone
+        // one runs
+        const auto end = s.find_first_of("\r\n", pos + 2);
         return end == std::string_view::npos ? s.size() - pos : end - pos;
     }
     if (c == '\'' || c == '"') {
@@ -119,6 +159,8 @@ std::vector<ScriptPiece> splitAtDelimiter(std::string_view script, std::string_v
             addStatement(statements, script, script.substr(start, i - start));
             i += delimiter.size();
             start = i;
+        } else if (const size_t word = wordLength(script, i)) {
+            i += word;
         } else {
             ++i;
         }
@@ -184,13 +226,9 @@ std::vector<ScriptToken> scriptTokens(std::string_view statement)
             i += skip;
             continue;
         }
-        size_t end = i + 1;
-        if (isWordCharacter(statement[i]))
-            while (end < statement.size() && isWordCharacter(statement[end]))
-                ++end;
-        tokens.push_back(
-            {isWordCharacter(statement[i]) ? ScriptToken::Kind::Word : ScriptToken::Kind::Other, i, end - i});
-        i = end;
+        const size_t word = wordLength(statement, i);
+        tokens.push_back({word ? ScriptToken::Kind::Word : ScriptToken::Kind::Other, i, word ? word : 1});
+        i += word ? word : 1;
     }
     return tokens;
 }

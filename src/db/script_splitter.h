@@ -33,9 +33,11 @@ std::vector<ScriptPiece> splitScriptPieces(std::string_view script, DelimiterTyp
 std::vector<std::string> splitScript(std::string_view script, DelimiterType type, std::string_view delimiter = ";");
 
 // One token of a statement's code as the engine's lexer cuts it: a word
-// (letters, digits, '_' and '$': keywords, names, numbers), quoted text
-// ('...' or q'{...}'), a quoted name ("..."), or any other single
-// character. White space and comments are no tokens.
+// (a keyword or name, which starts with a letter, '{', '}' or '_' and goes
+// on in those, digits and '$'; or a number, which ends where the engine's
+// does), quoted text ('...' or q'{...}'), a quoted name ("..."), or any
+// other single character. White space and comments (a line comment ends
+// at a carriage return too) are no tokens.
 struct ScriptToken {
     enum class Kind { Word, Text, QuotedName, Other };
     Kind kind;

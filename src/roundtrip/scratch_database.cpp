@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 namespace roundtrip {
 
@@ -51,6 +52,17 @@ std::vector<std::string> describe(const std::vector<RefusedStatement>& statement
                         + s.reach.reaches + ": " + s.text);
     }
     return lines;
+}
+
+// What a table and trigger script make and change, and no more.
+std::vector<std::string> scriptUserGrants()
+{
+    std::vector<std::string> grants;
+    for (const char* object : {"TABLE", "VIEW", "PROCEDURE", "FUNCTION", "PACKAGE", "GENERATOR", "DOMAIN", "EXCEPTION",
+                               "ROLE", "COLLATION"})
+        for (const char* action : {"CREATE ", "ALTER ANY ", "DROP ANY "})
+            grants.push_back(std::string("GRANT ") + action + object + " TO USER " + ScriptUser);
+    return grants;
 }
 
 }  // namespace
@@ -123,7 +135,10 @@ ScratchDatabase::ScratchDatabase(const std::string& clientLibrary, const db::Cre
             throwIfStopped();
             processor.execute();
         };
-        db::createDatabase(connection_, scripts, options);
+        db::createDatabase(connection_, {}, options);
+        throwIfStopped();
+        if (!scripts.table.empty() || !scripts.trigger.empty())
+            runScripts(scripts, options);
         throwIfStopped();
     } catch (const db::DatabaseError&) {
         removeFiles();
@@ -134,6 +149,34 @@ ScratchDatabase::ScratchDatabase(const std::string& clientLibrary, const db::Cre
         removeFiles();
         throw;
     }
+}
+
+void ScratchDatabase::runScripts(const db::CreationScripts& scripts, const db::CreationOptions& options)
+{
+    for (const std::string& grant : scriptUserGrants())
+        connection_.executeImmediate(grant);
+    const std::unique_ptr<db::Connection> scriptsConnection = connection_.another();
+    scriptsConnection->setUser(ScriptUser);
+    scriptsConnection->setAfterAttach({});
+    // a signal stops the script's statement; the database's own
+    // connection takes the stop back however the scripts end
+    struct StopsTheScripts {
+        StopSignals* stop;
+        db::Connection& own;
+        ~StopsTheScripts()
+        {
+            if (stop) {
+                db::Connection& connection = own;
+                stop->setStopAction([&connection] { connection.cancelOperation(); });
+            }
+        }
+    } stops{stop_, connection_};
+    if (stop_) {
+        db::Connection& running = *scriptsConnection;
+        stop_->setStopAction([&running] { running.cancelOperation(); });
+    }
+    db::runCreationScripts(*scriptsConnection, scripts, options);
+    scriptsConnection->disconnect();
 }
 
 ScratchDatabase::~ScratchDatabase() { removeFiles(); }

@@ -7,7 +7,9 @@
 //
 // Its scripts may come from anyone who runs the report, so the database
 // keeps to its directory: nothing it runs may make or touch a file outside
-// it, or load code from outside.
+// it, or load code from outside. The statements that could are refused
+// before anything runs, and the scripts run as a user the engine itself
+// does not let change the database's files.
 
 #include "db/connection.h"
 #include "db/database_creation.h"
@@ -45,6 +47,12 @@ private:
     std::vector<RefusedStatement> statements_;
 };
 
+// Who runs the scripts: not the database's owner, so that the engine itself
+// refuses what changes the database as a whole (its files, backups,
+// shadows, encryption, database triggers), filters and users, however a
+// statement spells or reaches it, EXECUTE STATEMENT included.
+inline constexpr const char* ScriptUser = "NUMBENCH_SCRIPT";
+
 // The engine settings, in firebird.conf's form, that keep what the engine
 // lets a database decide for itself inside `directory`.
 std::string confinedSettings(const std::filesystem::path& directory);
@@ -70,6 +78,9 @@ public:
     const std::filesystem::path& directory() const { return directory_; }
 
 private:
+    // Runs the scripts as a user who may make tables and their kind but
+    // not change the database itself.
+    void runScripts(const db::CreationScripts& scripts, const db::CreationOptions& options);
     void removeFiles() noexcept;
 
     std::filesystem::path directory_;

@@ -7,6 +7,7 @@
 
 #include "db/bench_database.h"
 #include "db/database_error.h"
+#include "db/database_file.h"
 #include "db/invitems_fields.h"
 #include "db/query.h"
 #include "db/script_processor.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Before { Nothing, NotADatabase, NoTrigger, NoTable, WithRow };
+// Unfinished: what a creation cut short leaves beside the database;
+// HalfMade: a database file with only its first pages written, as one made
+// in place and cut short leaves it
+enum class Before { Nothing, NotADatabase, NoTrigger, NoTable, WithRow, Unfinished, HalfMade };
 enum class Action { Open, Create };
 enum class Reply {
     Yes,
@@ -32,7 +37,8 @@ enum class Reply {
     SignalDuringBox,  // the box ends without an answer, the holder is closing
     SignalAfterYes,  // Yes was pressed as the signal came
 };
-// Closed: returned normally and left the query closed, which no case wants
+// Closed: returned normally and left the query closed, which only a Create
+// Database declined where no database is wants
 enum class After { Shown, ShownReadOnly, Declined, Failed, Closed };
 
 struct Case {
@@ -96,10 +102,29 @@ protected:
     std::string databasePath() const { return (directory.path() / "TESTOFNUMBERS.FDB").string(); }
     std::string executablePath() const { return (directory.path() / "numbench").string(); }
 
+    std::string unfinishedPath() const { return db::unfinishedPath(databasePath()); }
+
     void prepare(db::BenchDatabase& bench, Before before)
     {
         if (before == Before::NotADatabase) {
             std::ofstream(databasePath(), std::ios::binary) << NotADatabaseText;
+            return;
+        }
+        if (before == Before::Unfinished) {
+            std::ofstream(unfinishedPath(), std::ios::binary) << NotADatabaseText;
+            return;
+        }
+        if (before == Before::HalfMade) {
+            bench.open();
+            query.close();
+            connection.disconnect();
+            // its length already taken, as the engine does first
+            halfMade = contentOf(databasePath());
+            ASSERT_GT(halfMade.size(), HalfMadeLength);
+            std::fill(halfMade.begin() + HalfMadeLength, halfMade.end(), '\0');
+            std::ofstream(databasePath(), std::ios::binary | std::ios::trunc) << halfMade;
+            questions.clear();
+            messages.clear();
             return;
         }
         if (before == Before::Nothing)
@@ -119,16 +144,21 @@ protected:
         messages.clear();
     }
 
+    static std::string contentOf(const fs::path& path)
+    {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream content;
+        content << file.rdbuf();
+        return file ? content.str() : std::string();
+    }
+
     bool untouched(Before before)
     {
         switch (before) {
         case Before::Nothing: return false;
-        case Before::NotADatabase: {
-            std::ifstream file(databasePath(), std::ios::binary);
-            std::stringstream content;
-            content << file.rdbuf();
-            return file && content.str() == NotADatabaseText;
-        }
+        case Before::NotADatabase: return contentOf(databasePath()) == NotADatabaseText;
+        case Before::Unfinished: return contentOf(unfinishedPath()) == NotADatabaseText;
+        case Before::HalfMade: return contentOf(databasePath()) == halfMade;
         case Before::NoTrigger:
         case Before::NoTable:
             return !db::checkSchema(connection, query, {"INVITEMS", "GEN_INVITEMSID", true}).complete();
@@ -137,11 +167,26 @@ protected:
         return false;
     }
 
-    int movedAside() const
+    // The files moved aside, each checked to hold what the file it was
+    // held when it was moved.
+    int movedAside(Before before) const
     {
         int moved = 0;
-        for (const auto& entry : fs::directory_iterator(directory.path()))
-            moved += entry.path().filename().string().starts_with("TESTOFNUMBERS.FDB.2");
+        for (const auto& entry : fs::directory_iterator(directory.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("TESTOFNUMBERS.FDB.unfinished.2")) {
+                ++moved;
+                EXPECT_EQ(before, Before::Unfinished) << name;
+                EXPECT_EQ(contentOf(entry.path()), NotADatabaseText) << name;
+            } else if (name.starts_with("TESTOFNUMBERS.FDB.2")) {
+                ++moved;
+                if (before == Before::NotADatabase) {
+                    EXPECT_EQ(contentOf(entry.path()), NotADatabaseText) << name;
+                } else if (before == Before::HalfMade) {
+                    EXPECT_EQ(contentOf(entry.path()), halfMade) << name;
+                }
+            }
+        }
         return moved;
     }
 
@@ -152,6 +197,10 @@ protected:
     db::InvItemsFields fields{};
     db::ScriptProcessor processor;
 
+    // the pages a new database's making wrote before it was cut short: the
+    // header, the page and transaction inventories; the rest zeros
+    static constexpr size_t HalfMadeLength = 3 * 8192;
+    std::string halfMade;
     std::deque<Reply> replies;
     bool closing = false;
     bool brokenTrigger = false;
@@ -185,8 +234,12 @@ TEST_P(BenchDatabaseTest, AnswersDecideWhatHappensAndNobodysAnswerChangesNothing
     ASSERT_EQ(messages.size(), c.messages.size()) << (messages.empty() ? "" : messages.front());
     for (size_t i = 0; i < messages.size(); ++i)
         EXPECT_TRUE(messages[i].starts_with(c.messages[i])) << messages[i];
-    EXPECT_EQ(movedAside(), c.movedAside);
+    EXPECT_EQ(movedAside(c.before), c.movedAside);
     EXPECT_EQ(untouched(c.before), c.untouched);
+    // a creation that ends, however, leaves no unfinished file
+    if (!(c.before == Before::Unfinished && c.untouched)) {
+        EXPECT_FALSE(fs::exists(unfinishedPath()));
+    }
     EXPECT_EQ(busyDepth, 0) << "the busy stretch ends however the work ends";
 }
 
@@ -245,6 +298,37 @@ INSTANTIATE_TEST_SUITE_P(
         Case{
             "ReplaceSignalDuringBox", Before::WithRow, Action::Create, {R::SignalDuringBox}, {}, After::Shown, 0, true},
         Case{"ReplaceSignalAfterYes", Before::WithRow, Action::Create, {R::SignalAfterYes}, {}, After::Shown, 0, true},
+        Case{"UnfinishedYesIsMovedAsideAndTheDatabaseCreated",
+             Before::Unfinished,
+             Action::Open,
+             {R::Yes},
+             {Created},
+             After::Shown,
+             1,
+             false},
+        Case{"UnfinishedNo", Before::Unfinished, Action::Open, {R::No}, {Aborted}, After::Declined, 0, true},
+        Case{"UnfinishedSignalDuringBox",
+             Before::Unfinished,
+             Action::Open,
+             {R::SignalDuringBox},
+             {},
+             After::Declined,
+             0,
+             true},
+        Case{"UnfinishedFoundByCreateDatabase",
+             Before::Unfinished,
+             Action::Create,
+             {R::Yes},
+             {Created},
+             After::Shown,
+             1,
+             false},
+        Case{"UnfinishedNoToCreateDatabase", Before::Unfinished, Action::Create, {R::No}, {Aborted}, After::Closed, 0,
+             true},
+        Case{"HalfMadeYes", Before::HalfMade, Action::Open, {R::Yes}, {Created}, After::Shown, 1, false},
+        Case{"HalfMadeNo", Before::HalfMade, Action::Open, {R::No}, {Aborted}, After::Declined, 0, true},
+        // Yes to replacing it: it cannot be dropped, so it is moved aside
+        Case{"HalfMadeReplaced", Before::HalfMade, Action::Create, {R::Yes}, {Created}, After::Shown, 1, false},
         Case{"ReplaceWithABrokenTriggerScript",
              Before::WithRow,
              Action::Create,

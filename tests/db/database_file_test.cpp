@@ -95,6 +95,31 @@ TEST(MoveAside, KeepsTheContentUnderATimeStampedNameAndNeverReplaces)
     EXPECT_THROW(db::moveAside((directory.path() / "absent").string()), db::DatabaseError);
 }
 
+// A database built under its unfinished name takes its own only where that
+// is free: whatever stands there (a file, a dangling link) is kept.
+TEST(RenameToFreeName, NeverReplacesWhatIsThere)
+{
+    TemporaryDirectory directory;
+    const auto path = directory.path() / "TESTOFNUMBERS.FDB";
+    const auto unfinished = std::filesystem::path(db::unfinishedPath(path.string()));
+    EXPECT_EQ(unfinished.parent_path(), directory.path()) << "beside the database, on its file system";
+    std::ofstream(unfinished) << "new";
+    db::renameToFreeName(unfinished.string(), path.string());
+    EXPECT_FALSE(std::filesystem::exists(unfinished));
+    EXPECT_EQ(contentOf(path), "new");
+
+    std::ofstream(unfinished) << "newer";
+    EXPECT_THROW(db::renameToFreeName(unfinished.string(), path.string()), db::DatabaseError);
+    EXPECT_EQ(contentOf(path), "new");
+    EXPECT_EQ(contentOf(unfinished), "newer");
+
+    const auto link = directory.path() / "dangling";
+    std::filesystem::create_symlink(directory.path() / "nowhere", link);
+    EXPECT_THROW(db::renameToFreeName(unfinished.string(), link.string()), db::DatabaseError);
+    EXPECT_FALSE(std::filesystem::exists(directory.path() / "nowhere"));
+    EXPECT_EQ(contentOf(unfinished), "newer");
+}
+
 TEST_F(EngineTest, EmbeddedConnectionNeverGoesToTheNetwork)
 {
     if (testing_db::testServer())

@@ -41,8 +41,16 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"AlternativeStringWithItsOwnCloser", DelimiterType::Default, "S q'!a';b!';T", {"S q'!a';b!'", "T"}},
         SplitCase{
             "QAtTheEndOfANameStartsNoAlternativeString", DelimiterType::Default, "S Xq'(a;';T", {"S Xq'(a;'", "T"}},
+        // the engine's number ends before the q, which starts a string of the other form
+        SplitCase{"AlternativeStringStraightAfterANumber", DelimiterType::Default, "S 1q'(;)';T", {"S 1q'(;)'", "T"}},
+        // to the engine '{' is a letter: the q is inside a name
+        SplitCase{"QAfterABraceStartsNoAlternativeString",
+                  DelimiterType::Default,
+                  "S {q'(a';b)';T",
+                  {"S {q'(a'", "b)';T"}},
         SplitCase{"DelimiterInsideBlockComment", DelimiterType::Default, "/* x; y */ A;B", {"/* x; y */ A", "B"}},
         SplitCase{"DelimiterInsideLineComment", DelimiterType::Default, "-- x;\nA;B", {"-- x;\nA", "B"}},
+        SplitCase{"LineCommentEndsAtACarriageReturn", DelimiterType::Default, "-- x\rA;B", {"-- x\rA", "B"}},
         SplitCase{"ColonIsPlainText", DelimiterType::Default, "SELECT :A FROM X;", {"SELECT :A FROM X"}},
         SplitCase{"CommentOnlyTailIsNoStatement", DelimiterType::Default, "A;\n/* the end */\n", {"A"}},
         SplitCase{"EmptyLineEndsStatement", DelimiterType::EmptyLine, "A;\nB;\n\nC", {"A;\nB", "C"}},

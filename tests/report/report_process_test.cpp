@@ -221,39 +221,50 @@ TEST(ReportProcess, CtrlCStopsAStatementThatNeverEnds)
 }
 
 struct FileStatement {
-    std::string text;  // $ stands for the directory it names
+    std::string text;  // $ stands for the directory it names, if it names one
     std::string named;  // what the refusal calls it
 };
 
 struct FileStatements {
     const char* name;
     std::vector<FileStatement> statements;
+    const char* option = "--script";  // the window's trigger script for --trigger-script
 };
 
 void PrintTo(const FileStatements& c, std::ostream* out) { *out << c.name; }
 
 class ReportRefusal : public testing::TestWithParam<FileStatements> { };
 
-// The window's table script with statements after it that would put files
-// of the report's database elsewhere: nothing of it runs, every one of
-// them is named, and no file is left anywhere.
+// The window's table (or trigger) script with statements after it that
+// would put files of the report's database elsewhere: nothing of it runs,
+// every one of them is named, and no file is left anywhere.
 TEST_P(ReportRefusal, NamesEachStatementAndMakesNoFile)
 {
     testing_db::TemporaryDirectory elsewhere;
     const auto script = elsewhere.path() / "table.sql";
-    const auto table = testing_db::defaultTableScript();
+    const bool trigger = std::string(GetParam().option) == "--trigger-script";
+    const auto lines = trigger ? testing_db::defaultTriggerScript() : testing_db::defaultTableScript();
     std::vector<std::pair<size_t, std::string>> named;  // line, statement
     {
         std::ofstream file(script);
-        for (const std::string& line : table)
-            file << line << "\n";
+        size_t line = 0;
+        for (const std::string& text : lines) {
+            file << text << "\n";
+            ++line;
+        }
         for (FileStatement statement : GetParam().statements) {
-            named.emplace_back(table.size() + named.size() + 1, statement.named);
-            statement.text.replace(statement.text.find('$'), 1, elsewhere.path().string());
+            // the trigger script's statements end at empty lines
+            if (trigger) {
+                file << "\n";
+                ++line;
+            }
+            named.emplace_back(++line, statement.named);
+            if (const size_t at = statement.text.find('$'); at != std::string::npos)
+                statement.text.replace(at, 1, elsewhere.path().string());
             file << statement.text << ";\n";
         }
     }
-    RunningReport report({"--script", script.string(), "1.5"});
+    RunningReport report({GetParam().option, script.string(), "1.5"});
     EXPECT_EQ(report.finish(), 2);
     EXPECT_EQ(report.output, "");
     const std::string errors = report.errors();
@@ -277,7 +288,18 @@ INSTANTIATE_TEST_SUITE_P(
                        {{"ALTER DATABASE ADD FILE '$/second.fdb' STARTING AT 10000", "ALTER DATABASE ADD FILE"}}},
         FileStatements{"Both",
                        {{"CREATE SHADOW 1 '$/shadow.fdb'", "CREATE SHADOW"},
-                        {"ALTER DATABASE ADD FILE '$/second.fdb'", "ALTER DATABASE ADD FILE"}}}),
+                        {"ALTER DATABASE ADD FILE '$/second.fdb'", "ALTER DATABASE ADD FILE"}}},
+        // the engine reads SCHEMA as DATABASE
+        FileStatements{"DifferenceFileOfTheSchemaAndItsBackup",
+                       {{"ALTER SCHEMA ADD DIFFERENCE FILE '$/victim.txt'", "ALTER DATABASE ADD DIFFERENCE FILE"},
+                        {"ALTER SCHEMA BEGIN BACKUP", "ALTER DATABASE BEGIN BACKUP"}}},
+        FileStatements{"SecondaryFileOfTheSchema",
+                       {{"alter /* x */ schema add file '$/y.fdb' starting at page 300", "ALTER DATABASE ADD FILE"}}},
+        FileStatements{"SchemaThroughTheTriggerScript",
+                       {{"ALTER SCHEMA ADD DIFFERENCE FILE '$/victim.txt'", "ALTER DATABASE ADD DIFFERENCE FILE"},
+                        {"ALTER SCHEMA BEGIN BACKUP", "ALTER DATABASE BEGIN BACKUP"},
+                        {"ALTER SCHEMA ADD FILE '$/y.fdb' STARTING AT PAGE 300", "ALTER DATABASE ADD FILE"}},
+                       "--trigger-script"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

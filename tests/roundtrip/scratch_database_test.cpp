@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 
 namespace {
@@ -71,6 +72,81 @@ TEST(ScratchDatabaseEngine, OpensExternalFilesOnlyInItsOwnDirectory)
         EXPECT_NE(std::string(error.what()).find("not allowed"), std::string::npos) << error.what();
     }
     EXPECT_FALSE(std::filesystem::exists(outside));
+}
+
+// Through the engine, as the report builds it: statements that would
+// write a file elsewhere, in the spellings the engine takes, stop the
+// building before anything runs. A file they name keeps its content and
+// nothing appears beside it; no scratch directory is left.
+TEST(ScratchDatabaseEngine, WritesNothingOutsideWhateverTheSpelling)
+{
+    testing_db::TemporaryDirectory elsewhere;
+    const auto victim = elsewhere.path() / "victim.txt";
+    std::ofstream(victim, std::ios::binary) << "untouched";
+    const std::string dir = elsewhere.path().string();
+    const std::vector<std::string> statements{
+        "ALTER SCHEMA ADD DIFFERENCE FILE '" + victim.string() + "';",
+        "alter/**/schema begin--\n backup;",
+        "ALTER SCHEMA ADD FILE '" + dir + "/y.fdb' STARTING AT PAGE 300;",
+        "Create Shadow 1 '" + dir + "/s.fdb';",
+        "-- a comment a carriage return ends\rALTER DATABASE END BACKUP;",
+    };
+    const auto leftOver = [] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+            if (entry.path().filename().string().starts_with("numbench-report-"))
+                found.push_back(entry.path().string());
+        return found;
+    };
+    const auto before = leftOver();
+    std::vector<std::string> table = roundtrip::defaultTableScript();
+    table.insert(table.end(), statements.begin(), statements.end());
+    try {
+        roundtrip::ScratchDatabase database(db::clientLibraryPath(testing_db::testExecutablePath()), table,
+                                            roundtrip::defaultTriggerScript());
+        ADD_FAILURE() << "the scratch database was built in " << database.directory();
+    } catch (const roundtrip::ScriptRefused& refused) {
+        EXPECT_EQ(refused.statements().size(), statements.size()) << refused.what();
+    }
+    std::ifstream file(victim, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "untouched");
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path()))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"victim.txt"});
+    EXPECT_EQ(leftOver(), before);
+}
+
+// Past the statement check, straight to the engine, as the user the
+// scripts run as: whatever would change the database's files, or the
+// database as a whole, the engine refuses, and the file named outside
+// keeps its content.
+TEST(ScratchDatabaseEngine, ScriptsUserMayNotChangeTheDatabaseItself)
+{
+    testing_db::TemporaryDirectory elsewhere;
+    const auto victim = elsewhere.path() / "victim.txt";
+    std::ofstream(victim, std::ios::binary) << "untouched";
+    roundtrip::ScratchDatabase database(db::clientLibraryPath(testing_db::testExecutablePath()),
+                                        roundtrip::defaultTableScript(), roundtrip::defaultTriggerScript());
+    const auto scripts = database.connection().another();
+    scripts->setUser(roundtrip::ScriptUser);
+    scripts->setAfterAttach({});
+    for (const std::string& statement :
+         {"ALTER SCHEMA ADD DIFFERENCE FILE '" + victim.string() + "'", std::string("ALTER SCHEMA BEGIN BACKUP"),
+          "ALTER DATABASE ADD FILE '" + elsewhere.path().string() + "/y.fdb' STARTING AT PAGE 300",
+          "CREATE SHADOW 1 '" + elsewhere.path().string() + "/s.fdb'", std::string("COMMENT ON DATABASE IS 'x'"),
+          std::string("CREATE TRIGGER T ON CONNECT AS BEGIN END")})
+        EXPECT_THROW(scripts->executeImmediate(statement), db::DatabaseError) << statement;
+    // what a table script makes, it may
+    EXPECT_NO_THROW(scripts->executeImmediate("CREATE TABLE T2 (A INTEGER)"));
+    EXPECT_NO_THROW(scripts->executeImmediate("CREATE GENERATOR G2"));
+    scripts->disconnect();
+    std::ifstream file(victim, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "untouched");
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path()))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"victim.txt"});
 }
 
 }  // namespace

@@ -82,10 +82,11 @@ Options:
 A value may start with '-'; '--' ends the options.
 
 The temporary database keeps to its own directory: script statements that
-make or name files (shadows, secondary and difference files, external tables,
-other databases), load outside code (UDFs, blob filters, external routines),
-write the security database or run EXECUTE STATEMENT are refused, each named
-with its line, before anything runs.
+make, name or change files (shadows, secondary and difference files, backups,
+encryption, external tables, other databases), load outside code (UDFs, blob
+filters, external routines), write the security database or run EXECUTE
+STATEMENT are refused, however they are spelt (ALTER SCHEMA is ALTER
+DATABASE), each named with its line, before anything runs.
 
 Rows are written as each value is done. Ctrl+C (SIGINT), SIGTERM, SIGHUP and
 a reader that goes away (SIGPIPE) stop the report at once: the value under way
