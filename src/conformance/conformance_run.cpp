@@ -48,7 +48,7 @@ std::string unavailable(const Adapter& adapter, const Locations& where)
     if (onPath(adapter.command.front()).empty())
         return adapter.command.front() + " is not installed (scripts/setup.sh installs it)";
     for (size_t i = 1; i < adapter.command.size(); ++i)
-        if (!std::filesystem::exists(adapter.command[i]))
+        if (adapter.command[i].rfind("--", 0) != 0 && !std::filesystem::exists(adapter.command[i]))
             return adapter.command[i] + " is missing";
     if (adapter.language == "JavaScript" && !std::filesystem::exists(where.driversBuild + "/node_modules"))
         return "its npm packages are not in " + where.driversBuild + "/node_modules (scripts/build.sh installs them)";
