@@ -11,14 +11,16 @@
 # PRECISION), which is how a number is typed into isql.
 set -uo pipefail
 
+# The JSON string of $1 in $quoted (no subshell: a column prints hundreds).
 json_str() {
   local s=$1
   s=${s//\\/\\\\}; s=${s//\"/\\\"}
   s=${s//$'\n'/\\n}; s=${s//$'\r'/\\r}; s=${s//$'\t'/\\t}
-  printf '"%s"' "$s"
+  quoted="\"$s\""
 }
 die() {
-  printf '{"error":%s}\n' "$(json_str "$1")"
+  json_str "$1"
+  printf '{"error":%s}\n' "$quoted"
   exit 1
 }
 
@@ -47,8 +49,10 @@ shown=$(printf 'SHOW VERSION;\n' | run_isql 2>&1)
 status=$?
 # The client library names itself as the "remote interface".
 client=$(printf '%s\n' "$shown" | sed -n 's/.*(remote interface), version "\([^/"]*\).*/\1/p')
-printf '{"layer":"Firebird isql","version":%s' "$(json_str "$version")"
-[ -n "$client" ] && printf ',"client":%s' "$(json_str "$client")"
+json_str "$version"
+printf '{"layer":"Firebird isql","version":%s' "$quoted"
+json_str "$client"
+[ -n "$client" ] && printf ',"client":%s' "$quoted"
 printf '}\n'
 [ "$status" -eq 0 ] || die "$shown"
 
@@ -63,11 +67,14 @@ if [ "$mode" = read ]; then
     | sed 's/ Nullable//; s/ scale 0$//')
   # no SQLDA: the statement itself failed, not a row
   [ -n "$type" ] || die "$output"
+  json_str "$type"
+  type_json=$quoted
   print_value() {
     if [ "$2" = '<null>' ]; then
-      printf '{"id":%s,"type":%s,"null":true}\n' "$1" "$(json_str "$type")"
+      printf '{"id":%s,"type":%s,"null":true}\n' "$1" "$type_json"
     else
-      printf '{"id":%s,"type":%s,"as":"text","text":%s}\n' "$1" "$(json_str "$type")" "$(json_str "$2")"
+      json_str "$2"
+      printf '{"id":%s,"type":%s,"as":"text","text":%s}\n' "$1" "$type_json" "$quoted"
     fi
   }
   id='' last=''
@@ -94,7 +101,8 @@ SET ECHO ON;
   current='' shown='' message=''
   answer_current() {
     if [ -n "$current" ] && [ -z "$shown" ]; then
-      printf '{"id":%s,"error":%s}\n' "$current" "$(json_str "${message:-isql showed neither the row nor an error}")"
+      json_str "${message:-isql showed neither the row nor an error}"
+      printf '{"id":%s,"error":%s}\n' "$current" "$quoted"
     fi
   }
   while IFS= read -r line; do
@@ -158,7 +166,8 @@ if [ ${#bound[@]} -gt 0 ]; then
       current=''
     elif [ -n "$current" ]; then
       if [[ $line =~ ^Records\ affected:\ 1$ ]]; then ok[$current]=1
-      elif [ -n "$line" ]; then failed[$current]+=${failed[$current]:+$'\n'}$line
+      elif [ -n "$line" ] && ! [[ $line =~ ^Records\ affected: ]]; then
+        failed[$current]+=${failed[$current]:+$'\n'}$line
       fi
     fi
   done < <(printf '%s' "$script" | run_isql_through 2>&1)
@@ -166,12 +175,16 @@ fi
 
 for id in "${order[@]}"; do
   if [ -n "${refused[$id]+set}" ]; then
-    printf '{"id":%s,"error":%s}\n' "$id" "$(json_str "${refused[$id]}")"
+    json_str "${refused[$id]}"
+    printf '{"id":%s,"error":%s}\n' "$id" "$quoted"
   elif [ -n "${ok[$id]+set}" ] && [ -z "${failed[$id]+set}" ]; then
-    printf '{"id":%s,"ok":true,"bound":%s,"type":%s,"as":"%s"}\n' "$id" "$(json_str "${bound[$id]}")" \
-      "$(json_str "${bound_type[$id]}")" "${bound_as[$id]}"
+    json_str "${bound_type[$id]}"
+    type_json=$quoted
+    json_str "${bound[$id]}"
+    printf '{"id":%s,"ok":true,"bound":%s,"type":%s,"as":"%s"}\n' "$id" "$quoted" "$type_json" "${bound_as[$id]}"
   else
-    printf '{"id":%s,"error":%s}\n' "$id" "$(json_str "${failed[$id]:-isql gave no answer for this statement}")"
+    json_str "${failed[$id]:-isql gave no answer for this statement}"
+    printf '{"id":%s,"error":%s}\n' "$id" "$quoted"
   fi
 done
 exit 0

@@ -404,6 +404,10 @@ class CursorThatFailsOnItsFirstValue(unittest.TestCase):
         ('native', 'double', '-0'),
     ]
 
+    # node-firebird-driver-native asks the client for a double of a scaled
+    # integer itself, so the engine never makes it a 64-bit one
+    READ_ANYWAY = {('native', 11)}
+
     def test_each_failing_row_is_an_error_and_every_other_row_is_read(self):
         for (adapter, client, column), run in OLD_TYPES_READS.items():
             with self.subTest(adapter=adapter, client=client, column=column):
@@ -411,7 +415,7 @@ class CursorThatFailsOnItsFirstValue(unittest.TestCase):
                 rows = run.rows()
                 self.assertEqual(list(rows), [i for i, c, _ in OLD_TYPES_VALUES if c == column], run)
                 for id_, row in rows.items():
-                    if id_ in OLD_TYPES_FAILING:
+                    if id_ in OLD_TYPES_FAILING and (adapter, id_) not in self.READ_ANYWAY:
                         self.assertEqual(set(row), {'id', 'error'}, run)
                     else:
                         self.assertIn('text', row, run)
