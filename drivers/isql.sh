@@ -90,8 +90,9 @@ if [ "$mode" = read ]; then
   # there on are read each in a statement of its own, all in one script:
   # a row that fails takes only its own statement along. The IDs are the
   # engine's own integers, checked to be digits before they reach a statement.
-  rest=$(printf 'SET LIST ON;\nSELECT ID FROM CONFORMANCE_VALUES WHERE %s IS NOT NULL AND ID > %s ORDER BY ID;\n' \
-    "$column" "${last:--2147483648}" | run_isql 2>&1) || die "$rest"
+  [[ -z $last || $last =~ ^-?[0-9]+$ ]] || die "isql showed an ID that is no integer: $last"
+  rest=$(printf 'SET LIST ON;\nSELECT ID FROM CONFORMANCE_VALUES WHERE %s IS NOT NULL %s ORDER BY ID;\n' \
+    "$column" "${last:+AND ID > $last}" | run_isql 2>&1) || die "$rest"
   script='SET LIST ON;
 SET ECHO ON;
 '
