@@ -10,11 +10,11 @@ std::vector<Adapter> knownAdapters(const Locations& where)
         {"isql", "SQL", {"bash", source + "isql.sh"}, false},
         // what a program gets from the fields, and what the grid shows of them
         {"bench fields", "C++", {build + "conformance_bench_fields"}, false},
-        {"bench fields (display text)", "C++", {build + "conformance_bench_fields", "--display-text"}, false},
+        {"bench fields (display text)", "C++", {build + "conformance_bench_fields", "--display-text"}, false, false},
         {"Qt 6 QIBASE", "C++", {build + "conformance_qt_qibase"}, true},
         // the two ways a SOCI program reads a number
         {"SOCI (double)", "C++", {build + "conformance_soci_firebird", "--into=double"}, true},
-        {"SOCI (string)", "C++", {build + "conformance_soci_firebird", "--into=string"}, true},
+        {"SOCI (string)", "C++", {build + "conformance_soci_firebird", "--into=string"}, true, false},
         {"Perl DBD::Firebird", "Perl", {"perl", source + "dbd_firebird.pl"}, true},
         {"PHP PDO_Firebird", "PHP", {"php", source + "pdo_firebird.php"}, true},
         {"node-firebird", "JavaScript", {"node", source + "node_firebird.js"}, false},

@@ -26,6 +26,9 @@ struct Adapter {
     // Firebird 4's and with Debian's Firebird 3 one); otherwise it speaks
     // the wire protocol itself or is Firebird 4's own.
     bool loadsClient = false;
+    // Whether it has write rows: a second way of reading the same layer
+    // writes as the first does.
+    bool writes = true;
 };
 
 std::vector<Adapter> knownAdapters(const Locations& where);

@@ -187,7 +187,8 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
     int total = 0, done = 0;
     for (const Adapter& adapter : adapters)
         total
-            += static_cast<int>((adapter.loadsClient ? allClients.size() : 1) * compatibilities.size() * modes.size());
+            += static_cast<int>((adapter.loadsClient ? allClients.size() : 1) * compatibilities.size()
+                                * (adapter.writes ? modes.size() : 1));
     int runNumber = 0;
     for (const Adapter& adapter : adapters) {
         const std::string why = unavailable(adapter, where);
@@ -195,6 +196,8 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
         for (const Client& client : clients)
             for (const std::string& compatibility : compatibilities)
                 for (const std::string& mode : modes) {
+                    if (!adapter.writes && mode != "read")
+                        continue;
                     if (options.cancelled && options.cancelled())
                         return matrix;
                     MatrixRow row;
