@@ -1,6 +1,8 @@
 // The bench's own data layer: a db::Query and the fields it makes for each
-// column (FloatField, BCDField, FMTBCDField), read as the grid shows them
-// and written as the grid's editor or a program's setter writes them.
+// column (FloatField, BCDField, FMTBCDField), read as a program gets them
+// from the fields (a double from a float field, the exact decimal from a
+// BCD or FMTBCD one) or, with `--display-text`, as the grid shows them; and
+// written as the grid's editor or a program's setter writes them.
 // Protocol: drivers/README.md.
 
 #include "db/connection.h"
@@ -9,6 +11,9 @@
 #include "db/field.h"
 #include "db/field_type.h"
 #include "db/query.h"
+#include "db/statement.h"
+#include "db/value_codec.h"
+#include "numeric/field_text.h"
 #include "numeric/format_settings.h"
 #include "source_version.h"
 
@@ -17,9 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -55,18 +64,44 @@ std::string env(const char* name)
     return value ? value : "";
 }
 
+// What a program gets from a field's value, as the protocol prints it:
+// `as` and `text`.
+std::pair<const char*, std::string> held(const db::FieldValue& value)
+{
+    return std::visit(
+        [](const auto& v) -> std::pair<const char*, std::string> {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, double>)
+                return {"double", numeric::shortestRoundTrip(v)};
+            else if constexpr (std::is_same_v<V, numeric::Decimal>)
+                return {"decimal", v.toString()};
+            else if constexpr (std::is_same_v<V, std::int64_t>)
+                return {"decimal", std::to_string(v)};
+            else if constexpr (std::is_same_v<V, std::string>)
+                return {"text", v};
+            else
+                throw std::runtime_error("the field holds no number");
+        },
+        value);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string mode = argc > 1 ? argv[1] : "", column = argc > 2 ? argv[2] : "";
-    const bool reading = argc == 3 && mode == "read";
-    const bool writing
-        = argc == 5 && mode == "write" && (std::string(argv[3]) == "text" || std::string(argv[3]) == "native");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const bool displayText = !args.empty() && args[0] == "--display-text";
+    if (displayText)
+        args.erase(args.begin());
+    const std::string mode = !args.empty() ? args[0] : "", column = args.size() > 1 ? args[1] : "";
+    const bool reading = args.size() == 2 && mode == "read";
+    const bool writing = args.size() == 4 && mode == "write" && (args[2] == "text" || args[2] == "native");
     if ((!reading && !writing) || (column != "DF34" && column != "DF16" && column != "N25" && column != "N16"))
-        return fail("usage: read COLUMN | write COLUMN text|native RUN_ID (COLUMN: DF34, DF16, N25, N16)");
+        return fail("usage: [--display-text] read COLUMN | write COLUMN text|native RUN_ID "
+                    "(COLUMN: DF34, DF16, N25, N16)");
     // the number settings of a program that never looked at the locale: '.' for the decimal point
     const numeric::FormatSettings settings{};
+    numeric::defaultFormatSettings() = settings;
 
     try {
         db::Connection connection;
@@ -89,29 +124,75 @@ int main(int argc, char** argv)
               + (client.empty() ? "" : ", \"client\": " + json(client)) + "}");
 
         if (reading) {
+            const std::string select
+                = "SELECT ID, " + column + " FROM CONFORMANCE_VALUES WHERE " + column + " IS NOT NULL";
             db::Query query;
             query.setConnection(&connection);
-            query.setSql("SELECT ID, " + column + " FROM CONFORMANCE_VALUES WHERE " + column
-                         + " IS NOT NULL ORDER BY ID");
+            query.setSql(select + " ORDER BY ID");
             query.open();
-            const db::Field& id = query.fieldByName("ID");
+            query.readAllKeys();
             const db::Field& value = query.fieldByName(column);
             const std::string type = json(db::fieldTypeName(value.dataType()));
-            for (query.first(); !query.eof(); query.next()) {
-                const std::string row = "{\"id\": " + std::to_string(std::get<std::int64_t>(id.value()));
+            const auto line = [&](std::int64_t id, bool null, const db::FieldValue& held_, const std::string& shown) {
+                const std::string row = "{\"id\": " + std::to_string(id) + ", \"type\": " + type;
+                if (null) {
+                    print(row + ", \"null\": true}");
+                } else if (displayText) {
+                    print(row + ", \"as\": \"text\", \"text\": " + json(shown) + "}");
+                } else {
+                    const auto [as, text] = held(held_);
+                    print(row + ", \"as\": \"" + as + "\", \"text\": " + json(text) + "}");
+                }
+            };
+
+            // The query reads its rows a page at a time, and a row the engine
+            // cannot hand over fails its whole page: such a row is read alone,
+            // by its key, into a buffer of the query's layout that the field
+            // reads as it reads its own rows.
+            db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
+            std::vector<std::int64_t> ids;
+            {
+                db::Statement listing(connection, transaction,
+                                      "SELECT ID FROM CONFORMANCE_VALUES WHERE " + column + " IS NOT NULL ORDER BY ID");
+                std::vector<std::byte> out(listing.output().size());
+                const auto& key = listing.output().columns().at(0);
+                listing.fetchAll(transaction, nullptr, out.data(), [&](std::byte* row) {
+                    ids.push_back(db::ValueCodec::readInt64(key, row));
+                    return row;
+                });
+            }
+            std::unique_ptr<db::Statement> alone;
+            const auto readAlone = [&](std::int64_t id) {
+                if (!alone)
+                    alone = std::make_unique<db::Statement>(connection, transaction, select + " AND ID = ?");
+                std::vector<std::byte> in(alone->input().size()), out(query.rowLayout().size());
+                const auto& key = alone->input().columns().at(0);
+                db::ValueCodec::setNull(key, in.data(), false);
+                db::ValueCodec::setInt64(key, in.data(), id);
+                alone->execute(transaction, in.data(), out.data(), nullptr, &query.rowLayout());
+                const db::FieldValue got = value.valueIn(out.data());
+                line(id, std::holds_alternative<std::monostate>(got), got,
+                     displayText ? value.displayTextIn(out.data()) : std::string());
+            };
+
+            for (int row = 0; row < query.recordCount() && row < static_cast<int>(ids.size()); ++row) {
+                const std::int64_t id = ids[static_cast<size_t>(row)];
                 try {
-                    if (value.isNull())
-                        print(row + ", \"type\": " + type + ", \"null\": true}");
-                    else
-                        print(row + ", \"type\": " + type + ", \"text\": " + json(value.displayText(settings)) + "}");
-                } catch (const std::exception& error) {
-                    print(row + ", \"error\": " + json(error.what()) + "}");
+                    query.setRecNo(row + 1);
+                    line(id, value.isNull(), value.value(), displayText ? value.displayText(settings) : std::string());
+                } catch (const std::exception&) {
+                    try {
+                        readAlone(id);
+                    } catch (const std::exception& error) {
+                        print("{\"id\": " + std::to_string(id) + ", \"error\": " + json(error.what()) + "}");
+                    }
                 }
             }
+            transaction.commit();
             return 0;
         }
 
-        const bool native = std::string(argv[3]) == "native";
+        const bool native = args[2] == "native";
         // a dataset on the table with no rows in it, so that opening reads none
         db::Query table;
         table.setConnection(&connection);
@@ -130,7 +211,7 @@ int main(int argc, char** argv)
             const std::string literal = line.substr(tab + 1), row = "{\"id\": " + std::to_string(id);
             try {
                 table.append();
-                table.fieldByName("RUN_ID").setText(argv[4], settings);
+                table.fieldByName("RUN_ID").setText(args[3], settings);
                 table.fieldByName("ID").setText(std::to_string(id), settings);
                 std::string bound = literal, type = "std::string";
                 if (native) {
@@ -151,7 +232,8 @@ int main(int argc, char** argv)
                     value.setText(literal, settings);
                 }
                 table.post();
-                print(row + ", \"ok\": true, \"bound\": " + json(bound) + ", \"type\": " + json(type) + "}");
+                print(row + ", \"ok\": true, \"bound\": " + json(bound) + ", \"type\": " + json(type)
+                      + ", \"as\": \"" + (native ? "double" : "text") + "\"}");
             } catch (const std::exception& error) {
                 table.cancel();
                 print(row + ", \"error\": " + json(error.what()) + "}");

@@ -15,12 +15,28 @@ my $json = JSON::PP->new->canonical;
 sub out { print $json->encode($_[0]), "\n" }
 
 # A Perl scalar has no declared type; what DBD::Firebird put in it shows in
-# its flags: a string slot, or only a numeric one (IV or NV).
+# its flags: a string slot, or only a numeric one, a double (NV) or an
+# integer (IV). Returns the type's name and what a program holds.
 sub type_of {
     my ($v) = @_;
-    return ref $v if ref $v;
+    return (ref $v, 'decimal') if ref $v;
     my $flags = B::svref_2object(\$v)->FLAGS;
-    return ($flags & B::SVf_POK) ? 'string' : 'number';
+    return ('string', 'text') if $flags & B::SVf_POK;
+    return ('number', 'double') if $flags & B::SVf_NOK;
+    return ('number', 'decimal');
+}
+
+# "$v" gives a double with 15 digits; a program that keeps the value has
+# the shortest text that reads back as the same double.
+sub text_of {
+    my ($v, $as) = @_;
+    return "$v" unless $as eq 'double' && $v == $v;
+    for my $digits (1 .. 17) {
+        my $text = sprintf '%.*g', $digits, $v;
+        # a copy: the comparison made $text a number too, and it is printed as text
+        return "$text" if $text == $v;
+    }
+    return sprintf '%.17g', $v;
 }
 
 my ($mode, $column, $bind, $run_id) = @ARGV;
@@ -42,19 +58,41 @@ unless ($dbh) {
 }
 
 if ($mode eq 'read') {
-    my $sth = $dbh->prepare("SELECT ID, $column FROM CONFORMANCE_VALUES WHERE $column IS NOT NULL ORDER BY ID");
-    unless ($sth && $sth->execute) {
-        out({ error => $dbh->errstr // 'execute failed' });
+    my $select = "SELECT ID, $column FROM CONFORMANCE_VALUES WHERE $column IS NOT NULL";
+    my $ids = $dbh->selectcol_arrayref("SELECT ID FROM CONFORMANCE_VALUES WHERE $column IS NOT NULL ORDER BY ID");
+    # Prepared once each, so that a type the client cannot describe ends the run here.
+    my $from_id = $ids && $dbh->prepare("$select AND ID >= ? ORDER BY ID");
+    my $by_id = $from_id && $dbh->prepare("$select AND ID = ?");
+    unless ($by_id) {
+        out({ error => $dbh->errstr // 'prepare failed' });
         exit 1;
     }
-    while (my $row = $sth->fetchrow_arrayref) {
-        my ($id, $v) = @$row;
-        if (defined $v) { out({ id => $id + 0, type => type_of($v), text => "$v" }) }
-        else            { out({ id => $id + 0, type => 'undef', null => JSON::PP::true }) }
-    }
-    if ($sth->err) {
-        out({ error => $sth->errstr });
-        exit 1;
+    my %place = map { $ids->[$_] => $_ } 0 .. $#$ids;
+    my $next = 0;    # the place in @$ids of the row to read next
+    my $print = sub {
+        my ($id, $v) = @_;
+        if (defined $v) {
+            my ($type, $as) = type_of($v);
+            out({ id => $id + 0, type => $type, as => $as, text => text_of($v, $as) });
+        } else {
+            out({ id => $id + 0, type => 'undef', null => JSON::PP::true });
+        }
+        $next = $place{$id} + 1;
+    };
+    # A cursor that fails on a row is done for: the row it fell on is read
+    # alone, and a new cursor goes on after it.
+    while ($next < @$ids) {
+        if ($from_id->execute($ids->[$next])) {
+            while (my $row = $from_id->fetchrow_arrayref) { $print->(@$row) }
+            last unless $from_id->err;
+        }
+        $from_id->finish;
+        my $id = $ids->[$next];
+        my $row = $by_id->execute($id) && $by_id->fetchrow_arrayref;
+        if ($row) { $print->(@$row) }
+        else      { out({ id => $id + 0, error => $by_id->errstr // 'the row is gone' }) }
+        $by_id->finish;
+        $next = $place{$id} + 1;
     }
 } else {
     my $sth = $dbh->prepare("INSERT INTO CONFORMANCE_WRITES (RUN_ID, ID, $column) VALUES (?, ?, ?)");
@@ -68,9 +106,9 @@ if ($mode eq 'read') {
         next unless defined $literal;
         # Adding zero is how Perl turns text into a number.
         my $value = $bind eq 'native' ? 0 + $literal : $literal;
-        my $type = type_of($value);
+        my ($type, $as) = type_of($value);
         if ($sth->execute($run_id, $id, $value)) {
-            out({ id => $id + 0, ok => JSON::PP::true, bound => "$value", type => $type });
+            out({ id => $id + 0, ok => JSON::PP::true, bound => "$value", type => $type, as => $as });
         } else {
             out({ id => $id + 0, error => $sth->errstr });
         }

@@ -10,6 +10,10 @@ const { version } = require('node-firebird/package.json');
 const out = (o) => process.stdout.write(JSON.stringify(o) + '\n');
 const message = (e) => String((e && e.message) || e);
 const typeName = (v) => (typeof v === 'object' ? v.constructor.name : typeof v);
+// String() gives a number's shortest round-trip text, but "0" for -0.
+const text = (v) => (Object.is(v, -0) ? '-0' : String(v));
+// What a program holds: a number is a binary double, a bigint a whole number.
+const heldAs = (v) => ({ number: 'double', bigint: 'decimal' })[typeof v] || 'text';
 const columns = ['DF34', 'DF16', 'N25', 'N16'];
 
 async function main() {
@@ -33,11 +37,32 @@ async function main() {
   let status = 0;
   try {
     if (mode === 'read') {
-      const rows = await db.executeAsync(
-        `SELECT ID, ${column} FROM CONFORMANCE_VALUES WHERE ${column} IS NOT NULL ORDER BY ID`);
-      for (const [id, v] of rows) {
+      const select = `SELECT ID, ${column} FROM CONFORMANCE_VALUES WHERE ${column} IS NOT NULL`;
+      const ids = (await db.executeAsync(`SELECT ID FROM CONFORMANCE_VALUES WHERE ${column} IS NOT NULL ORDER BY ID`))
+        .map(([id]) => id);
+      let next = 0; // the place in ids of the row to read next
+      const print = ([id, v]) => {
         if (v === null || v === undefined) out({ id, type: String(v), null: true });
-        else out({ id, type: typeName(v), text: String(v) });
+        else out({ id, type: typeName(v), as: heldAs(v), text: text(v) });
+        next = ids.indexOf(id) + 1;
+      };
+      // A cursor that fails on a row is done for: the row it fell on is
+      // read alone, and a new cursor goes on after it.
+      while (next < ids.length) {
+        try {
+          await db.sequentiallyAsync(`${select} AND ID >= ? ORDER BY ID`, [ids[next]], print, true);
+          break;
+        } catch (e) {
+          const id = ids[next];
+          try {
+            const [row] = await db.executeAsync(`${select} AND ID = ?`, [id]);
+            if (row) print(row);
+            else out({ id, error: 'the row is gone' });
+          } catch (alone) {
+            out({ id, error: message(alone) });
+          }
+          next = ids.indexOf(id) + 1;
+        }
       }
     } else {
       const sql = `INSERT INTO CONFORMANCE_WRITES (RUN_ID, ID, ${column}) VALUES (?, ?, ?)`;
@@ -49,7 +74,7 @@ async function main() {
         const value = bind === 'native' ? Number(literal) : literal;
         try {
           await db.withTransaction((tr) => tr.queryAsync(sql, [runId, id, value]));
-          out({ id, ok: true, bound: String(value), type: typeof value });
+          out({ id, ok: true, bound: text(value), type: typeof value, as: heldAs(value) });
         } catch (e) {
           out({ id, error: message(e) });
         }

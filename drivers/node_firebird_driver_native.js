@@ -9,6 +9,10 @@ const { version } = require('node-firebird-driver-native/package.json');
 const out = (o) => process.stdout.write(JSON.stringify(o) + '\n');
 const message = (e) => String((e && e.message) || e);
 const typeName = (v) => (typeof v === 'object' ? v.constructor.name : typeof v);
+// String() gives a number's shortest round-trip text, but "0" for -0.
+const text = (v) => (Object.is(v, -0) ? '-0' : String(v));
+// What a program holds: a number is a binary double, a bigint a whole number.
+const heldAs = (v) => ({ number: 'double', bigint: 'decimal' })[typeof v] || 'text';
 const columns = ['DF34', 'DF16', 'N25', 'N16'];
 
 async function main() {
@@ -35,13 +39,50 @@ async function main() {
     attachment = await client.connect(env.NUMBENCH_DB, { username: env.ISC_USER, password: env.ISC_PASSWORD });
     if (mode === 'read') {
       const transaction = await attachment.startTransaction();
-      const resultSet = await attachment.executeQuery(transaction,
-        `SELECT ID, ${column} FROM CONFORMANCE_VALUES WHERE ${column} IS NOT NULL ORDER BY ID`);
-      for (const [id, v] of await resultSet.fetch()) {
+      const select = `SELECT ID, ${column} FROM CONFORMANCE_VALUES WHERE ${column} IS NOT NULL`;
+      const ids = (await attachment.executeQuery(transaction,
+        `SELECT ID FROM CONFORMANCE_VALUES WHERE ${column} IS NOT NULL ORDER BY ID`)
+        .then(async (rs) => { const rows = await rs.fetch(); await rs.close(); return rows; }))
+        .map(([id]) => id);
+      // Prepared once each, so that a type the client cannot describe ends the run here.
+      const fromId = await attachment.prepare(transaction, `${select} AND ID >= ? ORDER BY ID`);
+      const byId = await attachment.prepare(transaction, `${select} AND ID = ?`);
+      let next = 0; // the place in ids of the row to read next
+      const print = ([id, v]) => {
         if (v === null || v === undefined) out({ id, type: String(v), null: true });
-        else out({ id, type: typeName(v), text: String(v) });
+        else out({ id, type: typeName(v), as: heldAs(v), text: text(v) });
+        next = ids.indexOf(id) + 1;
+      };
+      // A fetch that fails is the end of its cursor (the rows before it come
+      // first: the layer holds the error back for the next fetch): the row it
+      // fell on is read alone, and a new cursor goes on after it.
+      while (next < ids.length) {
+        let resultSet;
+        try {
+          resultSet = await fromId.executeQuery(transaction, [ids[next]]);
+          for (let rows; (rows = await resultSet.fetch()).length;) rows.forEach(print);
+          await resultSet.close();
+          break;
+        } catch (e) {
+          if (resultSet) await resultSet.close().catch(() => {});
+          const id = ids[next];
+          try {
+            const one = await byId.executeQuery(transaction, [id]);
+            try {
+              const [row] = await one.fetch();
+              if (row) print(row);
+              else out({ id, error: 'the row is gone' });
+            } finally {
+              await one.close().catch(() => {});
+            }
+          } catch (alone) {
+            out({ id, error: message(alone) });
+          }
+          next = ids.indexOf(id) + 1;
+        }
       }
-      await resultSet.close();
+      await fromId.dispose();
+      await byId.dispose();
       await transaction.commit();
     } else {
       const sql = `INSERT INTO CONFORMANCE_WRITES (RUN_ID, ID, ${column}) VALUES (?, ?, ?)`;
@@ -55,7 +96,7 @@ async function main() {
         try {
           await attachment.execute(transaction, sql, [runId, id, value]);
           await transaction.commit();
-          out({ id, ok: true, bound: String(value), type: typeof value });
+          out({ id, ok: true, bound: text(value), type: typeof value, as: heldAs(value) });
         } catch (e) {
           await transaction.rollback().catch(() => {});
           out({ id, error: message(e) });

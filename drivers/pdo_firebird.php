@@ -9,6 +9,23 @@ function out(array $o): void
     echo json_encode($o, JSON_UNESCAPED_SLASHES | JSON_UNESCAPED_UNICODE | JSON_PRESERVE_ZERO_FRACTION), "\n";
 }
 
+// What a program holds: a float is a binary double, an int a whole number.
+function heldAs(mixed $v): string
+{
+    return match (true) {
+        is_float($v) => 'double',
+        is_int($v) => 'decimal',
+        default => 'text',
+    };
+}
+
+// (string) gives a float with `precision` (14) digits; var_export gives the
+// shortest text that reads back as the same float (serialize_precision -1).
+function text(mixed $v): string
+{
+    return is_float($v) ? var_export($v, true) : (string)$v;
+}
+
 [$mode, $column, $bind, $runId] = array_pad(array_slice($argv, 1), 4, null);
 if (!in_array($column, ['DF34', 'DF16', 'N25', 'N16'], true)
     || !($mode === 'read' || ($mode === 'write' && in_array($bind, ['text', 'native'], true) && $runId !== null))) {
@@ -34,19 +51,50 @@ try {
 out($header);
 
 if ($mode === 'read') {
+    $select = "SELECT ID, $column FROM CONFORMANCE_VALUES WHERE $column IS NOT NULL";
     try {
-        $stmt = $pdo->query("SELECT ID, $column FROM CONFORMANCE_VALUES WHERE $column IS NOT NULL ORDER BY ID");
-        while (($row = $stmt->fetch(PDO::FETCH_NUM)) !== false) {
-            [$id, $v] = $row;
-            if ($v === null) {
-                out(['id' => (int)$id, 'type' => 'null', 'null' => true]);
-            } else {
-                out(['id' => (int)$id, 'type' => get_debug_type($v), 'text' => (string)$v]);
-            }
-        }
+        $ids = $pdo->query("SELECT ID FROM CONFORMANCE_VALUES WHERE $column IS NOT NULL ORDER BY ID")
+            ->fetchAll(PDO::FETCH_COLUMN);
+        // Prepared once each, so that a type the client cannot describe ends the run here.
+        $fromId = $pdo->prepare("$select AND ID >= ? ORDER BY ID");
+        $byId = $pdo->prepare("$select AND ID = ?");
     } catch (PDOException $e) {
         out(['error' => $e->getMessage()]);
         exit(1);
+    }
+    $place = array_flip($ids);
+    $next = 0; // the place in $ids of the row to read next
+    $print = function (array $row) use (&$next, $place): void {
+        [$id, $v] = $row;
+        if ($v === null) {
+            out(['id' => (int)$id, 'type' => 'null', 'null' => true]);
+        } else {
+            out(['id' => (int)$id, 'type' => get_debug_type($v), 'as' => heldAs($v), 'text' => text($v)]);
+        }
+        $next = $place[$id] + 1;
+    };
+    // A cursor that fails on a row is done for: the row it fell on is read
+    // alone, and a new cursor goes on after it.
+    while ($next < count($ids)) {
+        try {
+            $fromId->execute([$ids[$next]]);
+            while (($row = $fromId->fetch(PDO::FETCH_NUM)) !== false) {
+                $print($row);
+            }
+            break;
+        } catch (PDOException $e) {
+            $fromId->closeCursor();
+        }
+        $id = $ids[$next];
+        try {
+            $byId->execute([$id]);
+            $row = $byId->fetch(PDO::FETCH_NUM);
+            $row === false ? out(['id' => (int)$id, 'error' => 'the row is gone']) : $print($row);
+        } catch (PDOException $e) {
+            out(['id' => (int)$id, 'error' => $e->getMessage()]);
+        }
+        $byId->closeCursor();
+        $next = $place[$id] + 1;
     }
     exit(0);
 }
@@ -67,7 +115,8 @@ while (($line = fgets(STDIN)) !== false) {
     $value = $bind === 'native' ? (float)$literal : $literal;
     try {
         $stmt->execute([$runId, (int)$id, $value]);
-        out(['id' => (int)$id, 'ok' => true, 'bound' => (string)$value, 'type' => get_debug_type($value)]);
+        out(['id' => (int)$id, 'ok' => true, 'bound' => (string)$value, 'type' => get_debug_type($value),
+            'as' => heldAs($value)]);
     } catch (PDOException $e) {
         out(['id' => (int)$id, 'error' => $e->getMessage()]);
     }

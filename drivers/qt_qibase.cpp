@@ -3,6 +3,8 @@
 // Protocol: drivers/README.md.
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -10,6 +12,7 @@
 #include <QTextStream>
 #include <QVariant>
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -35,6 +38,42 @@ void print(const QString& line)
 }
 
 QString message(const QSqlError& error) { return error.text().trimmed(); }
+
+// What a program holds in the QVariant: a double, a whole number, or text.
+QString heldAs(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: return "double";
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return "decimal";
+    default: return "text";
+    }
+}
+
+// A double's shortest round-trip text, as QVariant::toString() gives it,
+// but with the sign of a negative zero, which it drops.
+QString text(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double && value.toDouble() == 0 && std::signbit(value.toDouble()))
+        return "-0";
+    return value.toString();
+}
+
+// A row of ID and value.
+void printRow(const QSqlQuery& query)
+{
+    const QString id = query.value(0).toString();
+    const QVariant value = query.value(1);
+    const QString type = json(value.typeName() ? value.typeName() : "invalid");
+    if (value.isNull())
+        print("{\"id\": " + id + ", \"type\": " + type + ", \"null\": true}");
+    else
+        print("{\"id\": " + id + ", \"type\": " + type + ", \"as\": \"" + heldAs(value) + "\", \"text\": "
+              + json(text(value)) + "}");
+}
 
 int fail(const QString& what)
 {
@@ -75,23 +114,51 @@ int main(int argc, char** argv)
           + (client.isEmpty() ? QString() : ", \"client\": " + json(client)) + "}");
 
     if (reading) {
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec("SELECT ID, " + column + " FROM CONFORMANCE_VALUES WHERE " + column
-                        + " IS NOT NULL ORDER BY ID"))
-            return fail(message(query.lastError()));
-        while (query.next()) {
-            const QString id = query.value(0).toString();
-            const QVariant value = query.value(1);
-            const QString type = json(value.typeName() ? value.typeName() : "invalid");
-            if (value.isNull())
-                print("{\"id\": " + id + ", \"type\": " + type + ", \"null\": true}");
-            else
-                print("{\"id\": " + id + ", \"type\": " + type + ", \"text\": " + json(value.toString()) + "}");
+        const QString select = "SELECT ID, " + column + " FROM CONFORMANCE_VALUES WHERE " + column + " IS NOT NULL";
+        QSqlQuery listing(db);
+        listing.setForwardOnly(true);
+        if (!listing.exec("SELECT ID FROM CONFORMANCE_VALUES WHERE " + column + " IS NOT NULL ORDER BY ID"))
+            return fail(message(listing.lastError()));
+        QList<int> ids;
+        QHash<int, qsizetype> place;
+        while (listing.next()) {
+            place.insert(listing.value(0).toInt(), ids.size());
+            ids.append(listing.value(0).toInt());
         }
-        // next() says false both at the end and when a fetch failed
-        if (query.lastError().isValid())
-            return fail(message(query.lastError()));
+        listing.finish();
+        // Prepared once each, so that a type the client cannot describe ends the run here.
+        QSqlQuery fromId(db), byId(db);
+        fromId.setForwardOnly(true);
+        byId.setForwardOnly(true);
+        if (!fromId.prepare(select + " AND ID >= ? ORDER BY ID"))
+            return fail(message(fromId.lastError()));
+        if (!byId.prepare(select + " AND ID = ?"))
+            return fail(message(byId.lastError()));
+        qsizetype next = 0;  // the place in ids of the row to read next
+        // A cursor that fails on a row is done for: the row it fell on is
+        // read alone, and a new cursor goes on after it.
+        while (next < ids.size()) {
+            fromId.bindValue(0, ids[next]);
+            if (fromId.exec()) {
+                while (fromId.next()) {
+                    printRow(fromId);
+                    next = place.value(fromId.value(0).toInt()) + 1;
+                }
+                // next() says false both at the end and when a fetch failed
+                if (!fromId.lastError().isValid())
+                    break;
+            }
+            fromId.finish();
+            const int id = ids[next];
+            next = place.value(id) + 1;
+            byId.bindValue(0, id);
+            if (byId.exec() && byId.next())
+                printRow(byId);
+            else
+                print("{\"id\": " + QString::number(id) + ", \"error\": "
+                      + json(byId.lastError().isValid() ? message(byId.lastError()) : "the row is gone") + "}");
+            byId.finish();
+        }
         return 0;
     }
 
@@ -127,8 +194,8 @@ int main(int argc, char** argv)
             done = insert.exec();
         }
         if (done && db.commit()) {
-            print("{\"id\": " + id + ", \"ok\": true, \"bound\": " + json(bound.toString())
-                  + ", \"type\": " + json(bound.typeName()) + "}");
+            print("{\"id\": " + id + ", \"ok\": true, \"bound\": " + json(text(bound))
+                  + ", \"type\": " + json(bound.typeName()) + ", \"as\": \"" + heldAs(bound) + "\"}");
         } else {
             const QSqlError error = done ? db.lastError() : insert.lastError();
             insert.finish();

@@ -1,6 +1,8 @@
-// SOCI 4 with its firebird backend: what a C++ program sees of these columns
-// when it reads them into soci::row and prints them with operator<<, and
-// when it binds std::strings or doubles. Protocol: drivers/README.md.
+// SOCI 4 with its firebird backend: what a C++ program holds of these
+// columns when it reads them `into` a double or `into` a std::string (the
+// two ways a SOCI program reads a number: `--into=double`, the default, or
+// `--into=string`), and when it binds std::strings or doubles.
+// Protocol: drivers/README.md.
 
 #include <soci/soci.h>
 #include <soci/version.h>
@@ -9,8 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,50 +49,103 @@ std::string env(const char* name)
     return value ? value : "";
 }
 
-// the backend's own name for what it hands over
-const char* typeName(soci::data_type type)
+// What the program holds, as the protocol prints it: a double as its
+// shortest round-trip text (a stream's six digits would measure the
+// printing, not SOCI), a string as it came.
+std::string text(double value)
 {
-    switch (type) {
-    case soci::dt_string: return "dt_string";
-    case soci::dt_date: return "dt_date";
-    case soci::dt_double: return "dt_double";
-    case soci::dt_integer: return "dt_integer";
-    case soci::dt_long_long: return "dt_long_long";
-    case soci::dt_unsigned_long_long: return "dt_unsigned_long_long";
-    case soci::dt_blob: return "dt_blob";
-    case soci::dt_xml: return "dt_xml";
-    }
-    return "unknown";
+    char shortest[32];
+    return std::string(shortest, std::to_chars(shortest, shortest + sizeof shortest, value).ptr);
 }
+const std::string& text(const std::string& value) { return value; }
+const char* typeName(double) { return "double"; }
+const char* typeName(const std::string&) { return "std::string"; }
+const char* heldAs(double) { return "double"; }
+const char* heldAs(const std::string&) { return "text"; }
 
-// The value in the C++ type its data type stands for, printed as a C++
-// program prints it: operator<< on a stream with its defaults. False for a
-// type no number comes as.
-bool naturalText(const soci::row& row, std::size_t i, std::string& text)
+// Reads every non-NULL value of `column` into a T. A cursor that fails on
+// a row is done for: the row it fell on is read alone, and a new cursor
+// goes on after it.
+template <typename T> void readInto(soci::session& sql, const std::string& column)
 {
-    std::ostringstream out;
-    switch (row.get_properties(i).get_data_type()) {
-    case soci::dt_double: out << row.get<double>(i); break;
-    case soci::dt_integer: out << row.get<int>(i); break;
-    case soci::dt_long_long: out << row.get<long long>(i); break;
-    case soci::dt_unsigned_long_long: out << row.get<unsigned long long>(i); break;
-    case soci::dt_string: out << row.get<std::string>(i); break;
-    default: return false;
+    const std::string select = "SELECT ID, " + column + " FROM CONFORMANCE_VALUES WHERE " + column + " IS NOT NULL";
+    std::vector<int> ids;
+    std::map<int, std::size_t> place;
+    {
+        int id = 0;
+        soci::statement listing
+            = (sql.prepare << "SELECT ID FROM CONFORMANCE_VALUES WHERE " + column + " IS NOT NULL ORDER BY ID",
+               soci::into(id));
+        listing.execute();
+        while (listing.fetch()) {
+            place[id] = ids.size();
+            ids.push_back(id);
+        }
     }
-    text = out.str();
-    return true;
+    int id = 0, from = 0;
+    T value{};
+    soci::indicator indicator = soci::i_ok;
+    const auto printRow = [&] {
+        const std::string row = "{\"id\": " + std::to_string(id) + ", \"type\": " + json(typeName(value));
+        if (indicator == soci::i_null)
+            print(row + ", \"null\": true}");
+        else
+            print(row + ", \"as\": \"" + heldAs(value) + "\", \"text\": " + json(text(value)) + "}");
+    };
+    // Prepared once before any row, so that a type the client cannot
+    // describe ends the run here rather than failing every row alike.
+    {
+        soci::statement check = (sql.prepare << select + " AND ID = :id", soci::into(id),
+                                 soci::into(value, indicator), soci::use(from));
+    }
+    std::size_t next = 0;  // the place in ids of the row to read next
+    while (next < ids.size()) {
+        from = ids[next];
+        try {
+            soci::statement fromId = (sql.prepare << select + " AND ID >= :from_id ORDER BY ID", soci::into(id),
+                                      soci::into(value, indicator), soci::use(from));
+            fromId.execute();
+            while (fromId.fetch()) {
+                printRow();
+                next = place[id] + 1;
+            }
+            break;
+        } catch (const soci::soci_error&) {
+            // the row it fell on is read below
+        }
+        const int alone = ids[next];
+        next = place[alone] + 1;
+        try {
+            soci::statement byId = (sql.prepare << select + " AND ID = :id", soci::into(id),
+                                    soci::into(value, indicator), soci::use(alone));
+            byId.execute();
+            if (byId.fetch())
+                printRow();
+            else
+                print("{\"id\": " + std::to_string(alone) + ", \"error\": \"the row is gone\"}");
+        } catch (const soci::soci_error& error) {
+            print("{\"id\": " + std::to_string(alone) + ", \"error\": " + json(error.get_error_message()) + "}");
+        }
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string mode = argc > 1 ? argv[1] : "", column = argc > 2 ? argv[2] : "";
-    const bool reading = argc == 3 && mode == "read";
-    const bool writing
-        = argc == 5 && mode == "write" && (std::string(argv[3]) == "text" || std::string(argv[3]) == "native");
-    if ((!reading && !writing) || (column != "DF34" && column != "DF16" && column != "N25" && column != "N16"))
-        return fail("usage: read COLUMN | write COLUMN text|native RUN_ID (COLUMN: DF34, DF16, N25, N16)");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string into = "double";
+    if (!args.empty() && args[0].rfind("--into=", 0) == 0) {
+        into = args[0].substr(7);
+        args.erase(args.begin());
+    }
+    const std::string mode = !args.empty() ? args[0] : "", column = args.size() > 1 ? args[1] : "";
+    const bool reading = args.size() == 2 && mode == "read";
+    const bool writing = args.size() == 4 && mode == "write" && (args[2] == "text" || args[2] == "native");
+    if ((!reading && !writing) || (column != "DF34" && column != "DF16" && column != "N25" && column != "N16")
+        || (into != "double" && into != "string"))
+        return fail("usage: [--into=double|--into=string] read COLUMN | write COLUMN text|native RUN_ID "
+                    "(COLUMN: DF34, DF16, N25, N16)");
 
     try {
         soci::session sql("firebird",
@@ -107,28 +163,15 @@ int main(int argc, char** argv)
               + (clientNull == soci::i_ok ? ", \"client\": " + json(client) : "") + "}");
 
         if (reading) {
-            soci::row row;
-            soci::statement select = (sql.prepare << "SELECT ID, " + column + " FROM CONFORMANCE_VALUES WHERE " + column
-                                              + " IS NOT NULL ORDER BY ID",
-                                      soci::into(row));
-            select.execute();
-            while (select.fetch()) {
-                const std::string id = std::to_string(row.get<int>(0));
-                const std::string type = json(typeName(row.get_properties(1).get_data_type()));
-                std::string text;
-                if (row.get_indicator(1) == soci::i_null)
-                    print("{\"id\": " + id + ", \"type\": " + type + ", \"null\": true}");
-                else if (naturalText(row, 1, text))
-                    print("{\"id\": " + id + ", \"type\": " + type + ", \"text\": " + json(text) + "}");
-                else
-                    print("{\"id\": " + id + ", \"error\": \"no C++ number type for "
-                          + typeName(row.get_properties(1).get_data_type()) + "\"}");
-            }
+            if (into == "double")
+                readInto<double>(sql, column);
+            else
+                readInto<std::string>(sql, column);
             return 0;
         }
 
-        const bool native = std::string(argv[3]) == "native";
-        const std::string runId = argv[4];
+        const bool native = args[2] == "native";
+        const std::string runId = args[3];
         std::string line;
         while (std::getline(std::cin, line)) {
             if (line.empty())
@@ -152,9 +195,7 @@ int main(int argc, char** argv)
                               + ", \"error\": " + json("std::strtod refuses " + literal) + "}");
                         continue;
                     }
-                    // the shortest text that reads back as the same double: the value itself
-                    char shortest[32];
-                    bound.assign(shortest, std::to_chars(shortest, shortest + sizeof shortest, number).ptr);
+                    bound = text(number);
                     type = "double";
                     sql << insert, soci::use(runId), soci::use(id), soci::use(number);
                 } else {
@@ -162,7 +203,7 @@ int main(int argc, char** argv)
                 }
                 transaction.commit();
                 print("{\"id\": " + std::to_string(id) + ", \"ok\": true, \"bound\": " + json(bound)
-                      + ", \"type\": " + json(type) + "}");
+                      + ", \"type\": " + json(type) + ", \"as\": \"" + (native ? "double" : "text") + "\"}");
             } catch (const soci::soci_error& error) {
                 print("{\"id\": " + std::to_string(id) + ", \"error\": " + json(error.get_error_message()) + "}");
             }

@@ -6,11 +6,29 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <optional>
+#include <utility>
+
 namespace conformance {
 
 namespace {
 
 std::string text(const QJsonValue& value) { return value.toString().toStdString(); }
+
+// The words of "as" (drivers/README.md); nothing when the word is none of them.
+std::optional<Reading::HandedAs> handedAs(const QString& word)
+{
+    static const std::pair<const char*, Reading::HandedAs> words[] = {
+        {"double", Reading::HandedAs::Double},
+        {"decimal", Reading::HandedAs::Decimal},
+        {"scaled-integer", Reading::HandedAs::ScaledInteger},
+        {"text", Reading::HandedAs::Text},
+    };
+    for (const auto& [name, as] : words)
+        if (word == QLatin1String(name))
+            return as;
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -48,6 +66,15 @@ AdapterOutput parseAdapterOutput(std::string_view out)
         }
         Reading reading;
         reading.type = text(object["type"]);
+        if (object.contains("as")) {
+            const std::optional<Reading::HandedAs> as = handedAs(object["as"].toString());
+            if (!as) {
+                output.fatalError = "it printed an \"as\" that is none of double, decimal, scaled-integer, text: "
+                    + std::string(line.substr(0, 200));
+                break;
+            }
+            reading.as = *as;
+        }
         if (object.contains("error")) {
             reading.kind = Reading::Kind::Error;
             reading.text = text(object["error"]);

@@ -8,9 +8,13 @@ std::vector<Adapter> knownAdapters(const Locations& where)
     const std::string build = where.driversBuild + "/";
     return {
         {"isql", "SQL", {"bash", source + "isql.sh"}, false},
+        // what a program gets from the fields, and what the grid shows of them
         {"bench fields", "C++", {build + "conformance_bench_fields"}, false},
+        {"bench fields (display text)", "C++", {build + "conformance_bench_fields", "--display-text"}, false, false},
         {"Qt 6 QIBASE", "C++", {build + "conformance_qt_qibase"}, true},
-        {"SOCI", "C++", {build + "conformance_soci_firebird"}, true},
+        // the two ways a SOCI program reads a number
+        {"SOCI (double)", "C++", {build + "conformance_soci_firebird", "--into=double"}, true},
+        {"SOCI (string)", "C++", {build + "conformance_soci_firebird", "--into=string"}, true, false},
         {"Perl DBD::Firebird", "Perl", {"perl", source + "dbd_firebird.pl"}, true},
         {"PHP PDO_Firebird", "PHP", {"php", source + "pdo_firebird.php"}, true},
         {"node-firebird", "JavaScript", {"node", source + "node_firebird.js"}, false},

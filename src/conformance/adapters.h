@@ -18,11 +18,17 @@ struct Locations {
 struct Adapter {
     std::string layer;  // "Perl DBD::Firebird"
     std::string language;  // "Perl"
-    std::vector<std::string> command;  // the program and its first arguments
+    // The program and its first arguments: a script adapter's interpreter and
+    // its file, then any options that choose how the layer is read
+    // ("--into=string"), each one word starting with "--".
+    std::vector<std::string> command;
     // Whether it loads a Firebird client library (and so is measured with
     // Firebird 4's and with Debian's Firebird 3 one); otherwise it speaks
     // the wire protocol itself or is Firebird 4's own.
     bool loadsClient = false;
+    // Whether it has write rows: a second way of reading the same layer
+    // writes as the first does.
+    bool writes = true;
 };
 
 std::vector<Adapter> knownAdapters(const Locations& where);

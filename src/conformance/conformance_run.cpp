@@ -48,7 +48,7 @@ std::string unavailable(const Adapter& adapter, const Locations& where)
     if (onPath(adapter.command.front()).empty())
         return adapter.command.front() + " is not installed (scripts/setup.sh installs it)";
     for (size_t i = 1; i < adapter.command.size(); ++i)
-        if (!std::filesystem::exists(adapter.command[i]))
+        if (adapter.command[i].rfind("--", 0) != 0 && !std::filesystem::exists(adapter.command[i]))
             return adapter.command[i] + " is missing";
     if (adapter.language == "JavaScript" && !std::filesystem::exists(where.driversBuild + "/node_modules"))
         return "its npm packages are not in " + where.driversBuild + "/node_modules (scripts/build.sh installs them)";
@@ -187,7 +187,8 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
     int total = 0, done = 0;
     for (const Adapter& adapter : adapters)
         total
-            += static_cast<int>((adapter.loadsClient ? allClients.size() : 1) * compatibilities.size() * modes.size());
+            += static_cast<int>((adapter.loadsClient ? allClients.size() : 1) * compatibilities.size()
+                                * (adapter.writes ? modes.size() : 1));
     int runNumber = 0;
     for (const Adapter& adapter : adapters) {
         const std::string why = unavailable(adapter, where);
@@ -195,6 +196,8 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
         for (const Client& client : clients)
             for (const std::string& compatibility : compatibilities)
                 for (const std::string& mode : modes) {
+                    if (!adapter.writes && mode != "read")
+                        continue;
                     if (options.cancelled && options.cancelled())
                         return matrix;
                     MatrixRow row;

@@ -23,40 +23,53 @@ struct Expected {
     std::array<O, 4> main;  // DF34, DF16, N25, N16: the most frequent outcome, Exact when all are
 };
 
-// As measured on 2026-12-16 with 10 values a type, corpus seed 1.
+// As measured on 2026-12-17 with 10 values a type, corpus seed 1. With the
+// old types (DataTypeCompatibility = 3.0) the values beyond a double's or a
+// 64-bit integer's range fail one by one and the rest are read: a DECFLOAT
+// that fits a double comes as the nearest one, or as a text of it with
+// fewer digits (isql, PHP).
 const Expected Measured[] = {
     {"isql", "", "", {O::Exact, O::Exact, O::Exact, O::Exact}},
-    {"isql", "", "3.0", {O::Error, O::Error, O::Error, O::Exact}},
-    {"bench fields", "", "", {O::NearestDouble, O::OtherValue, O::Exact, O::Exact}},
-    {"bench fields", "", "3.0", {O::Error, O::Error, O::Error, O::Exact}},
+    {"isql", "", "3.0", {O::Rounded, O::Error, O::Error, O::Exact}},
+    {"bench fields", "", "", {O::NearestDouble, O::BeyondDoubleRange, O::Exact, O::Exact}},
+    {"bench fields", "", "3.0", {O::NearestDouble, O::Error, O::Error, O::Exact}},
+    {"bench fields (display text)", "", "", {O::Rounded, O::BeyondDoubleRange, O::Exact, O::Exact}},
+    {"bench fields (display text)", "", "3.0", {O::Rounded, O::Error, O::Error, O::Exact}},
     {"Qt 6 QIBASE", "Firebird 4", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"Qt 6 QIBASE", "Firebird 4", "3.0", {O::Error, O::Error, O::Error, O::OneUlpOff}},
+    {"Qt 6 QIBASE", "Firebird 4", "3.0", {O::NearestDouble, O::Error, O::Error, O::OneUlpOff}},
     {"Qt 6 QIBASE", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"Qt 6 QIBASE", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"SOCI", "Firebird 4", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"SOCI", "Firebird 4", "3.0", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"SOCI", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"SOCI", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::Error, O::OneUlpOff}},
+    {"Qt 6 QIBASE", "Firebird 3 (Debian)", "3.0", {O::NearestDouble, O::Error, O::Error, O::OneUlpOff}},
+    {"SOCI (double)", "Firebird 4", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
+    {"SOCI (double)", "Firebird 4", "3.0", {O::NearestDouble, O::Error, O::Error, O::OneUlpOff}},
+    {"SOCI (double)", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
+    {"SOCI (double)", "Firebird 3 (Debian)", "3.0", {O::NearestDouble, O::Error, O::Error, O::OneUlpOff}},
+    {"SOCI (string)", "Firebird 4", "", {O::Error, O::Error, O::Error, O::Exact}},
+    {"SOCI (string)", "Firebird 4", "3.0", {O::Error, O::Error, O::Error, O::Exact}},
+    {"SOCI (string)", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::Exact}},
+    {"SOCI (string)", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::Error, O::Exact}},
     {"Perl DBD::Firebird",
      "Firebird 4",
      "",
      {O::NullOrPlaceholder, O::NullOrPlaceholder, O::NullOrPlaceholder, O::Exact}},
-    {"Perl DBD::Firebird", "Firebird 4", "3.0", {O::Error, O::Error, O::Error, O::Exact}},
+    {"Perl DBD::Firebird", "Firebird 4", "3.0", {O::NearestDouble, O::Error, O::Error, O::Exact}},
     {"Perl DBD::Firebird", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::Exact}},
-    {"Perl DBD::Firebird", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::Error, O::Exact}},
+    {"Perl DBD::Firebird", "Firebird 3 (Debian)", "3.0", {O::NearestDouble, O::Error, O::Error, O::Exact}},
     {"PHP PDO_Firebird",
      "Firebird 4",
      "",
      {O::NullOrPlaceholder, O::NullOrPlaceholder, O::WrongScaleOrLow64, O::Exact}},
-    {"PHP PDO_Firebird", "Firebird 4", "3.0", {O::Error, O::Error, O::Error, O::Exact}},
+    {"PHP PDO_Firebird", "Firebird 4", "3.0", {O::Rounded, O::Error, O::Error, O::Exact}},
     {"PHP PDO_Firebird", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::Exact}},
-    {"PHP PDO_Firebird", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::Error, O::Exact}},
+    {"PHP PDO_Firebird", "Firebird 3 (Debian)", "3.0", {O::Rounded, O::Error, O::Error, O::Exact}},
     {"node-firebird", "", "", {O::Error, O::Error, O::Exact, O::OneUlpOff}},
-    {"node-firebird", "", "3.0", {O::Error, O::Error, O::Error, O::OneUlpOff}},
+    {"node-firebird", "", "3.0", {O::NearestDouble, O::Error, O::Error, O::OneUlpOff}},
     {"node-firebird-driver-native", "Firebird 4", "", {O::Exact, O::Exact, O::Exact, O::OneUlpOff}},
-    {"node-firebird-driver-native", "Firebird 4", "3.0", {O::Error, O::Error, O::NearestDouble, O::OneUlpOff}},
+    {"node-firebird-driver-native", "Firebird 4", "3.0", {O::NearestDouble, O::Error, O::NearestDouble, O::OneUlpOff}},
     {"node-firebird-driver-native", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"node-firebird-driver-native", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::NearestDouble, O::OneUlpOff}},
+    {"node-firebird-driver-native",
+     "Firebird 3 (Debian)",
+     "3.0",
+     {O::NearestDouble, O::Error, O::NearestDouble, O::OneUlpOff}},
 };
 
 TEST(MatrixOnServer, EveryLayerReadsAsMeasured)

@@ -2,10 +2,13 @@
 """The access-layer adapters of drivers/ against a Firebird 4 server.
 
 Runs under scripts/with-test-server.sh (NUMBENCH_TEST_SERVER, ISC_USER,
-ISC_PASSWORD). Each adapter reads every column and writes a few literals in
-both modes, on Firebird 4's client and on Debian's Firebird 3 one. Every line
-it prints must be what drivers/README.md says; a few of the layers' answers
-are pinned as measured, so that a layer that changes shows up here first.
+ISC_PASSWORD, and the alias FB3TYPES_ALIAS for a database with
+DataTypeCompatibility = 3.0). Each adapter reads every column and writes a
+few literals in both modes, on Firebird 4's client and on Debian's Firebird 3
+one, and reads a column whose first value the engine cannot hand over in
+the old types. Every line it prints must be what drivers/README.md says; a
+few of the layers' answers are pinned as measured, so that a layer that
+changes shows up here first.
 
 Environment: NUMBENCH_FIREBIRD_ROOT (the runtime), NODE_PATH (the build's
 drivers/node_modules), NUMBENCH_DRIVERS (the drivers/ folder).
@@ -30,13 +33,24 @@ ADAPTERS = {
 }
 
 THIRD = '0.3333333333333333333333333333333333'
+HELD_AS = {'double', 'decimal', 'scaled-integer', 'text'}
 # What the database holds: (id, column, value as SQL), one column a row.
 VALUES = [
-    (1, 'DF34', '0.1'), (2, 'DF34', '1E+300'), (3, 'DF34', THIRD), (4, 'DF34', "'NaN'"),
+    (1, 'DF34', '0.1'), (2, 'DF34', '1E+300'), (3, 'DF34', THIRD), (4, 'DF34', "'NaN'"), (5, 'DF34', "'-0'"),
     (11, 'DF16', '-4302.515708216903'), (12, 'DF16', '1E-383'), (13, 'DF16', '0.1'),
     (21, 'N25', '9007199254.740995'), (22, 'N25', '0.1'), (23, 'N25', '-1234567890.123456789012345'),
     (31, 'N16', '123456789012.3456'), (32, 'N16', '0.1'), (33, 'N16', '9007199254.7409'),
 ]
+# The same columns in a database with DataTypeCompatibility = 3.0, where
+# DECFLOAT comes as DOUBLE PRECISION and NUMERIC(25,15) over a 64-bit
+# integer: the first value of each column fits neither, and the fetch of
+# that row fails. What follows it must still be read.
+OLD_TYPES_VALUES = [
+    (1, 'DF34', '1E+400'), (2, 'DF34', '0.1'), (3, 'DF34', "'-0'"), (4, 'DF34', '-1E+500'), (5, 'DF34', '2.5'),
+    (11, 'N25', '9007199254.740995'), (12, 'N25', '0.1'), (13, 'N25', '-1234.5'),
+]
+OLD_TYPES_FAILING = {1, 4, 11}
+
 # What each adapter is given to write, in both modes, into every column.
 LITERALS = [
     (1, '0.1'), (2, '1E+300'), (3, THIRD), (4, 'NaN'), (5, '9007199254.740995'),
@@ -73,12 +87,12 @@ def isql(database, script, connect=True):
 class Run:
     """One adapter run: its exit status and the objects it printed."""
 
-    def __init__(self, adapter, client, args, stdin='', limit=RUN_LIMIT):
+    def __init__(self, adapter, client, args, stdin='', limit=RUN_LIMIT, db=None):
         self.adapter, self.client, self.args = adapter, client, args
         env = dict(os.environ)
         env.pop('FIREBIRD', None)
         env.update(CLIENTS[client])
-        env.update(DB_ENV)
+        env.update(db or DB_ENV)
         try:
             done = subprocess.run([os.path.join(DRIVERS, ADAPTERS[adapter])] + args, input=stdin.encode(),
                                   env=env, capture_output=True, timeout=limit)
@@ -107,8 +121,24 @@ class Run:
         return self.lines[-1]['error'] if len(self.lines) > 1 and 'id' not in self.lines[-1] else None
 
 
+SCHEMA = [
+    'CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY,'
+    ' DF34 DECFLOAT(34), DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4));',
+    'CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL,'
+    ' DF34 DECFLOAT(34), DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4),'
+    ' PRIMARY KEY (RUN_ID, ID));',
+    'COMMIT;',
+]
+
+
+def create_database(database, values):
+    isql(None, "CREATE DATABASE '%s' DEFAULT CHARACTER SET UTF8;\nCOMMIT;\n" % database, connect=False)
+    script = SCHEMA + ['INSERT INTO CONFORMANCE_VALUES (ID, %s) VALUES (%d, %s);' % (c, i, v) for i, c, v in values]
+    isql(database, '\n'.join(script + ['COMMIT;', '']))
+
+
 def setUpModule():
-    global CLIENTS, DB_ENV, DATABASE, READS, WRITES, STORED
+    global CLIENTS, DB_ENV, OLD_TYPES_ENV, DATABASE, READS, WRITES, OLD_TYPES_READS, STORED
     for name, value in (('NUMBENCH_FIREBIRD_ROOT', ROOT), ('NUMBENCH_DRIVERS', DRIVERS),
                         ('NUMBENCH_TEST_SERVER', os.environ.get('NUMBENCH_TEST_SERVER'))):
         if not value:
@@ -124,21 +154,19 @@ def setUpModule():
     DATABASE = '%s:%s' % (host_port, path)
     DB_ENV = {'NUMBENCH_DB': DATABASE, 'NUMBENCH_DB_HOST': host, 'NUMBENCH_DB_PORT': port,
               'NUMBENCH_DB_PATH': path, 'NUMBENCH_ISQL': ISQL}
-    isql(None, "CREATE DATABASE '%s' DEFAULT CHARACTER SET UTF8;\nCOMMIT;\n" % DATABASE, connect=False)
-    script = [
-        'CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY,'
-        ' DF34 DECFLOAT(34), DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4));',
-        'CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL,'
-        ' DF34 DECFLOAT(34), DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4),'
-        ' PRIMARY KEY (RUN_ID, ID));',
-        'COMMIT;',
-    ]
-    script += ['INSERT INTO CONFORMANCE_VALUES (ID, %s) VALUES (%d, %s);' % (c, i, v) for i, c, v in VALUES]
-    isql(DATABASE, '\n'.join(script + ['COMMIT;', '']))
+    create_database(DATABASE, VALUES)
+    alias = os.environ.get('FB3TYPES_ALIAS')
+    if not alias:
+        raise RuntimeError('FB3TYPES_ALIAS is not set: the test runs under scripts/with-test-server.sh from CTest,'
+                           ' with a --database-alias of DataTypeCompatibility = 3.0')
+    create_database('%s:%s' % (host_port, alias), OLD_TYPES_VALUES)
+    OLD_TYPES_ENV = dict(DB_ENV, NUMBENCH_DB='%s:%s' % (host_port, alias), NUMBENCH_DB_PATH=alias)
 
-    READS, WRITES = {}, {}
+    READS, WRITES, OLD_TYPES_READS = {}, {}, {}
     for adapter in ADAPTERS:
         for client in CLIENTS:
+            for column in ('DF34', 'N25'):
+                OLD_TYPES_READS[adapter, client, column] = Run(adapter, client, ['read', column], db=OLD_TYPES_ENV)
             for column in COLUMNS:
                 READS[adapter, client, column] = Run(adapter, client, ['read', column])
                 for bind in ('text', 'native'):
@@ -166,7 +194,7 @@ def run_id(adapter, client, column, bind):
 
 
 def every_run():
-    return list(READS.values()) + list(WRITES.values())
+    return list(READS.values()) + list(WRITES.values()) + list(OLD_TYPES_READS.values())
 
 
 class Protocol(unittest.TestCase):
@@ -212,10 +240,11 @@ class Protocol(unittest.TestCase):
                 for o in run.lines[1:len(run.lines) - (run.run_error() is not None)]:
                     self.assertIsInstance(o['id'], int, run)
                     keys = set(o)
-                    self.assertIn(keys, ({'id', 'type', 'text'}, {'id', 'type', 'null'}, {'id', 'error'}), run)
+                    self.assertIn(keys, ({'id', 'type', 'as', 'text'}, {'id', 'type', 'null'}, {'id', 'error'}), run)
                     if 'text' in keys:
                         self.assertIsInstance(o['text'], str, run)
                         self.assertTrue(isinstance(o['type'], str) and o['type'], run)
+                        self.assertIn(o['as'], HELD_AS, run)
                     if 'null' in keys:
                         self.assertIs(o['null'], True, run)
 
@@ -234,8 +263,9 @@ class Protocol(unittest.TestCase):
                         self.assertEqual(set(o), {'id', 'error'}, run)
                         self.assertTrue(isinstance(o['error'], str) and o['error'], run)
                     else:
-                        self.assertEqual(set(o), {'id', 'ok', 'bound', 'type'}, run)
+                        self.assertEqual(set(o), {'id', 'ok', 'bound', 'type', 'as'}, run)
                         self.assertIs(o['ok'], True, run)
+                        self.assertIn(o['as'], HELD_AS, run)
                         self.assertIsInstance(o['bound'], str, run)
                         self.assertTrue(isinstance(o['type'], str) and o['type'], run)
                         self.assertIn((run_id(adapter, client, column, bind), o['id']), STORED, run)
@@ -283,40 +313,41 @@ class Clients(unittest.TestCase):
 class PinnedReads(unittest.TestCase):
     """What each layer hands a program, as measured; a change is news."""
 
-    # (adapter, client, column, id, type, text); text None: the layer said NULL
+    # (adapter, client, column, id, type, as, text); text None: the layer said NULL
     ROWS = [
-        ('isql', 'fb4', 'DF34', 3, 'DECFLOAT(34)', THIRD),
-        ('isql', 'fb4', 'DF34', 4, 'DECFLOAT(34)', 'NaN'),
-        ('isql', 'fb4', 'DF16', 12, 'DECFLOAT(16)', '1E-383'),
-        ('isql', 'fb4', 'N25', 21, 'INT128 scale -15', '9007199254.740995000000000'),
-        ('isql', 'fb4', 'N16', 31, 'INT64 scale -4', '123456789012.3456'),
-        ('native', 'fb4', 'DF34', 3, 'string', THIRD),
-        ('native', 'fb4', 'DF16', 11, 'string', '-4302.515708216903'),
-        ('native', 'fb4', 'N25', 22, 'string', '0.100000000000000'),
+        ('isql', 'fb4', 'DF34', 3, 'DECFLOAT(34)', 'text', THIRD),
+        ('isql', 'fb4', 'DF34', 4, 'DECFLOAT(34)', 'text', 'NaN'),
+        ('isql', 'fb4', 'DF34', 5, 'DECFLOAT(34)', 'text', '-0'),
+        ('isql', 'fb4', 'DF16', 12, 'DECFLOAT(16)', 'text', '1E-383'),
+        ('isql', 'fb4', 'N25', 21, 'INT128 scale -15', 'text', '9007199254.740995000000000'),
+        ('isql', 'fb4', 'N16', 31, 'INT64 scale -4', 'text', '123456789012.3456'),
+        ('native', 'fb4', 'DF34', 3, 'string', 'text', THIRD),
+        ('native', 'fb4', 'DF34', 5, 'string', 'text', '-0'),
+        ('native', 'fb4', 'DF16', 11, 'string', 'text', '-4302.515708216903'),
+        ('native', 'fb4', 'N25', 22, 'string', 'text', '0.100000000000000'),
         # NUMERIC over BIGINT is read as a double
-        ('native', 'fb4', 'N16', 33, 'number', '9007199254.7409'),
-        ('native', 'fb3', 'N16', 31, 'number', '123456789012.3456'),
+        ('native', 'fb4', 'N16', 33, 'number', 'double', '9007199254.7409'),
+        ('native', 'fb3', 'N16', 31, 'number', 'double', '123456789012.3456'),
         # the default numeric mode: a number while the coefficient is safe, else exact text
-        ('node-firebird', 'fb4', 'N25', 21, 'string', '9007199254.740995000000000'),
-        ('node-firebird', 'fb4', 'N25', 22, 'number', '0.1'),
-        ('node-firebird', 'fb3', 'N16', 31, 'number', '123456789012.3456'),
+        ('node-firebird', 'fb4', 'N25', 21, 'string', 'text', '9007199254.740995000000000'),
+        ('node-firebird', 'fb4', 'N25', 22, 'number', 'double', '0.1'),
+        ('node-firebird', 'fb3', 'N16', 31, 'number', 'double', '123456789012.3456'),
         # DBD::Firebird 1.34 predates DECFLOAT and INT128: a placeholder text, no error
-        ('perl', 'fb4', 'DF34', 1, 'string', '** unknown **'),
-        ('perl', 'fb4', 'DF16', 13, 'string', '** unknown **'),
-        ('perl', 'fb4', 'N25', 21, 'string', '** unknown **'),
-        ('perl', 'fb4', 'N16', 32, 'string', '0.1000'),
+        ('perl', 'fb4', 'DF34', 1, 'string', 'text', '** unknown **'),
+        ('perl', 'fb4', 'DF16', 13, 'string', 'text', '** unknown **'),
+        ('perl', 'fb4', 'N25', 21, 'string', 'text', '** unknown **'),
+        ('perl', 'fb4', 'N16', 32, 'string', 'text', '0.1000'),
         # PDO gives NULL for DECFLOAT, and an INT128 cut to 64 bits
-        ('php', 'fb4', 'DF34', 1, 'null', None),
-        ('php', 'fb4', 'DF16', 11, 'null', None),
-        ('php', 'fb4', 'N25', 21, 'string', '4611.686021427387904'),
-        ('php', 'fb4', 'N25', 22, 'string', '0.100000000000000'),
-        ('php', 'fb3', 'N16', 31, 'string', '123456789012.3456'),
+        ('php', 'fb4', 'DF34', 1, 'null', None, None),
+        ('php', 'fb4', 'DF16', 11, 'null', None, None),
+        ('php', 'fb4', 'N25', 21, 'string', 'text', '4611.686021427387904'),
+        ('php', 'fb4', 'N25', 22, 'string', 'text', '0.100000000000000'),
+        ('php', 'fb3', 'N16', 31, 'string', 'text', '123456789012.3456'),
     ]
 
-    # (adapter, client, column, words of the run-ending error)
+    # (adapter, client, column, words of the run-ending error): the client
+    # cannot describe the column, so no row is read at all
     RUN_ERRORS = [
-        ('node-firebird', 'fb4', 'DF34', 'SQLDA missing or incorrect version'),
-        ('node-firebird', 'fb3', 'DF16', 'SQLDA missing or incorrect version'),
         ('native', 'fb3', 'DF34', 'Data type unknown'),
         ('native', 'fb3', 'N25', 'Data type unknown'),
         ('perl', 'fb3', 'DF34', 'Data type unknown'),
@@ -324,8 +355,15 @@ class PinnedReads(unittest.TestCase):
         ('isql', 'fb3', 'DF16', 'Data type unknown'),
     ]
 
+    # (adapter, client, column, words of every row's error): the statement
+    # is prepared, and each row fails on its own
+    ROW_ERRORS = [
+        ('node-firebird', 'fb4', 'DF34', 'SQLDA missing or incorrect version'),
+        ('node-firebird', 'fb3', 'DF16', 'SQLDA missing or incorrect version'),
+    ]
+
     def test_rows(self):
-        for adapter, client, column, id_, type_, text in self.ROWS:
+        for adapter, client, column, id_, type_, as_, text in self.ROWS:
             with self.subTest(adapter=adapter, client=client, column=column, id=id_):
                 run = READS[adapter, client, column]
                 row = run.rows().get(id_)
@@ -333,7 +371,7 @@ class PinnedReads(unittest.TestCase):
                 if text is None:
                     self.assertEqual(row, {'id': id_, 'type': type_, 'null': True}, run)
                 else:
-                    self.assertEqual(row, {'id': id_, 'type': type_, 'text': text}, run)
+                    self.assertEqual(row, {'id': id_, 'type': type_, 'as': as_, 'text': text}, run)
 
     def test_run_errors(self):
         for adapter, client, column, words in self.RUN_ERRORS:
@@ -341,33 +379,81 @@ class PinnedReads(unittest.TestCase):
                 run = READS[adapter, client, column]
                 self.assertIn(words, run.run_error() or '', run)
 
+    def test_row_errors(self):
+        for adapter, client, column, words in self.ROW_ERRORS:
+            with self.subTest(adapter=adapter, client=client, column=column):
+                run = READS[adapter, client, column]
+                self.assertIsNone(run.run_error(), run)
+                rows = run.rows()
+                self.assertEqual(set(rows), {i for i, c, _ in VALUES if c == column}, run)
+                for row in rows.values():
+                    self.assertIn(words, row.get('error', ''), run)
+
+
+class CursorThatFailsOnItsFirstValue(unittest.TestCase):
+    """With DataTypeCompatibility = 3.0 the fetch of a value beyond the old
+    type fails. Every layer's cursor dies there; the adapter goes on, so
+    the failing rows are errors and every other row is read."""
+
+    # (adapter, what a program holds of a DOUBLE PRECISION, its text of -0)
+    NEGATIVE_ZERO = [
+        ('isql', 'text', '-0.000000000000000'),
+        ('perl', 'double', '-0'),
+        ('php', 'text', '-0'),
+        ('node-firebird', 'double', '-0'),
+        ('native', 'double', '-0'),
+    ]
+
+    # node-firebird-driver-native asks the client for a double of a scaled
+    # integer itself, so the engine never makes it a 64-bit one
+    READ_ANYWAY = {('native', 11)}
+
+    def test_each_failing_row_is_an_error_and_every_other_row_is_read(self):
+        for (adapter, client, column), run in OLD_TYPES_READS.items():
+            with self.subTest(adapter=adapter, client=client, column=column):
+                self.assertIsNone(run.run_error(), run)
+                rows = run.rows()
+                self.assertEqual(list(rows), [i for i, c, _ in OLD_TYPES_VALUES if c == column], run)
+                for id_, row in rows.items():
+                    if id_ in OLD_TYPES_FAILING and (adapter, id_) not in self.READ_ANYWAY:
+                        self.assertEqual(set(row), {'id', 'error'}, run)
+                    else:
+                        self.assertIn('text', row, run)
+
+    def test_a_double_keeps_the_sign_of_zero(self):
+        for adapter, as_, text in self.NEGATIVE_ZERO:
+            for client in CLIENTS:
+                with self.subTest(adapter=adapter, client=client):
+                    row = OLD_TYPES_READS[adapter, client, 'DF34'].rows().get(3, {})
+                    self.assertEqual((row.get('as'), row.get('text')), (as_, text), row)
+
 
 class PinnedWrites(unittest.TestCase):
     """What each layer's write stored, or why it did not, as measured."""
 
-    # (adapter, client, column, bind, id, bound, type, stored by the engine)
+    # (adapter, client, column, bind, id, bound, type, as, stored by the engine)
     STORED_ROWS = [
-        ('isql', 'fb4', 'DF34', 'text', 3, "'%s'" % THIRD, 'string literal', THIRD),
-        ('isql', 'fb3', 'DF34', 'native', 3, THIRD, 'exact numeric literal', THIRD),
-        ('isql', 'fb4', 'DF34', 'native', 2, '1E+300', 'approximate numeric literal', '1E+300'),
-        ('isql', 'fb4', 'N16', 'native', 7, '123456789012.3456', 'exact numeric literal', '123456789012.3456'),
-        ('native', 'fb4', 'DF34', 'text', 3, THIRD, 'string', THIRD),
-        ('native', 'fb4', 'N25', 'text', 5, '9007199254.740995', 'string', '9007199254.740995000000000'),
+        ('isql', 'fb4', 'DF34', 'text', 3, "'%s'" % THIRD, 'string literal', 'text', THIRD),
+        ('isql', 'fb3', 'DF34', 'native', 3, THIRD, 'exact numeric literal', 'decimal', THIRD),
+        ('isql', 'fb4', 'DF34', 'native', 2, '1E+300', 'approximate numeric literal', 'double', '1E+300'),
+        ('isql', 'fb4', 'N16', 'native', 7, '123456789012.3456', 'exact numeric literal', 'decimal', '123456789012.3456'),
+        ('native', 'fb4', 'DF34', 'text', 3, THIRD, 'string', 'text', THIRD),
+        ('native', 'fb4', 'N25', 'text', 5, '9007199254.740995', 'string', 'text', '9007199254.740995000000000'),
         # the driver turns the string for a BIGINT column into a double: NaN lands as the lowest BIGINT
-        ('native', 'fb4', 'N16', 'text', 4, 'NaN', 'string', '-922337203685477.5808'),
-        ('native', 'fb3', 'N16', 'native', 4, 'NaN', 'number', '-922337203685477.5808'),
+        ('native', 'fb4', 'N16', 'text', 4, 'NaN', 'string', 'text', '-922337203685477.5808'),
+        ('native', 'fb3', 'N16', 'native', 4, 'NaN', 'number', 'double', '-922337203685477.5808'),
         # a double goes to DECFLOAT as a double, with all its binary digits
-        ('node-firebird', 'fb4', 'DF34', 'native', 1, '0.1', 'number', '0.10000000000000001'),
-        ('node-firebird', 'fb3', 'DF34', 'text', 3, THIRD, 'string', THIRD),
+        ('node-firebird', 'fb4', 'DF34', 'native', 1, '0.1', 'number', 'double', '0.10000000000000001'),
+        ('node-firebird', 'fb3', 'DF34', 'text', 3, THIRD, 'string', 'text', THIRD),
         # DBD::Firebird parses BIGINT-backed NUMERIC text itself and drops the exponent
-        ('perl', 'fb4', 'N16', 'text', 8, '1E-383', 'string', '-383.0000'),
-        ('perl', 'fb4', 'N16', 'text', 2, '1E+300', 'string', '1.0000'),
-        ('perl', 'fb3', 'N16', 'native', 7, '123456789012.346', 'number', '123456789012.3460'),
+        ('perl', 'fb4', 'N16', 'text', 8, '1E-383', 'string', 'text', '-383.0000'),
+        ('perl', 'fb4', 'N16', 'text', 2, '1E+300', 'string', 'text', '1.0000'),
+        ('perl', 'fb3', 'N16', 'native', 7, '123456789012.346', 'number', 'double', '123456789012.3460'),
         # PHP turns a float into text with 14 digits before PDO sees it
-        ('php', 'fb4', 'DF34', 'native', 3, '0.33333333333333', 'float', '0.33333333333333'),
-        ('php', 'fb4', 'DF34', 'native', 2, '1.0E+300', 'float', '1.0E+300'),
-        ('php', 'fb4', 'DF34', 'text', 3, THIRD, 'string', THIRD),
-        ('php', 'fb4', 'N16', 'native', 7, '123456789012.35', 'float', '123456789012.3500'),
+        ('php', 'fb4', 'DF34', 'native', 3, '0.33333333333333', 'float', 'double', '0.33333333333333'),
+        ('php', 'fb4', 'DF34', 'native', 2, '1.0E+300', 'float', 'double', '1.0E+300'),
+        ('php', 'fb4', 'DF34', 'text', 3, THIRD, 'string', 'text', THIRD),
+        ('php', 'fb4', 'N16', 'native', 7, '123456789012.35', 'float', 'double', '123456789012.3500'),
     ]
 
     # (adapter, client, column, bind, id, words of the row's error)
@@ -387,10 +473,11 @@ class PinnedWrites(unittest.TestCase):
     ]
 
     def test_stored(self):
-        for adapter, client, column, bind, id_, bound, type_, stored in self.STORED_ROWS:
+        for adapter, client, column, bind, id_, bound, type_, as_, stored in self.STORED_ROWS:
             with self.subTest(adapter=adapter, client=client, column=column, bind=bind, id=id_):
                 run = WRITES[adapter, client, column, bind]
-                self.assertEqual(run.rows().get(id_), {'id': id_, 'ok': True, 'bound': bound, 'type': type_}, run)
+                self.assertEqual(run.rows().get(id_),
+                                 {'id': id_, 'ok': True, 'bound': bound, 'type': type_, 'as': as_}, run)
                 self.assertEqual(STORED.get((run_id(adapter, client, column, bind), id_)), stored, run)
 
     def test_row_errors(self):

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,25 +30,32 @@
 
 namespace {
 
-enum class Adapter { Qt, Soci, Bench };
+// A layer read one way: SOCI into a double or into a std::string, the
+// bench's fields as a program gets them or as the grid shows them.
+enum class Adapter { Qt, SociDouble, SociString, Bench, BenchDisplay };
 enum class Client { Fb4, Fb3 };
 
 const char* name(Adapter adapter)
 {
     switch (adapter) {
     case Adapter::Qt: return "qt_qibase";
-    case Adapter::Soci: return "soci_firebird";
+    case Adapter::SociDouble: return "soci_firebird-double";
+    case Adapter::SociString: return "soci_firebird-string";
     case Adapter::Bench: return "bench_fields";
+    case Adapter::BenchDisplay: return "bench_fields-display";
     }
     return "?";
 }
 
-QString program(Adapter adapter)
+// The program and the options that choose the way it reads.
+QStringList command(Adapter adapter)
 {
     switch (adapter) {
-    case Adapter::Qt: return NUMBENCH_QT_QIBASE_ADAPTER;
-    case Adapter::Soci: return NUMBENCH_SOCI_FIREBIRD_ADAPTER;
-    case Adapter::Bench: return NUMBENCH_BENCH_FIELDS_ADAPTER;
+    case Adapter::Qt: return {NUMBENCH_QT_QIBASE_ADAPTER};
+    case Adapter::SociDouble: return {NUMBENCH_SOCI_FIREBIRD_ADAPTER, "--into=double"};
+    case Adapter::SociString: return {NUMBENCH_SOCI_FIREBIRD_ADAPTER, "--into=string"};
+    case Adapter::Bench: return {NUMBENCH_BENCH_FIELDS_ADAPTER};
+    case Adapter::BenchDisplay: return {NUMBENCH_BENCH_FIELDS_ADAPTER, "--display-text"};
     }
     return {};
 }
@@ -74,50 +83,75 @@ const Value Values[] = {
     {7, "N25", "9007199254.740995"},
     {8, "N16", "123456789012.3456"},
     {9, "N16", "900719925474.0995"},
+    {10, "DF34", "-0"},
 };
 
-// A read as measured: the row `id` printed as `type` and `text`; or, with
-// id 0, the whole run ended in an error containing `error`.
+// The same columns in a database of the old types (DataTypeCompatibility =
+// 3.0): DECFLOAT comes as DOUBLE PRECISION, NUMERIC(25,15) over a 64-bit
+// integer. The first value of each column fits neither, so the fetch of
+// its row fails and the cursor with it.
+const Value OldTypesValues[] = {
+    {1, "DF34", "1E+400"}, {2, "DF34", "0.1"}, {3, "DF34", "-0"},        {4, "DF34", "-1E+500"},
+    {5, "DF34", "2.5"},    {11, "N25", "9007199254.740995"}, {12, "N25", "0.1"}, {13, "N25", "-1234.5"},
+};
+bool failsInOldTypes(int id) { return id == 1 || id == 4 || id == 11; }
+
+// A read as measured: the row `id` printed as `type`, `as` and `text`, or
+// failed with an error containing `error`; with id 0, the whole run ended
+// in that error before any row (the client cannot describe the column).
 struct ReadCase {
     Adapter adapter;
     Client client;
     const char* column;
     int id;
     const char* type;
+    const char* as;
     const char* text;
     const char* error;
 };
 const ReadCase ReadCases[] = {
-    // QIBASE sets no buffer for a type it does not know, and Firebird 3's
-    // client does not know DECFLOAT or INT128 at all
-    {Adapter::Qt, Client::Fb4, "DF34", 0, nullptr, nullptr, "empty pointer to data"},
-    {Adapter::Qt, Client::Fb4, "N25", 0, nullptr, nullptr, "empty pointer to data"},
-    {Adapter::Qt, Client::Fb3, "DF34", 0, nullptr, nullptr, "Data type unknown"},
+    // QIBASE sets no buffer for a type it does not know: every row fails;
+    // Firebird 3's client does not know DECFLOAT or INT128 at all
+    {Adapter::Qt, Client::Fb4, "DF34", 1, nullptr, nullptr, nullptr, "empty pointer to data"},
+    {Adapter::Qt, Client::Fb4, "DF34", 10, nullptr, nullptr, nullptr, "empty pointer to data"},
+    {Adapter::Qt, Client::Fb4, "N25", 7, nullptr, nullptr, nullptr, "empty pointer to data"},
+    {Adapter::Qt, Client::Fb3, "DF34", 0, nullptr, nullptr, nullptr, "Data type unknown"},
     // a scaled BIGINT becomes a double, by a multiplication that misses the
     // nearest double: a digit changes
-    {Adapter::Qt, Client::Fb4, "N16", 8, "double", "123456789012.34561", nullptr},
-    {Adapter::Qt, Client::Fb4, "N16", 9, "double", "900719925474.0996", nullptr},
-    {Adapter::Qt, Client::Fb3, "N16", 8, "double", "123456789012.34561", nullptr},
+    {Adapter::Qt, Client::Fb4, "N16", 8, "double", "double", "123456789012.34561", nullptr},
+    {Adapter::Qt, Client::Fb4, "N16", 9, "double", "double", "900719925474.0996", nullptr},
+    {Adapter::Qt, Client::Fb3, "N16", 8, "double", "double", "123456789012.34561", nullptr},
 
-    {Adapter::Soci, Client::Fb4, "DF34", 0, nullptr, nullptr, "not supported for dynamic queries"},
-    {Adapter::Soci, Client::Fb4, "N25", 0, nullptr, nullptr, "not supported for dynamic queries"},
-    {Adapter::Soci, Client::Fb3, "DF16", 0, nullptr, nullptr, "Data type unknown"},
-    // a double, and a stream's default six significant digits
-    {Adapter::Soci, Client::Fb4, "N16", 8, "dt_double", "1.23457e+11", nullptr},
-    {Adapter::Soci, Client::Fb4, "N16", 9, "dt_double", "9.0072e+11", nullptr},
-    {Adapter::Soci, Client::Fb3, "N16", 9, "dt_double", "9.0072e+11", nullptr},
+    // into a double: the backend's double of the scaled BIGINT, by a
+    // division that may miss the nearest double; nothing for DECFLOAT or INT128
+    {Adapter::SociDouble, Client::Fb4, "DF34", 1, nullptr, nullptr, nullptr, "Incorrect data type for numeric conversion"},
+    {Adapter::SociDouble, Client::Fb4, "N25", 7, nullptr, nullptr, nullptr, "Incorrect data type for numeric conversion"},
+    {Adapter::SociDouble, Client::Fb3, "DF16", 0, nullptr, nullptr, nullptr, "Data type unknown"},
+    {Adapter::SociDouble, Client::Fb4, "N16", 8, "double", "double", "123456789012.3456", nullptr},
+    {Adapter::SociDouble, Client::Fb4, "N16", 9, "double", "double", "900719925474.0996", nullptr},
+    {Adapter::SociDouble, Client::Fb3, "N16", 9, "double", "double", "900719925474.0996", nullptr},
+    // into a std::string: the scaled BIGINT's exact digits
+    {Adapter::SociString, Client::Fb4, "DF34", 1, nullptr, nullptr, nullptr, "Unexpected string type"},
+    {Adapter::SociString, Client::Fb4, "N16", 8, "std::string", "text", "123456789012.3456", nullptr},
+    {Adapter::SociString, Client::Fb4, "N16", 9, "std::string", "text", "900719925474.0995", nullptr},
+    {Adapter::SociString, Client::Fb3, "N25", 0, nullptr, nullptr, nullptr, "Data type unknown"},
 
-    // DECFLOAT as a double shown with 15 significant digits; NUMERIC exact
-    {Adapter::Bench, Client::Fb4, "DF34", 1, "Float", "0.1", nullptr},
-    {Adapter::Bench, Client::Fb4, "DF34", 2, "Float", "1E300", nullptr},
-    {Adapter::Bench, Client::Fb4, "DF34", 3, "Float", "0.333333333333333", nullptr},
-    {Adapter::Bench, Client::Fb4, "DF34", 4, "Float", "NaN", nullptr},
-    {Adapter::Bench, Client::Fb4, "DF16", 5, "Float", "-4302.5157082169", nullptr},
-    {Adapter::Bench, Client::Fb4, "N25", 7, "FMTBcd", "9007199254.740995", nullptr},
-    {Adapter::Bench, Client::Fb4, "N16", 8, "BCD", "123456789012.3456", nullptr},
-    {Adapter::Bench, Client::Fb4, "N16", 9, "BCD", "900719925474.0995", nullptr},
-    {Adapter::Bench, Client::Fb3, "N16", 9, "BCD", "900719925474.0995", nullptr},
-    {Adapter::Bench, Client::Fb3, "N25", 0, nullptr, nullptr, "Data type unknown"},
+    // what a program gets: DECFLOAT as a double, NUMERIC exact
+    {Adapter::Bench, Client::Fb4, "DF34", 1, "Float", "double", "0.1", nullptr},
+    {Adapter::Bench, Client::Fb4, "DF34", 2, "Float", "double", "1E+300", nullptr},
+    {Adapter::Bench, Client::Fb4, "DF34", 3, "Float", "double", "0.3333333333333333", nullptr},
+    {Adapter::Bench, Client::Fb4, "DF34", 4, "Float", "double", "NaN", nullptr},
+    {Adapter::Bench, Client::Fb4, "DF34", 10, "Float", "double", "-0", nullptr},
+    {Adapter::Bench, Client::Fb4, "DF16", 5, "Float", "double", "-4302.515708216903", nullptr},
+    {Adapter::Bench, Client::Fb4, "N25", 7, "FMTBcd", "decimal", "9007199254.740995000000000", nullptr},
+    {Adapter::Bench, Client::Fb4, "N16", 8, "BCD", "decimal", "123456789012.3456", nullptr},
+    {Adapter::Bench, Client::Fb3, "N16", 9, "BCD", "decimal", "900719925474.0995", nullptr},
+    {Adapter::Bench, Client::Fb3, "N25", 0, nullptr, nullptr, nullptr, "Data type unknown"},
+    // what the grid shows: 15 significant digits of the double
+    {Adapter::BenchDisplay, Client::Fb4, "DF34", 3, "Float", "text", "0.333333333333333", nullptr},
+    {Adapter::BenchDisplay, Client::Fb4, "DF16", 5, "Float", "text", "-4302.5157082169", nullptr},
+    {Adapter::BenchDisplay, Client::Fb4, "N25", 7, "FMTBcd", "text", "9007199254.740995", nullptr},
+    {Adapter::BenchDisplay, Client::Fb4, "N16", 9, "BCD", "text", "900719925474.0995", nullptr},
 };
 
 // A write as measured: the engine then holds `stored` (its own text of the
@@ -143,12 +177,12 @@ const WriteCase WriteCases[] = {
     {Adapter::Qt, Client::Fb3, "DF34", "text", "0.1", nullptr, "Data type unknown"},
 
     // text is parsed digit by digit, but the digits past the scale are cut off
-    {Adapter::Soci, Client::Fb4, "N16", "text", "9007199254.740995", "9007199254.7409", nullptr},
-    {Adapter::Soci, Client::Fb4, "N16", "text", "1E+300", nullptr, "Could not parse decimal value"},
-    {Adapter::Soci, Client::Fb4, "N16", "native", "900719925474.0995", "900719925474.0994", nullptr},
-    {Adapter::Soci, Client::Fb4, "DF34", "text", "0.1", nullptr, "Unexpected string type"},
-    {Adapter::Soci, Client::Fb4, "DF34", "native", "0.1", nullptr, "Incorrect data type for numeric conversion"},
-    {Adapter::Soci, Client::Fb3, "N25", "text", "0.1", nullptr, "Data type unknown"},
+    {Adapter::SociDouble, Client::Fb4, "N16", "text", "9007199254.740995", "9007199254.7409", nullptr},
+    {Adapter::SociDouble, Client::Fb4, "N16", "text", "1E+300", nullptr, "Could not parse decimal value"},
+    {Adapter::SociDouble, Client::Fb4, "N16", "native", "900719925474.0995", "900719925474.0994", nullptr},
+    {Adapter::SociDouble, Client::Fb4, "DF34", "text", "0.1", nullptr, "Unexpected string type"},
+    {Adapter::SociDouble, Client::Fb4, "DF34", "native", "0.1", nullptr, "Incorrect data type for numeric conversion"},
+    {Adapter::SociDouble, Client::Fb3, "N25", "text", "0.1", nullptr, "Data type unknown"},
 
     // NUMERIC kept exact, rounded at the scale
     {Adapter::Bench, Client::Fb4, "N16", "text", "900719925474.0995", "900719925474.0995", nullptr},
@@ -215,52 +249,74 @@ protected:
                 if (!std::filesystem::exists(library(client).toStdString()))
                     throw std::runtime_error("no client library " + library(client).toStdString()
                                              + "; run scripts/setup.sh");
+            const char* alias = std::getenv("FB3TYPES_ALIAS");
+            if (!alias || !*alias)
+                throw std::runtime_error("FB3TYPES_ALIAS is unset: run this from CTest, whose test server has a "
+                                         "database alias with DataTypeCompatibility = 3.0");
             directory_ = std::make_unique<testing_db::TemporaryDirectory>();
             path_ = server_->path + "/" + directory_->path().filename().string() + ".FDB";
+            oldTypesPath_ = alias;
             connection_ = std::make_unique<db::Connection>();
+            oldTypesConnection_ = std::make_unique<db::Connection>();
             testing_db::configure(*connection_, path_);
-            testing_db::createEmptyDatabase(*connection_);
-            created_ = true;
-            connection_->executeImmediate(
-                "CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY, DF34 DECFLOAT(34), "
-                "DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4))");
-            connection_->executeImmediate(
-                "CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL, "
-                "DF34 DECFLOAT(34), DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4), "
-                "PRIMARY KEY (RUN_ID, ID))");
-            for (const Value& value : Values) {
-                db::Transaction transaction(*connection_);
-                db::Statement insert(*connection_, transaction,
-                                     std::string("INSERT INTO CONFORMANCE_VALUES (ID, ") + value.column
-                                         + ") VALUES (?, CAST(? AS VARCHAR(60)))");
-                std::vector<std::byte> in(insert.input().size());
-                const auto& id = insert.input().columns().at(0);
-                const auto& text = insert.input().columns().at(1);
-                db::ValueCodec::setInt64(id, in.data(), value.id);
-                db::ValueCodec::setNull(text, in.data(), false);
-                db::ValueCodec::writeString(text, in.data(), value.literal);
-                insert.execute(transaction, in.data());
-                transaction.commit();
-            }
-            connection_->disconnect();
+            testing_db::configure(*oldTypesConnection_, oldTypesPath_);
+            fill(*connection_, created_, Values);
+            fill(*oldTypesConnection_, oldTypesCreated_, OldTypesValues);
         } catch (const std::exception& error) {
             setUpError_ = error.what();
         }
     }
 
+    // Creates the database and its tables and stores `values`, each
+    // converted by the engine from its text.
+    template <size_t N> static void fill(db::Connection& connection, bool& created, const Value (&values)[N])
+    {
+        testing_db::createEmptyDatabase(connection);
+        created = true;
+        connection.executeImmediate(
+            "CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY, DF34 DECFLOAT(34), "
+            "DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4))");
+        connection.executeImmediate(
+            "CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL, "
+            "DF34 DECFLOAT(34), DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4), "
+            "PRIMARY KEY (RUN_ID, ID))");
+        for (const Value& value : values) {
+            db::Transaction transaction(connection);
+            db::Statement insert(connection, transaction,
+                                 std::string("INSERT INTO CONFORMANCE_VALUES (ID, ") + value.column
+                                     + ") VALUES (?, CAST(? AS VARCHAR(60)))");
+            std::vector<std::byte> in(insert.input().size());
+            const auto& id = insert.input().columns().at(0);
+            const auto& text = insert.input().columns().at(1);
+            db::ValueCodec::setInt64(id, in.data(), value.id);
+            db::ValueCodec::setNull(text, in.data(), false);
+            db::ValueCodec::writeString(text, in.data(), value.literal);
+            insert.execute(transaction, in.data());
+            transaction.commit();
+        }
+        connection.disconnect();
+    }
+
+    static void drop(db::Connection* connection, bool& created, const std::string& path)
+    {
+        if (!created)
+            return;
+        try {
+            connection->dropDatabase();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << "dropping " << path << " on the test server: " << error.what();
+        }
+        created = false;
+    }
+
     static void TearDownTestSuite()
     {
         runs_.clear();
-        if (created_) {
-            try {
-                connection_->dropDatabase();
-            } catch (const std::exception& error) {
-                ADD_FAILURE() << "dropping " << path_ << " on the test server: " << error.what();
-            }
-        }
+        drop(connection_.get(), created_, path_);
+        drop(oldTypesConnection_.get(), oldTypesCreated_, oldTypesPath_);
         connection_.reset();
+        oldTypesConnection_.reset();
         directory_.reset();
-        created_ = false;
     }
 
     void SetUp() override
@@ -269,12 +325,15 @@ protected:
             FAIL() << "setting up the database: " << setUpError_;
     }
 
-    static const AdapterRun& read(Adapter adapter, Client client, const std::string& column)
+    // `oldTypes`: from the database of the old types.
+    static const AdapterRun& read(Adapter adapter, Client client, const std::string& column, bool oldTypes = false)
     {
-        const std::string key = std::string(name(adapter)) + " " + name(client) + " read " + column;
+        const std::string key = std::string(name(adapter)) + " " + name(client) + " read " + column
+            + (oldTypes ? " (DataTypeCompatibility = 3.0)" : "");
         if (auto found = runs_.find(key); found != runs_.end())
             return found->second;
-        AdapterRun run = start(adapter, client, {"read", QString::fromStdString(column)}, {});
+        AdapterRun run = start(adapter, client, {"read", QString::fromStdString(column)}, {},
+                               oldTypes ? oldTypesPath_ : path_);
         run.label = key;
         run.reading = true;
         return runs_.emplace(key, std::move(run)).first->second;
@@ -296,7 +355,8 @@ protected:
             }
         AdapterRun run = start(
             adapter, client,
-            {"write", QString::fromStdString(column), QString::fromStdString(mode), QString::fromStdString(id)}, input);
+            {"write", QString::fromStdString(column), QString::fromStdString(mode), QString::fromStdString(id)}, input,
+            path_);
         run.label = key;
         run.input = ids;
         return runs_.emplace(key, std::move(run)).first->second;
@@ -329,11 +389,12 @@ protected:
     }
 
 private:
-    static AdapterRun start(Adapter adapter, Client client, const QStringList& arguments, const QByteArray& input)
+    static AdapterRun start(Adapter adapter, Client client, const QStringList& arguments, const QByteArray& input,
+                            const std::string& database)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove("FIREBIRD");
-        const QString path = QString::fromStdString(path_);
+        const QString path = QString::fromStdString(database);
         const QString host = QString::fromStdString(server_->host);
         const QString port = QString::number(server_->port);
         environment.insert("NUMBENCH_DB", host + "/" + port + ":" + path);
@@ -346,7 +407,8 @@ private:
 
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(program(adapter), arguments);
+        const QStringList program = command(adapter);
+        process.start(program.front(), program.mid(1) + arguments);
         AdapterRun run;
         if (!process.waitForStarted(10000)) {
             run.err = process.errorString().toUtf8();
@@ -377,8 +439,9 @@ private:
     static inline std::optional<db::ServerLocation> server_;
     static inline std::unique_ptr<testing_db::TemporaryDirectory> directory_;
     static inline std::unique_ptr<db::Connection> connection_;
-    static inline std::string path_;
-    static inline bool created_ = false;
+    static inline std::unique_ptr<db::Connection> oldTypesConnection_;
+    static inline std::string path_, oldTypesPath_;
+    static inline bool created_ = false, oldTypesCreated_ = false;
     static inline std::string setUpError_;
     static inline std::map<std::string, AdapterRun> runs_;
 };
@@ -395,6 +458,9 @@ std::set<QString> keys(const QJsonObject& object)
     const QStringList list = object.keys();
     return {list.begin(), list.end()};
 }
+
+// The words of "as" (drivers/README.md).
+const std::set<QString> HeldAs = {"double", "decimal", "scaled-integer", "text"};
 
 // What drivers/README.md asks of a run, fault by fault.
 std::vector<std::string> protocolFaults(const AdapterRun& run, const std::vector<int>& expectedIds)
@@ -436,12 +502,14 @@ std::vector<std::string> protocolFaults(const AdapterRun& run, const std::vector
         }
         ids.push_back(line.value("id").toInt());
         const bool failed = k == std::set<QString>{"id", "error"} && isText(line.value("error"));
-        const bool fits = run.reading ? (k == std::set<QString>{"id", "type", "text"} && isText(line.value("type"))
-                                         && line.value("text").isString())
+        const bool heldAs = HeldAs.count(line.value("as").toString()) == 1;
+        const bool fits = run.reading
+            ? (k == std::set<QString>{"id", "type", "as", "text"} && isText(line.value("type")) && heldAs
+               && line.value("text").isString())
                 || (k == std::set<QString>{"id", "type", "null"} && isText(line.value("type"))
                     && line.value("null") == QJsonValue(true))
-                                      : k == std::set<QString>{"id", "ok", "bound", "type"}
-                && line.value("ok") == QJsonValue(true) && line.value("bound").isString() && isText(line.value("type"));
+            : k == std::set<QString>{"id", "ok", "bound", "type", "as"} && line.value("ok") == QJsonValue(true)
+                && line.value("bound").isString() && isText(line.value("type")) && heldAs;
         if (!failed && !fits)
             faults.push_back("a line of neither form: " + text);
     }
@@ -452,12 +520,13 @@ std::vector<std::string> protocolFaults(const AdapterRun& run, const std::vector
     return faults;
 }
 
-std::vector<int> idsIn(const std::string& column)
+template <size_t N> std::vector<int> idsIn(const std::string& column, const Value (&values)[N])
 {
     std::vector<int> ids;
-    for (const Value& value : Values)
+    for (const Value& value : values)
         if (value.column == column)
             ids.push_back(value.id);
+    std::sort(ids.begin(), ids.end());
     return ids;
 }
 
@@ -482,7 +551,7 @@ TEST_F(CppAdaptersTest, EveryRunFollowsTheProtocolAndUsesTheClientItWasGiven)
                                                                << run.context();
     };
     for (const ReadCase& c : ReadCases)
-        check(read(c.adapter, c.client, c.column), c.client, idsIn(c.column));
+        check(read(c.adapter, c.client, c.column), c.client, idsIn(c.column, Values));
     for (const WriteCase& c : WriteCases) {
         const AdapterRun& run = write(c.adapter, c.client, c.column, c.mode);
         check(run, c.client, run.input);
@@ -494,16 +563,62 @@ TEST_F(CppAdaptersTest, EachLayerReadsTheValuesAsMeasured)
     for (const ReadCase& c : ReadCases) {
         const AdapterRun& run = read(c.adapter, c.client, c.column);
         SCOPED_TRACE(run.context());
-        if (c.error) {
+        if (c.id == 0) {
             EXPECT_NE(run.endingError().find(c.error), std::string::npos) << "expected the run to end with " << c.error;
             EXPECT_EQ(run.lines.size(), 2u) << "rows before the error";
             continue;
         }
         const QJsonObject* row = run.row(c.id);
         ASSERT_NE(row, nullptr) << "no line for row " << c.id;
+        if (c.error) {
+            EXPECT_NE(row->value("error").toString().toStdString().find(c.error), std::string::npos)
+                << "row " << c.id << ": expected an error with " << c.error;
+            continue;
+        }
         EXPECT_EQ(row->value("type").toString().toStdString(), c.type) << "row " << c.id;
+        EXPECT_EQ(row->value("as").toString().toStdString(), c.as) << "row " << c.id;
         EXPECT_EQ(row->value("text").toString().toStdString(), c.text) << "row " << c.id;
     }
+}
+
+// Every layer's cursor dies on the first value beyond the old types; the
+// adapter goes on, so only the rows the engine cannot hand over are
+// errors, and a double keeps the sign of a negative zero.
+TEST_F(CppAdaptersTest, ACursorThatFailsOnItsFirstValueHidesNoOtherValue)
+{
+    struct Case {
+        Adapter adapter;
+        const char* column;
+        const char* negativeZero;  // the text of row 3 (DF34's -0), or nullptr
+    };
+    const Case cases[] = {
+        {Adapter::Qt, "DF34", "-0"},
+        {Adapter::Qt, "N25", nullptr},
+        {Adapter::SociDouble, "DF34", "-0"},
+        {Adapter::SociDouble, "N25", nullptr},
+        // SOCI has no string of a DOUBLE PRECISION: its rows fail alike
+        {Adapter::SociString, "N25", nullptr},
+        {Adapter::Bench, "DF34", "-0"},
+        {Adapter::Bench, "N25", nullptr},
+        {Adapter::BenchDisplay, "DF34", "0"},
+    };
+    for (const Case& c : cases)
+        for (const Client client : {Client::Fb4, Client::Fb3}) {
+            const AdapterRun& run = read(c.adapter, client, c.column, true);
+            SCOPED_TRACE(run.context());
+            const auto faults = protocolFaults(run, idsIn(c.column, OldTypesValues));
+            EXPECT_TRUE(faults.empty()) << listed(faults);
+            EXPECT_EQ(run.endingError(), "");
+            for (const int id : idsIn(c.column, OldTypesValues)) {
+                const QJsonObject* row = run.row(id);
+                ASSERT_NE(row, nullptr) << "no line for row " << id;
+                EXPECT_EQ(row->contains("error"), failsInOldTypes(id)) << "row " << id;
+                EXPECT_EQ(row->contains("text"), !failsInOldTypes(id)) << "row " << id;
+            }
+            if (c.negativeZero && run.row(3)) {
+                EXPECT_EQ(run.row(3)->value("text").toString().toStdString(), c.negativeZero);
+            }
+        }
 }
 
 TEST_F(CppAdaptersTest, EachLayerWritesTheValuesAsMeasured)
