@@ -190,17 +190,21 @@ TEST_F(TypingTest, TheNewRowIsTheRowTypedIntoAndGivingItUpGoesBackToTheRowBefore
     };
     const auto typeInto = [&](QLineEdit* edit, const char* text) {
         QTest::mouseClick(edit, Qt::LeftButton);
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        // Ctrl+A as X11 sends it: its text is the control character, never a letter
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
         QTest::keyClicks(edit, text);
         press(widgets::DBNavigator::Button::Post);
     };
+    // the engine's text of ITEMNUMERIC4 in the rows 1 to 3
     const auto stored = [&] {
-        return scalarOnDatabase(
-            "SELECT CAST(LIST(INVITEMSID || '=' || ITEMNUMERIC4, ' ') AS VARCHAR(200)) FROM (SELECT INVITEMSID, "
-            "ITEMNUMERIC4 FROM INVITEMS WHERE INVITEMSID <= 3 ORDER BY INVITEMSID)");
+        std::string values;
+        for (const char* id : {"1", "2", "3"})
+            values += std::string(values.empty() ? "" : " ") + id + "="
+                + scalarOnDatabase(std::string("SELECT ITEMNUMERIC4 FROM INVITEMS WHERE INVITEMSID = ") + id);
+        return values;
     };
     db::Query& query = w.ZQueryInvItems;
-    const auto currentId = [&] { return w.ZQueryInvItemsINVITEMSID->asString(); };
+    const auto currentId = [&] { return std::to_string(w.ZQueryInvItemsINVITEMSID->asInt64()); };
     const auto gridCurrentId = [&] {
         const int idColumn = [&] {
             for (int c = 0; c < grid->columns().size(); ++c)

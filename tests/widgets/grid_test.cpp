@@ -707,7 +707,8 @@ TEST_F(GridTest, AnEditOfTheSameQueryKeepsTheNewRowAndTypesIntoIt)
         EXPECT_EQ(query.state(), db::DataSetState::Insert);
         EXPECT_EQ(query.recordCount(), rows);
         EXPECT_EQ(c.typedInto->text(), "");
-        QTest::keyClick(c.typedInto, Qt::Key_A, Qt::ControlModifier);
+        // Ctrl+A as X11 sends it: its text is the control character, never a letter
+        QTest::sendKeyEvent(QTest::Click, c.typedInto, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
         QTest::keyClicks(c.typedInto, c.typed);
         query.post();
         EXPECT_EQ(scalar(std::string("SELECT COUNT(*) FROM INVITEMS WHERE ITEMNUMERIC4 = ") + c.typed), "1");
