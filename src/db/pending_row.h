@@ -16,6 +16,10 @@ struct PendingRow {
     std::vector<std::byte> buffer;  // the row as typed
     std::vector<std::byte> origin;  // an update's row as it was when the edit began
     std::vector<bool> changed;  // by column of the row's layout
+    // A new row's: the row that was current before it, counted without the
+    // new row (-1: none). Giving the new row up makes that row current
+    // again, never whichever row slid into the new row's place.
+    int cameFrom = -1;
 
     bool modified() const { return std::find(changed.begin(), changed.end(), true) != changed.end(); }
 };

@@ -284,12 +284,18 @@ void Query::changed(RowChange::Kind kind, int row)
     notify(DataEvent::DataSetChanged);
 }
 
-void Query::leaveRow()
+int Query::leaveRow()
 {
     if (!pending_)
-        return;
+        return -1;
     notify(DataEvent::UpdateRecord);  // typing not yet in a field counts as a change
-    modified() ? post() : cancel();
+    if (modified()) {
+        post();
+        return -1;
+    }
+    const int dropped = pending_->op == PendingRow::Op::Insert ? current_ : -1;
+    cancel();
+    return dropped;
 }
 
 void Query::setOrder(const Field* field, bool descending)
@@ -348,7 +354,9 @@ int Query::findRow(const RowTest& matches, int after)
 void Query::setCurrent(int target)
 {
     checkActive();
-    leaveRow();
+    // the target counts the new row being given up: the rows after it move up
+    if (const int dropped = leaveRow(); dropped >= 0 && target > dropped)
+        --target;
     if (target >= recordCount())
         countUpTo(static_cast<size_t>(target) + 1);
     const int last = recordCount() - 1;
@@ -470,7 +478,8 @@ void Query::beginInsert(size_t at)
     PendingRow row{PendingRow::Op::Insert,
                    std::vector<std::byte>(stride_, std::byte{0}),
                    {},
-                   std::vector<bool>(layout_.columns().size(), false)};
+                   std::vector<bool>(layout_.columns().size(), false),
+                   current_};
     for (const auto& column : layout_.columns())
         ValueCodec::setNull(column, row.buffer.data(), true);
     rows_->insertBlank(at);
@@ -599,7 +608,10 @@ void Query::cancel()
         return;
     if (pending_->op == PendingRow::Op::Insert) {
         const int removed = current_;
+        const int cameFrom = pending_->cameFrom;
         dropRow(removed);
+        current_ = std::min(cameFrom, recordCount() - 1);
+        bof_ = current_ <= 0;
         leaveEditState();
         changed(RowChange::Kind::Removed, removed);
         return;

@@ -148,6 +148,8 @@ public:
     // only where the row is still as shown: another user's write in between
     // is a conflict (see setConflictResolver), never silently overwritten.
     void post();
+    // A new row goes and the row current before it is current again; an
+    // edit gets its stored values back.
     void cancel();
     void deleteRecord();
 
@@ -205,7 +207,10 @@ private:
     void countUpTo(size_t count);
     void rearrange();
     void changed(RowChange::Kind kind, int row);
-    void leaveRow();
+    // Posts or cancels the pending row; the row a cancelled new one took
+    // away from the shown rows (-1: none), so that a move asked for in the
+    // rows as shown still lands on the row the user chose.
+    int leaveRow();
     void bindFields();
     void leaveEditState();
     void beginInsert(size_t row);

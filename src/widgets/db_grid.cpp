@@ -2,6 +2,7 @@
 
 #include "db/query.h"
 #include "widgets/db_calc_edit.h"
+#include "widgets/db_curr_edit.h"
 #include "widgets/grid_cell_editor.h"
 #include "widgets/quick_filter_bar.h"
 
@@ -38,6 +39,19 @@ constexpr Keystroke Keystrokes[] = {
     {DBGrid::Command::OptimizeColumnsWidth, Qt::Key_Plus},
     {DBGrid::Command::CopyCellValue, Qt::Key_C},
 };
+
+// Whether the widget is, or sits in, an edit of the fields of `source`'s
+// current row: the new row while there is one.
+bool editsRowOf(const QWidget* widget, const DataSource* source)
+{
+    for (; widget && source; widget = widget->isWindow() ? nullptr : widget->parentWidget()) {
+        if (const auto* edit = qobject_cast<const DBCurrEdit*>(widget))
+            return edit->dataSource() == source;
+        if (const auto* edit = qobject_cast<const DBCalcEdit*>(widget))
+            return edit->dataSource() == source;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -78,8 +92,10 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DataGridModel(t
             });
     connect(model_, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { fitter_.rowsInserted(first, last); });
-    connect(model_, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex&, int first, int last) { fitter_.rowsRemoved(first, last); });
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
+        followingRemoval_ = false;
+        fitter_.rowsRemoved(first, last);
+    });
     connect(model_, &DataGridModel::refused, this, [this](const QModelIndex&, const QString& why) { showError(why); });
     connect(qApp, &QApplication::focusChanged, this, &DBGrid::onFocusChanged);
     // the quick filter boxes stay under their columns
@@ -213,6 +229,10 @@ bool DBGrid::leaveByTab(const QKeyEvent* key)
 
 void DBGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
 {
+    // The query has removed the row already and chosen its current row:
+    // the cell Qt moves the view to meanwhile is no choice of the user's.
+    // The query's row is shown once the model has the rows (see the constructor).
+    followingRemoval_ = true;
     // The row under the editor goes (a new row cancelled by the window's
     // key, say): its typing goes with it. Closed here, the editor hands the
     // focus to the grid; hidden by the view, it would pass the focus on to
@@ -317,7 +337,7 @@ void DBGrid::moveDataSetTo(int row)
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    if (syncing_) {
+    if (syncing_ || followingRemoval_) {
         QTableView::currentChanged(current, previous);
         return;
     }
@@ -337,11 +357,16 @@ void DBGrid::onFocusChanged(QWidget* old, QWidget* now)
 {
     const bool wasInside = old && (old == this || isAncestorOf(old));
     const bool isInside = now && (now == this || isAncestorOf(now));
-    if (!wasInside || isInside || !now)
+    // a box or the calculator opened over the window has the focus for a
+    // while only: it comes back, and the calculator's result goes into the row
+    if (!wasInside || isInside || !now || now->window() != window())
         return;
-    // a new row the user never typed into does not outlive the visit
+    // A new row the user never typed into does not outlive the visit. An
+    // edit of the same row's fields is no leaving: it shows the new row's
+    // empty field, and what the user types there belongs to the new row.
     db::Query* query = dataSet();
-    if (query && query->state() == db::DataSetState::Insert && !query->modified() && !(editor_ && editor_->typing()))
+    if (query && query->state() == db::DataSetState::Insert && !query->modified() && !(editor_ && editor_->typing())
+        && !editsRowOf(now, dataSource()))
         query->cancel();
 }
 

@@ -188,6 +188,7 @@ private:
     bool centring_ = false;  // a move of the window waits for the view's scrolling to end
     QPointer<GridCellEditor> editor_;
     bool syncing_ = false;  // the current cell follows the query, which needs no moving
+    bool followingRemoval_ = false;  // the model takes away a row the query has removed
     int lastColumn_ = -1;
     const db::Field* lastEditedField_ = nullptr;
     QColor focusColor_ = Qt::red;

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -161,6 +163,101 @@ TEST_F(TypingTest, KeysPostAndCancelTheNewRowFromTheControlTypedInto)
             query.deleteRecord();
         ASSERT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS"), "0");
     }
+}
+
+// With the mouse, as a user goes about it: a click on a row, the navigator's
+// +, then a click on a field's edit types into the new row, and ✓ writes it
+// as a row of its own. Given up instead, the new row hands the row clicked
+// before back to the grid and to the edits; what is typed then goes there.
+TEST_F(TypingTest, TheNewRowIsTheRowTypedIntoAndGivingItUpGoesBackToTheRowBefore)
+{
+    execOnDatabase("INSERT INTO INVITEMS (INVITEMSID, ITEMNUMERIC4) VALUES (1, 1.5)");
+    execOnDatabase("INSERT INTO INVITEMS (INVITEMSID, ITEMNUMERIC4) VALUES (2, 2)");
+    execOnDatabase("INSERT INTO INVITEMS (INVITEMSID, ITEMNUMERIC4) VALUES (3, 3)");
+    TForm1& w = *window;
+    w.DBNavigator1->press(widgets::DBNavigator::Button::Refresh);
+    widgets::DBGrid* grid = w.RxDBGrid1;
+    int numeric4 = 0;
+    while (grid->columns()[numeric4].fieldName != "ITEMNUMERIC4")
+        ++numeric4;
+    const auto clickRow = [&](int row) {
+        const QModelIndex cell = grid->model()->index(row, numeric4);
+        grid->scrollTo(cell);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+    };
+    const auto press = [&](widgets::DBNavigator::Button button) {
+        QTest::mouseClick(w.DBNavigator1->button(button), Qt::LeftButton);
+    };
+    const auto typeInto = [&](QLineEdit* edit, const char* text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        // Ctrl+A as X11 sends it: its text is the control character, never a letter
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+        press(widgets::DBNavigator::Button::Post);
+    };
+    // the engine's text of ITEMNUMERIC4 in the rows 1 to 3
+    const auto stored = [&] {
+        std::string values;
+        for (const char* id : {"1", "2", "3"})
+            values += std::string(values.empty() ? "" : " ") + id + "="
+                + scalarOnDatabase(std::string("SELECT ITEMNUMERIC4 FROM INVITEMS WHERE INVITEMSID = ") + id);
+        return values;
+    };
+    db::Query& query = w.ZQueryInvItems;
+    const auto currentId = [&] { return std::to_string(w.ZQueryInvItemsINVITEMSID->asInt64()); };
+    const auto gridCurrentId = [&] {
+        const int idColumn = [&] {
+            for (int c = 0; c < grid->columns().size(); ++c)
+                if (grid->columns()[c].fieldName == "INVITEMSID")
+                    return c;
+            return -1;
+        }();
+        return grid->model()->index(grid->currentIndex().row(), idColumn).data().toString().toStdString();
+    };
+
+    clickRow(0);
+    press(widgets::DBNavigator::Button::Insert);
+    ASSERT_EQ(query.state(), db::DataSetState::Insert);
+    typeInto(w.RxDBCurrEditNumeric4, "5.5");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(query.state(), db::DataSetState::Browse);
+    EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS"), "4");
+    EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS WHERE INVITEMSID > 3 AND ITEMNUMERIC4 = 5.5"), "1");
+    EXPECT_EQ(stored(), "1=1.5000 2=2.0000 3=3.0000") << "the rows beside the new one keep their values";
+    execOnDatabase("DELETE FROM INVITEMS WHERE INVITEMSID > 3");
+    press(widgets::DBNavigator::Button::Refresh);
+
+    struct Way {
+        const char* what;
+        std::function<void()> giveUp;
+    };
+    const Way ways[] = {
+        {"the navigator's cancel", [&] { press(widgets::DBNavigator::Button::Cancel); }},
+        {"Escape in the grid", [&] { QTest::keyClick(grid, Qt::Key_Escape); }},
+        {"Tab out of the grid", [&] { QTest::keyClick(grid, Qt::Key_Tab); }},
+        {"a click on a format box", [&] { QTest::mouseClick(w.EditItemnumeric4EditFormat, Qt::LeftButton); }},
+    };
+    for (const Way& way : ways)
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(std::string(way.what) + " on row " + std::to_string(row + 1));
+            clickRow(row);
+            const std::string chosen = currentId();
+            ASSERT_EQ(chosen, std::to_string(row + 1));
+            press(widgets::DBNavigator::Button::Insert);
+            ASSERT_EQ(query.state(), db::DataSetState::Insert);
+            way.giveUp();
+            EXPECT_EQ(query.state(), db::DataSetState::Browse);
+            EXPECT_EQ(query.recordCount(), 3);
+            EXPECT_EQ(currentId(), chosen);
+            EXPECT_EQ(gridCurrentId(), chosen);
+        }
+    // what is typed after a row was given up goes into the row it gave back
+    clickRow(0);
+    press(widgets::DBNavigator::Button::Insert);
+    press(widgets::DBNavigator::Button::Cancel);
+    typeInto(w.RxDBCurrEditNumeric4, "5.5");
+    EXPECT_EQ(stored(), "1=5.5000 2=2.0000 3=3.0000");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
 }
 
 // Tab and Shift+Tab leave the grid for the controls beside it in the tab

@@ -120,6 +120,80 @@ TEST_F(DataSetTest, RefreshCancelsAnUnmodifiedInsert)
     EXPECT_EQ(query.recordCount(), 3);
 }
 
+// A new row given up, whichever way, hands the current row back to the row
+// the user was on before it, in the query's own order, an order of a field
+// or a filter; a move asked for in the rows as shown (the new row among
+// them) lands on the row the user chose. Typing then goes into that row.
+TEST_F(DataSetTest, AGivenUpNewRowLeavesTheUserOnTheRowTheyChose)
+{
+    using Step = std::function<void()>;
+    const Step none = [] {};
+    const Step byValueDescending = [&] { query.setOrder(fields.ITEMNUMERIC4, true); };  // row3, row2, row1
+    const Step withoutRow2 = [&] {
+        query.setFilter([&](const std::byte* row) { return fields.ITEMSNAME->displayTextIn(row) != "row2"; });
+    };
+    const Step insert = [&] { query.insert(); };  // before the current row
+    const Step append = [&] { query.append(); };  // after the last row
+    const Step cancel = [&] { query.cancel(); };
+    struct Case {
+        const char* what;
+        Step view;
+        int fromRecNo;
+        Step begin;
+        Step giveUp;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"insert on the first row, cancel", none, 1, insert, cancel, "row1"},
+        {"insert on the last row, cancel", none, 3, insert, cancel, "row3"},
+        {"append from the middle, cancel", none, 2, append, cancel, "row2"},
+        {"append from the first row, delete", none, 1, append, [&] { query.deleteRecord(); }, "row1"},
+        {"append from the middle, refresh", none, 2, append, [&] { query.refresh(); }, "row2"},
+        {"append from the middle, a new order", none, 2, append, byValueDescending, "row2"},
+        // rows shown: new, row1, row2, row3
+        {"insert on the first row, the third row shown", none, 1, insert, [&] { query.setRecNo(3); }, "row2"},
+        {"insert on the first row, next", none, 1, insert, [&] { query.next(); }, "row1"},
+        {"insert on the first row, last", none, 1, insert, [&] { query.last(); }, "row3"},
+        // rows shown: row1, new, row2, row3
+        {"insert on the second row, prior", none, 2, insert, [&] { query.prior(); }, "row1"},
+        {"insert on the second row, first", none, 2, insert, [&] { query.first(); }, "row1"},
+        // rows shown: row1, row2, row3, new
+        {"append from the first row, prior", none, 1, append, [&] { query.prior(); }, "row3"},
+        // rows shown: row3, row2, row1 (new at the end)
+        {"ordered: append from the first row, cancel", byValueDescending, 1, append, cancel, "row3"},
+        {"ordered: insert on the second row, cancel", byValueDescending, 2, insert, cancel, "row2"},
+        // rows shown: row1, row3
+        {"filtered: append from the first row, cancel", withoutRow2, 1, append, cancel, "row1"},
+        {"filtered: insert on the second row, next", withoutRow2, 2, insert, [&] { query.next(); }, "row3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        query.setOrder(nullptr);
+        query.setFilter(nullptr);
+        c.view();
+        query.setRecNo(c.fromRecNo);
+        c.begin();
+        ASSERT_EQ(query.state(), DataSetState::Insert);
+        c.giveUp();
+        EXPECT_EQ(query.state(), DataSetState::Browse);
+        EXPECT_EQ(fields.ITEMSNAME->asString(), c.expected);
+        EXPECT_EQ(query.bof(), query.recNo() == 1);
+    }
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM INVITEMS"), "3");
+
+    query.setOrder(nullptr);
+    query.setFilter(nullptr);
+    query.first();
+    query.append();
+    query.cancel();
+    query.edit();
+    fields.ITEMNUMERIC4->setText("5.5");
+    query.post();
+    EXPECT_EQ(scalar("SELECT CAST(LIST(ITEMNUMERIC4, ' ') AS VARCHAR(200)) FROM (SELECT ITEMNUMERIC4 FROM INVITEMS "
+                     "ORDER BY INVITEMSID)"),
+              "5.5000 2.5000 3.5000");
+}
+
 TEST_F(DataSetTest, DeleteRemovesTheRowByKey)
 {
     query.next();

@@ -1,6 +1,8 @@
 #include "db/database_error.h"
 #include "widget_fixture.h"
 #include "widgets/column_fit.h"
+#include "widgets/db_calc_edit.h"
+#include "widgets/db_curr_edit.h"
 #include "widgets/db_grid.h"
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <functional>
@@ -625,6 +628,118 @@ TEST_F(GridTest, AnUntouchedNewRowIsCancelledWhenTheGridIsLeft)
     EXPECT_EQ(query.state(), db::DataSetState::Insert);
 }
 
+// Whichever way a new row is given up, the row current before it comes
+// back, in the query and in the grid's current cell: never the row that
+// slid into the new row's place or the one Qt's view moves to meanwhile.
+TEST_F(GridTest, AGivenUpNewRowGivesBackTheRowCurrentBeforeIt)
+{
+    openAndBind();
+    struct Way {
+        const char* what;
+        std::function<void()> giveUp;
+    };
+    const Way ways[] = {
+        {"the navigator's cancel", [&] { query.cancel(); }},
+        {"Escape in the grid", [&] { QTest::keyClick(&grid, Qt::Key_Escape); }},
+        {"Tab out of the grid", [&] { QTest::keyClick(&grid, Qt::Key_Tab); }},
+        {"Shift+Tab out of the grid", [&] { QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier); }},
+        {"a click on another control", [&] { QTest::mouseClick(&other, Qt::LeftButton); }},
+    };
+    for (const Way& way : ways)
+        for (int from = 0; from < 3; ++from) {
+            SCOPED_TRACE(std::string(way.what) + " from view row " + std::to_string(from));
+            grid.setFocus();
+            goTo(from, Decimal4);
+            const QString before = cell(from, Name);
+            QTest::keyClick(&grid, Qt::Key_Insert);
+            ASSERT_EQ(query.state(), db::DataSetState::Insert);
+            way.giveUp();
+            EXPECT_EQ(query.state(), db::DataSetState::Browse);
+            EXPECT_EQ(query.recordCount(), 3);
+            EXPECT_EQ(QString::fromStdString(fields.ITEMSNAME->asString()), before);
+            EXPECT_EQ(cell(grid.currentIndex().row(), Name), before);
+            EXPECT_EQ(grid.model()->headerData(grid.currentIndex().row(), Qt::Vertical).toString(),
+                      QString::fromUtf8("\u25B6"));
+        }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+// An edit of the grid's query shows the new row's empty field: a click into
+// it is no leaving of the row, and what is typed there goes into the new
+// row, which the navigator's post writes. The rows beside it keep their values.
+TEST_F(GridTest, AnEditOfTheSameQueryKeepsTheNewRowAndTypesIntoIt)
+{
+    widgets::DBCurrEdit currEdit(&window);
+    widgets::DBCalcEdit calcEdit(&window);
+    currEdit.setGeometry(300, 400, 150, 30);
+    calcEdit.setGeometry(500, 400, 150, 30);
+    for (QWidget* edit : {static_cast<QWidget*>(&currEdit), static_cast<QWidget*>(&calcEdit)})
+        edit->show();
+    currEdit.setDataSource(&source);
+    currEdit.setDataField("ITEMNUMERIC4");
+    currEdit.setDecimalPlaces(4);
+    calcEdit.setDataSource(&source);
+    calcEdit.setDataField("ITEMNUMERIC4");
+    // as the window's edit-on-click does
+    QObject::connect(&currEdit, &widgets::DBCurrEdit::mouseDown, [&] { query.edit(); });
+    openAndBind();
+    struct Case {
+        const char* what;
+        QLineEdit* typedInto;
+        int fromRow;
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"currency edit", &currEdit, 0, "5.5", "5.5000"},
+        {"currency edit", &currEdit, 1, "6.5", "6.5000"},
+        {"calculator edit", calcEdit.lineEdit(), 0, "7.5", "7.5000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " from view row " + std::to_string(c.fromRow));
+        grid.setFocus();
+        goTo(c.fromRow, Name);
+        QTest::keyClick(&grid, Qt::Key_Insert);
+        ASSERT_EQ(query.state(), db::DataSetState::Insert);
+        const int rows = query.recordCount();
+        QTest::mouseClick(c.typedInto, Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), c.typedInto);
+        EXPECT_EQ(query.state(), db::DataSetState::Insert);
+        EXPECT_EQ(query.recordCount(), rows);
+        EXPECT_EQ(c.typedInto->text(), "");
+        // Ctrl+A as X11 sends it: its text is the control character, never a letter
+        QTest::sendKeyEvent(QTest::Click, c.typedInto, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+        QTest::keyClicks(c.typedInto, c.typed);
+        query.post();
+        EXPECT_EQ(scalar(std::string("SELECT COUNT(*) FROM INVITEMS WHERE ITEMNUMERIC4 = ") + c.typed), "1");
+        EXPECT_EQ(scalar("SELECT CAST(LIST(COALESCE(CAST(ITEMNUMERIC4 AS VARCHAR(24)), 'null'), ' ') AS VARCHAR(200)) "
+                         "FROM (SELECT ITEMNUMERIC4 FROM "
+                         "INVITEMS WHERE INVITEMSID <= 3 ORDER BY INVITEMSID)"),
+                  "1.0000 null null");
+        EXPECT_EQ(QString::fromStdString(fields.ITEMNUMERIC4->asDecimal().toString()), c.stored);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM INVITEMS"), "6");
+
+    // the calculator's button takes no focus; its box takes it for a while
+    calcEdit.setCalculatorHook([&](widgets::CalculatorDialog& dialog) {
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        dialog.setValue(*numeric::Decimal::fromString("8.5"));
+        return true;
+    });
+    grid.setFocus();
+    goTo(0, Name);
+    QTest::keyClick(&grid, Qt::Key_Insert);
+    ASSERT_EQ(query.state(), db::DataSetState::Insert);
+    calcEdit.button()->click();
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(query.state(), db::DataSetState::Insert);
+    query.post();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM INVITEMS WHERE ITEMNUMERIC4 = 8.5 AND INVITEMSID > 3"), "1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM INVITEMS"), "7");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
 TEST_F(GridTest, CtrlDeleteAsksBeforeDeleting)
 {
     openAndBind();
@@ -927,6 +1042,7 @@ TEST_F(GridWindowTest, RowsInsertedAndDeletedFarDownShowWhereTheyAre)
     QTest::keyClick(&grid, Qt::Key_Escape);
     EXPECT_EQ(query.recordCount(), Count);
     currentIsTheQuerys();
+    EXPECT_EQ(currentName(), "r600") << "the row current before the new one";
 
     grid.setConfirmHook([](const QString&) { return true; });
     const int row = grid.currentIndex().row();
