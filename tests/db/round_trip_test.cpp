@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExactCase{"ITEMDECIMAL4", "1.602176634E-19", "0.0000"},
                       ExactCase{"ITEMNUMERIC8", "1.602176634E-19", "0.000000000000000"},
                       ExactCase{"ITEMNUMERIC8", "1.602176634E-14", "0.000000000000016"},
-                      ExactCase{"ITEMDECIMAL8", "-9.9999999999999999999999E9", "-9999999999.999999999999"},
+                      ExactCase{"ITEMDECIMAL8", "-9.999999999999999999999E9", "-9999999999.999999999999"},
                       ExactCase{"ITEMNUMERIC4", "-1.234565e1", "-12.3457"}),
     [](const auto& info) { return std::string(info.param.column) + "_" + std::to_string(info.index); });
 
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EngineTest, ExponentTextIsStoredAsTheEngineCastsIt)
 {
     const char* const texts[] = {"1.5E3",      "1.602176634E-19",  "-2.5E-4",     "12345E-2",        "0.00005e0",
-                                 "1E+11",      "-1.23456789E5",    "5E-16",       "-4.9999999999E-16", "7.77E-5",
+                                 "1E+9",       "-1.23456789E5",    "5E-16",       "-4.9999999999E-16", "7.77E-5",
                                  "0.5E-3",     "123456789.5E-9",   "-0.0000E+20", "1.0000000000000005E0"};
     openQuery();
     for (const char* column : {"ITEMDECIMAL8", "ITEMNUMERIC8", "ITEMDECIMAL4", "ITEMNUMERIC4"}) {

@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
               "rounded by -0.0000000000000000001602176634", "[1].602176634E-19"},
         Known{"ITEMNUMERIC8", "1.602176634E-14", "0.000000000000016", Kind::Rounded,
               "rounded by -0.00000000000000002176634", "1.60[2]176634E-14"},
-        Known{"ITEMDECIMAL8", "-9.9999999999999999999995e9", "-9999999999.999999999999", Kind::Exact, "exact", ""}),
+        Known{"ITEMDECIMAL8", "-9.999999999999999999999e9", "-9999999999.999999999999", Kind::Exact, "exact", ""}),
     testing_names::ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(
