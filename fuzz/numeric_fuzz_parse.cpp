@@ -11,6 +11,7 @@
 
 #include "numeric/decimal_count.h"
 #include "numeric/field_text.h"
+#include "numeric/input_limits.h"
 #include "numeric/mask_format.h"
 
 using namespace numeric;
@@ -67,10 +68,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             NumericFieldFormat f{FieldKind::FmtBcd, false, column.precision, column.scale, "", ""};
             auto again = parseDecimalText("ITEMDECIMAL8", editText(f, *d, fs), column.precision, column.scale, fs);
             check(again && *again == *d);
+            // the same digits with an exponent are the same value: "-00050E-4" is -0.0050
+            std::string digits = d->toString();
+            digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+            auto scaled = parseDecimalText("ITEMDECIMAL8", digits + "E-" + std::to_string(d->scale), column.precision,
+                                           column.scale, fs);
+            check(scaled && *scaled == *d);
         }
     } catch (const ParseError&) {
     }
     const int decimals = GetDecPoints(text, fs);
     check(decimals >= 0 && (text.empty() || decimals <= int(text.size()) - 1));
+    // the key filter: what it refuses under a limit it refuses under every smaller one
+    constexpr int kEnd = 1 << 30;  // the caret at the end, whatever the text's length
+    const char32_t key = pick % 2 ? U'5' : U'E';
+    if (keyExceedsDecimals(text, kEnd, 0, key, 10, fs))
+        check(keyExceedsDecimals(text, kEnd, 0, key, 3, fs) && keyExceedsDecimals(text, kEnd, 0, key, 0, fs));
+    check(!keyExceedsDecimals(text, kEnd, 0, key, -1, fs));
     return 0;
 }

@@ -67,7 +67,11 @@ std::byte* Field::writableBuffer()
     return host_->writableBuffer(*this);
 }
 
-void Field::changed() { host_->fieldValueChanged(*this); }
+void Field::changed()
+{
+    lastTyped_.reset();
+    host_->fieldValueChanged(*this);
+}
 
 void Field::layoutChanged()
 {
@@ -121,7 +125,9 @@ void Field::setText(std::string_view text, const numeric::FormatSettings& fs)
 {
     std::byte* buffer = writableBuffer();
     assignText(buffer, text, fs);
+    TypedText typed{std::string(text), fs, valueIn(buffer)};
     changed();
+    lastTyped_ = std::move(typed);
 }
 
 void Field::clear()

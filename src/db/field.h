@@ -69,6 +69,16 @@ public:
     // and the text, and the value stays as it was.
     void setText(std::string_view text, const numeric::FormatSettings& fs = numeric::defaultFormatSettings());
     void clear();
+    // The text that last set the value, as typed, with the settings it was
+    // read with and the value it made: where a value's round trip starts.
+    // Gone once the value is set another way. Which row it was typed into is
+    // the caller's to know; value() == value says the row still holds it.
+    struct TypedText {
+        std::string text;
+        numeric::FormatSettings fs;
+        FieldValue value;
+    };
+    const std::optional<TypedText>& lastTyped() const { return lastTyped_; }
 
     // --- any fetched row, without moving the current one (for grids) ---
     bool isNullAt(int row) const;
@@ -118,6 +128,7 @@ private:
     const ColumnInfo* column_ = nullptr;
     const ValueCodec* codec_ = nullptr;
     ColumnType columnType_;
+    std::optional<TypedText> lastTyped_;
 };
 
 // Float, BCD and FMTBCD fields: formatted through their masks.

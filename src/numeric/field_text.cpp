@@ -97,6 +97,23 @@ std::optional<double> specialValue(std::string_view t)
     return std::nullopt;
 }
 
+// The power of ten an exponent text ("-19", "+3", "3") stands for, held at
+// a bound far beyond every column and every text's own digits: 1E999999999
+// costs what 1E99 costs and still reads as beyond the column.
+long long exponentValue(std::string_view exponent)
+{
+    constexpr long long Bound = 1'000'000'000'000LL;
+    bool negative = false;
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+        negative = exponent[0] == '-';
+        exponent.remove_prefix(1);
+    }
+    long long value = 0;
+    for (char c : exponent)
+        value = std::min(value * 10 + (c - '0'), Bound);
+    return negative ? -value : value;
+}
+
 // Rough power of ten of the leading digit, for telling overflow from underflow.
 long magnitudeOf(const ScannedNumber& n)
 {
@@ -228,7 +245,7 @@ std::optional<Decimal> parseDecimalText(std::string_view fieldName, std::string_
     if (t.empty())
         return std::nullopt;
     ScanProblem problem;
-    auto n = scanNumber(t, fs, false, &problem);
+    auto n = scanNumber(t, fs, true, &problem);
     if (!n)
         notANumber(fieldName, t, problem, fs);
 
@@ -236,25 +253,32 @@ std::optional<Decimal> parseDecimalText(std::string_view fieldName, std::string_
         precision = Decimal::kMaxDigits;
     scale = std::clamp(scale, 0, Decimal::kMaxScale);
     const int maxInteger = std::max(0, precision - scale);
-    auto tooLarge = [&] {
-        outOfRange(fieldName, t, " (at most " + std::to_string(maxInteger) + " digits before the decimal separator)");
+
+    // The typed digits as one run with the point `point` digits into it:
+    // the exponent only moves the point, so 1.5E3 and 1500 are the same
+    // digits and go through the same one rounding below.
+    const std::string_view integer = n->integer, fraction = n->fraction;
+    const auto count = static_cast<long long>(integer.size() + fraction.size());
+    const long long point = static_cast<long long>(integer.size()) + exponentValue(n->exponent);
+    const auto digitAt = [&](long long i) -> unsigned {
+        if (i < 0 || i >= count)
+            return 0;
+        const auto k = static_cast<std::size_t>(i);
+        return unsigned((k < integer.size() ? integer[k] : fraction[k - integer.size()]) - '0');
     };
+    long long first = 0;  // the first digit that is not 0
+    while (first < count && digitAt(first) == 0)
+        ++first;
+    const long long integerDigits = first < count ? std::max(0LL, point - first) : 0;
+    if (integerDigits > maxInteger)
+        outOfRange(fieldName, t, " (at most " + std::to_string(maxInteger) + " digits before the decimal separator)");
 
-    std::string_view integer = n->integer;
-    while (!integer.empty() && integer.front() == '0')
-        integer.remove_prefix(1);
-    if (int(integer.size()) > maxInteger)
-        tooLarge();
-
+    // at most precision digits: the integer ones and `scale` decimals
     u128 coefficient = 0;
-    for (char c : integer)
-        coefficient = coefficient * 10 + unsigned(c - '0');
-    for (int k = 0; k < scale; ++k) {
-        char c = k < int(n->fraction.size()) ? n->fraction[std::size_t(k)] : '0';
-        coefficient = coefficient * 10 + unsigned(c - '0');
-    }
+    for (long long i = point - integerDigits; i < point + scale; ++i)
+        coefficient = coefficient * 10 + digitAt(i);
     // Half away from zero, as the engine assigns to a scaled column.
-    if (int(n->fraction.size()) > scale && n->fraction[std::size_t(scale)] >= '5')
+    if (digitAt(point + scale) >= 5)
         ++coefficient;
     // only the rounding can carry into one more integer digit
     if (coefficient >= pow10u128(maxInteger + scale))

@@ -55,9 +55,11 @@ std::optional<double> parseFloatText(std::string_view fieldName, std::string_vie
 // Exact; rounds half away from zero to `scale` as the engine does on assignment.
 // More integer digits than precision - scale raise ParseError. A precision of 0
 // (the FMTBCD fields carry none) means the 38 digits of the widest column.
-// No exponent: "1e3" is refused for exact columns. Grouping separators must
-// stand between groups of three digits, so that with '.' grouping "12.50" is
-// refused rather than read as 1250.
+// An exponent is read exactly and rounded with the rest, once: "1.5E3" is
+// 1500, "1.602176634E-19" at scale 4 is 0.0000; no double on the way, and
+// an exponent of any size costs no more than its digits. Grouping
+// separators must stand between groups of three digits, so that with '.'
+// grouping "12.50" is refused rather than read as 1250.
 std::optional<Decimal> parseDecimalText(std::string_view fieldName, std::string_view text, int precision, int scale,
                                         const FormatSettings& fs = defaultFormatSettings());
 

@@ -41,7 +41,28 @@ void appendUtf8(std::string& out, char32_t c)
 
 constexpr std::string_view ZeroSource = "000000000000000";
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 }  // namespace
+
+long long valueDecimals(std::string_view text, const FormatSettings& fs)
+{
+    std::size_t start = text.size();
+    while (start > 0 && isDigit(text[start - 1]))
+        --start;
+    const std::size_t digits = start;
+    const bool negative = start > 0 && text[start - 1] == '-';
+    if (start > 0 && (text[start - 1] == '+' || text[start - 1] == '-'))
+        --start;
+    if (start == 0 || (text[start - 1] != 'E' && text[start - 1] != 'e'))
+        return GetDecPoints(text, fs);
+    // no column has a billion decimals: a longer exponent stays refused
+    long long exponent = 0;
+    for (std::size_t i = digits; i < text.size(); ++i)
+        exponent = std::min(exponent * 10 + (text[i] - '0'), 1'000'000'000LL);
+    const long long mantissa = GetDecPoints(text.substr(0, start - 1), fs);
+    return std::max(0LL, negative ? mantissa + exponent : mantissa - exponent);
+}
 
 int allowedDecimals(std::string_view editFormat) { return editFormat.empty() ? -1 : GetFrmtDecPoints(editFormat); }
 
@@ -60,7 +81,7 @@ bool keyExceedsDecimals(std::string_view text, int selectionStart, int selection
 {
     if (limit < 0 || key < 32)
         return false;
-    return GetDecPoints(textAfterKey(text, selectionStart, selectionLength, key), fs) > limit;
+    return valueDecimals(textAfterKey(text, selectionStart, selectionLength, key), fs) > limit;
 }
 
 std::string formatWithZeroDecimals(std::string_view format, int zeros)

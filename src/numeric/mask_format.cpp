@@ -68,7 +68,9 @@ public:
                 break;
             }
         }
-        grouping_ = l_.grouping && !l_.scientific && !fs.thousandSeparator.empty();
+        // Scientific masks group their integer places too, as FormatFloat
+        // does: #,##0.00E+00 shows 1000000 as 1,000.00E+03.
+        grouping_ = l_.grouping && !fs.thousandSeparator.empty();
     }
 
     // Most bytes write() can produce.

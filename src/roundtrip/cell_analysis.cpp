@@ -84,7 +84,7 @@ Rounding columnRounding(const db::Field& field)
 }
 
 CellAnalysis analyseCell(const db::Field& field, const std::string& typeName, std::string stored,
-                         const numeric::FormatSettings& fs)
+                         const numeric::FormatSettings& fs, const db::Field::TypedText* typed)
 {
     CellAnalysis cell;
     cell.column = field.fieldName();
@@ -108,6 +108,11 @@ CellAnalysis analyseCell(const db::Field& field, const std::string& typeName, st
     cell.field = judge(readPlain(cell.stored), fieldReading, columnRounding(field));
     cell.display = judge(fieldReading, readShown(cell.displayText, fs), Rounding::toShown());
     cell.edit = judge(fieldReading, readShown(cell.editText, fs), Rounding::toShown());
+    // 1.5E3 typed is 1500 exactly; 1.602176634E-19 is 0 at scale 4, rounded once
+    if (typed && typed->value == value && !std::holds_alternative<std::monostate>(value)) {
+        cell.typed = typed->text;
+        cell.typedStep = judge(readShown(typed->text, typed->fs), fieldReading, columnRounding(field));
+    }
     return cell;
 }
 

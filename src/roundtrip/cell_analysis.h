@@ -54,13 +54,18 @@ struct CellAnalysis {
     Verdict field;  // stored -> field value
     Verdict display;  // field value -> display text
     Verdict edit;  // field value -> edit text
+    std::optional<std::string> typed;  // the text typed into the cell, where it is known
+    Verdict typedStep;  // typed -> field value, with the column's rounding
 };
 
 // The current row's cell of `field` (a numeric field of an open query),
 // given the engine's text of it. The masks are the field's own, the
-// separators those of `fs`, as the field formats with them.
+// separators those of `fs`, as the field formats with them. `typed`, the
+// text that was typed into this cell, starts the trip when the field still
+// holds the value it made.
 CellAnalysis analyseCell(const db::Field& field, const std::string& typeName, std::string stored,
-                         const numeric::FormatSettings& fs = numeric::defaultFormatSettings());
+                         const numeric::FormatSettings& fs = numeric::defaultFormatSettings(),
+                         const db::Field::TypedText* typed = nullptr);
 
 // A field's value as the round trip compares it: a double's shortest
 // text, an exact decimal with its scale; empty for NULL.

@@ -4,6 +4,7 @@
 #include "db/query.h"
 #include "numeric/decimal_count.h"
 #include "numeric/format_settings.h"
+#include "numeric/input_limits.h"
 #include "widgets/cut_mark.h"
 #include "widgets/value_text.h"
 
@@ -88,7 +89,9 @@ bool DBCurrEdit::writeToField()
 bool DBCurrEdit::acceptsCharacter(QChar ch) const
 {
     const QString separator = QString::fromStdString(numeric::defaultFormatSettings().decimalSeparator);
-    if (!ch.isDigit() && ch != '-' && ch != '+' && QString(ch) != separator)
+    // an exponent too: 1.5E3 is 1500, not the 1.53 that dropping the E would make
+    const bool exponent = ch == 'E' || ch == 'e';
+    if (!ch.isDigit() && ch != '-' && ch != '+' && QString(ch) != separator && !exponent)
         return false;
     if (QString(ch) == separator && decimalPlaces_ == 0)
         return false;
@@ -97,9 +100,9 @@ bool DBCurrEdit::acceptsCharacter(QChar ch) const
     const int start = hasSelectedText() ? selectionStart() : cursorPosition();
     prospective.remove(start, selectedText().size());
     prospective.insert(start, ch);
-    if (prospective.count(separator) > 1)
+    if (prospective.count(separator) > 1 || (exponent && prospective.count('E', Qt::CaseInsensitive) > 1))
         return false;
-    return numeric::GetDecPoints(prospective.toStdString()) <= static_cast<long long>(decimalPlaces_);
+    return numeric::valueDecimals(prospective.toStdString()) <= static_cast<long long>(decimalPlaces_);
 }
 
 void DBCurrEdit::keyPressEvent(QKeyEvent* event)

@@ -189,8 +189,12 @@ void RoundTripPanel::onDataEvent(db::DataEvent event, const db::Field* field)
         if (analysis_ && field && qs(field->fieldName()) == fieldName_)
             reanalyse();
         break;
-    case db::DataEvent::StateChanged:
     case db::DataEvent::FieldChanged:
+        // the text typed into this cell starts its trip, once it is stored
+        if (field && qs(field->fieldName()) == fieldName_ && source_ && source_->dataSet())
+            typedRow_ = source_->dataSet()->currentRow();
+        break;
+    case db::DataEvent::StateChanged:
     case db::DataEvent::RowsAppended:
     case db::DataEvent::UpdateRecord: break;  // nothing is stored until the post
     }
@@ -232,7 +236,10 @@ void RoundTripPanel::reanalyse()
     const db::Field* field = query ? query->findField(fieldName_.toStdString()) : nullptr;
     if (!field || !field->bound())
         return showMessage(tr("Round trip: no open query"));
-    analysis_ = roundtrip::analyseCell(*field, query->tableDescription().declaredType(field->fieldName()), stored_);
+    const auto& typed = field->lastTyped();
+    analysis_ = roundtrip::analyseCell(*field, query->tableDescription().declaredType(field->fieldName()), stored_,
+                                       numeric::defaultFormatSettings(),
+                                       typed && typedRow_ == query->currentRow() ? &*typed : nullptr);
     render();
 }
 
@@ -273,12 +280,17 @@ void RoundTripPanel::render()
     const auto local = [&](const std::string& text) { return roundtrip::withDecimalSeparator(text, fs); };
     const auto empty = [&](const std::string& text) { return text.empty() ? QStringLiteral("NULL") : qs(local(text)); };
     // verdicts first: they answer the question; the texts are in the table
-    summary_ = tr("%1 %2: field %3 \u00B7 display %4 \u00B7 edit %5 \u00B7 stored %6")
+    const QString typed
+        = a.typed ? tr("typed %1 %2 \u00B7 ").arg(qs(*a.typed), qs(roundtrip::describe(a.typedStep, fs))) : QString();
+    summary_ = tr("%1 %2: %7field %3 \u00B7 display %4 \u00B7 edit %5 \u00B7 stored %6")
                    .arg(qs(a.column), qs(a.typeName), qs(roundtrip::describe(a.field, fs)),
-                        qs(roundtrip::describe(a.display, fs)), qs(roundtrip::describe(a.edit, fs)), empty(a.stored));
+                        qs(roundtrip::describe(a.display, fs)), qs(roundtrip::describe(a.edit, fs)), empty(a.stored),
+                        typed);
 
     const std::string stored = local(a.stored), fieldValue = local(a.fieldValue);
     std::vector<StepLine> lines;
+    if (a.typed)
+        lines.push_back(stepLine(tr("typed"), *a.typed, a.typedStep, *a.typed, fs));
     lines.push_back({tr("stored"), empty(a.stored), tr("the engine's own text"), {}});
     lines.push_back(stepLine(tr("field"), fieldValue, a.field, stored, fs));
     if (!a.binaryValue.empty())

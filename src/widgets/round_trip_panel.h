@@ -76,6 +76,7 @@ private:
     QPointer<DataSource> source_;  // the window may let it go before its children
     QString fieldName_;
     int shownRow_ = -1;
+    int typedRow_ = -1;  // the row whose cell was typed into last
     std::string stored_;
     std::optional<roundtrip::CellAnalysis> analysis_;
     int reads_ = 0;

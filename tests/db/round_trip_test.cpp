@@ -46,8 +46,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ExactCase{"ITEMDECIMAL8", "-0.000000000001", "-0.000000000001"},
                       ExactCase{"ITEMDECIMAL8", "0", "0.000000000000"},
                       ExactCase{"ITEMDECIMAL4", "999999999999.9999", "999999999999.9999"},
-                      ExactCase{"ITEMNUMERIC4", "-12.34565", "-12.3457"}),
+                      ExactCase{"ITEMNUMERIC4", "-12.34565", "-12.3457"},
+                      // exponents: the point moves, the scale rounds once
+                      ExactCase{"ITEMDECIMAL4", "1.5E3", "1500.0000"},
+                      ExactCase{"ITEMDECIMAL4", "1.602176634E-19", "0.0000"},
+                      ExactCase{"ITEMNUMERIC8", "1.602176634E-19", "0.000000000000000"},
+                      ExactCase{"ITEMNUMERIC8", "1.602176634E-14", "0.000000000000016"},
+                      ExactCase{"ITEMDECIMAL8", "-9.999999999999999999999E9", "-9999999999.999999999999"},
+                      ExactCase{"ITEMNUMERIC4", "-1.234565e1", "-12.3457"}),
     [](const auto& info) { return std::string(info.param.column) + "_" + std::to_string(info.index); });
+
+// The engine reads exponent notation in a string it casts to a scaled type
+// and rounds it once to the scale: a field given the same text stores what
+// the engine makes of it.
+TEST_F(EngineTest, ExponentTextIsStoredAsTheEngineCastsIt)
+{
+    const char* const texts[] = {"1.5E3",      "1.602176634E-19",  "-2.5E-4",     "12345E-2",        "0.00005e0",
+                                 "1E+9",       "-1.23456789E5",    "5E-16",       "-4.9999999999E-16", "7.77E-5",
+                                 "0.5E-3",     "123456789.5E-9",   "-0.0000E+20", "1.0000000000000005E0"};
+    openQuery();
+    for (const char* column : {"ITEMDECIMAL8", "ITEMNUMERIC8", "ITEMDECIMAL4", "ITEMNUMERIC4"}) {
+        const std::string type = query.tableDescription().type(column).name();
+        for (const char* text : texts) {
+            SCOPED_TRACE(std::string(column) + " " + type + " " + text);
+            query.append();
+            query.fieldByName(column).setText(text);
+            query.post();
+            const std::string id = std::to_string(fields.INVITEMSID->asInt64());
+            EXPECT_EQ(scalar(std::string("SELECT ") + column + " FROM INVITEMS WHERE INVITEMSID = " + id),
+                      scalar(std::string("SELECT CAST('") + text + "' AS " + type + ") FROM RDB$DATABASE"));
+        }
+    }
+}
 
 TEST_F(EngineTest, DecFloatKeepsAllDigitsInTheEngineAndTheNearestDoubleInTheField)
 {

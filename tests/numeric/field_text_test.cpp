@@ -407,7 +407,20 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalParseCase{"-99999999999999999999999.999999999999999", 38, 15,
                          "-99999999999999999999999.999999999999999"},
         DecimalParseCase{"99999999999999999999999999999999999999", 0, 0,  // precision 0: up to 38
-                         "99999999999999999999999999999999999999"}),
+                         "99999999999999999999999999999999999999"},
+        // an exponent moves the point exactly; the one rounding is the scale's
+        DecimalParseCase{"1.5E3", 16, 4, "1500.0000"}, DecimalParseCase{"1.5e+3", 16, 4, "1500.0000"},
+        DecimalParseCase{"1.602176634E-19", 16, 4, "0.0000"},
+        DecimalParseCase{"1.602176634E-19", 38, 38, "0.00000000000000000016021766340000000000"},
+        DecimalParseCase{"-2.5E-4", 16, 4, "-0.0003"}, DecimalParseCase{"2.4999E-4", 16, 4, "0.0002"},
+        DecimalParseCase{"12345E-2", 16, 4, "123.4500"}, DecimalParseCase{"0.00005e0", 16, 4, "0.0001"},
+        DecimalParseCase{" 1,234.5E2 ", 16, 4, "123450.0000"}, DecimalParseCase{"1E11", 16, 4, "100000000000.0000"},
+        DecimalParseCase{"9.999999999999999E11", 16, 4, "999999999999.9999"},
+        DecimalParseCase{"1E37", 0, 0, "10000000000000000000000000000000000000"},
+        DecimalParseCase{"1234567890.1234567890123456789E-5", 25, 15, "12345.678901234567890"},
+        // no column reaches that far: the value is 0 at the scale, whatever the exponent costs
+        DecimalParseCase{"0E999999999", 16, 4, "0.0000"}, DecimalParseCase{"-1E-999999999999999999", 16, 4, "0.0000"},
+        DecimalParseCase{"5E-99999999999999999999999999", 16, 4, "0.0000"}),
     testing_names::ReadableName{});
 
 TEST(DecimalParse, TooManyIntegerDigitsNamesFieldAndText)
@@ -418,7 +431,12 @@ TEST(DecimalParse, TooManyIntegerDigitsNamesFieldAndText)
     } cases[] = {{"1234567890123", 16, 4},  // 13 > 16 - 4
                  {"999999999999.99995", 16, 4},  // rounding carries into a 13th digit
                  {"-1234567890123.5", 16, 4},
-                 {"12345678901", 22, 12}};
+                 {"12345678901", 22, 12},
+                 {"1E12", 16, 4},
+                 {"1E999999999", 16, 4},
+                 {"-1.5E+99999999999999999999999999", 25, 15},
+                 {"0.00000000000001E26", 16, 4},
+                 {"0.0000099999999999999999999999E17", 16, 4}};  // rounds to 13 digits
     for (const auto& c : cases) {
         try {
             parseDecimalText("ITEMDECIMAL4", c.text, c.precision, c.scale, FormatSettings{});
@@ -443,13 +461,38 @@ TEST(DecimalParse, ACarryByRoundingIsNamedAsSuch)
     }
 }
 
-TEST(DecimalParse, GarbageAndExponentsAreRefused)
+TEST(DecimalParse, AHugeExponentIsOutOfRangeAsAnyLargeValue)
+{
+    try {
+        parseDecimalText("ITEMDECIMAL4", "1E999999999", 16, 4, FormatSettings{});
+        FAIL();
+    } catch (const ParseError& e) {
+        EXPECT_STREQ(e.what(), "Value \"1E999999999\" is out of range for field ITEMDECIMAL4 (at most 12 digits "
+                               "before the decimal separator)");
+    }
+    try {
+        parseDecimalText("ITEMNUMERIC8", "9.9999999999999999999999995E9", 25, 15, FormatSettings{});
+        FAIL();
+    } catch (const ParseError& e) {
+        EXPECT_STREQ(e.what(),
+                     "Value \"9.9999999999999999999999995E9\" is out of range for field ITEMNUMERIC8 (it "
+                     "rounds to 11 digits before the decimal separator at 15 decimals; at most 10 fit)");
+    }
+    // an exponent of a hundred thousand digits is read once, not spelled out
+    const std::string longExponent = "1E-" + std::string(100000, '9');
+    EXPECT_EQ(parseDecimalText("ITEMDECIMAL4", longExponent, 16, 4, FormatSettings{})->toString(), "0.0000");
+}
+
+TEST(DecimalParse, GarbageIsRefused)
 {
     FormatSettings german;
     german.decimalSeparator = ",";
     german.thousandSeparator = ".";
-    for (const char* bad : {"12x", "1e3", "1,5", "Infinity", "0x10", "1..2", "0,500"})
+    for (const char* bad : {"12x", "1,5", "Infinity", "0x10", "1..2", "0,500", "1e", "1e+", "E3", "1.5E3.5", "1.5EE3",
+                            "1.5E 3", "1.5E3x", "e-3", "1E--3"})
         EXPECT_THROW(parseDecimalText("ITEMDECIMAL8", bad, 22, 12, FormatSettings{}), ParseError) << bad;
+    EXPECT_EQ(parseDecimalText("ITEMDECIMAL8", "1,5E3", 22, 12, german)->toPlainString(), "1500");
+    EXPECT_EQ(parseDecimalText("ITEMDECIMAL8", "-1.234,5e-3", 22, 12, german)->toPlainString(), "-1.2345");
     EXPECT_THROW(parseDecimalText("ITEMDECIMAL8", "12.5", 22, 12, german), ParseError);
     EXPECT_THROW(parseDecimalText("ITEMDECIMAL8", "0.123", 22, 12, german), ParseError);
     EXPECT_EQ(parseDecimalText("ITEMDECIMAL8", "1.234,5", 22, 12, german)->toPlainString(), "1234.5");

@@ -57,7 +57,21 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"CommaLocaleDotIsNoSeparator", ",", "12.34", 5, 0, U'5', 2, false},
                       KeyCase{"MultiByteCharacterCountsItsBytes", ".", "1.2", 3, 0, U'\u20AC', 3, true},
                       KeyCase{"PositionsCountCharactersNotBytes", ".", "\u20AC1.23", 1, 0, U'5', 2, false},
-                      KeyCase{"OutOfRangeSelectionIsClamped", ".", "1.2", 99, 99, U'5', 1, true}),
+                      KeyCase{"OutOfRangeSelectionIsClamped", ".", "1.2", 99, 99, U'5', 1, true},
+                      // an exponent moves the point: the value's decimals count, not its characters
+                      KeyCase{"ExponentLetterAfterFullDecimals", ".", "12.34", 5, 0, U'E', 2, false},
+                      KeyCase{"LowerCaseExponentLetter", ".", "12.34", 5, 0, U'e', 2, false},
+                      KeyCase{"ExponentSign", ".", "12.34E", 6, 0, U'-', 2, false},
+                      KeyCase{"PositiveExponentLeavesNoDecimals", ".", "1.5E", 4, 0, U'3', 0, false},
+                      KeyCase{"NegativeExponentWithinTheLimit", ".", "1.5E-", 5, 0, U'1', 2, false},
+                      KeyCase{"NegativeExponentBeyondTheLimit", ".", "1.5E-1", 6, 0, U'9', 4, true},
+                      KeyCase{"ExponentWithoutSeparator", ".", "15E-", 4, 0, U'3', 2, true},
+                      KeyCase{"MantissaDigitBeforeTheExponent", ".", "1.5E3", 3, 0, U'5', 1, false},
+                      KeyCase{"MantissaDigitsBeyondTheExponent", ".", "1.55E1", 3, 0, U'5', 1, true},
+                      KeyCase{"LetterAfterTheExponentCountsAgain", ".", "1.5E3", 5, 0, U'x', 2, true},
+                      KeyCase{"HugeNegativeExponent", ".", "1.5E-99999999999999999999", 25, 0, U'9', 38, true},
+                      KeyCase{"HugePositiveExponent", ".", "1.5E99999999999999999999", 24, 0, U'9', 0, false},
+                      KeyCase{"CommaLocaleExponent", ",", "1,5E", 4, 0, U'3', 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AllowedDecimals, EmptyFormatMeansNoLimit)

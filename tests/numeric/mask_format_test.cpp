@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // a ',' anywhere in the section groups, after the point too
                     FloatCase{"0.00,", 1234.5678, "1,234.57"}, FloatCase{"0.0,0", 1234.5678, "1,234.57"},
                     FloatCase{"#.##,", 1234567.5678, "1,234,567.57"},
-                    FloatCase{"0.00E+00,", 1234.5678, "1.23E+03"},  // but not in scientific notation
+                    FloatCase{"0.00E+00,", 1234.5678, "1.23E+03"},  // one place before the point: no group
                     FloatCase{"0\",\".00", 1234.5, "1234,.50"}),
     testing_names::ReadableName{});  // nor when quoted
 
@@ -94,6 +94,37 @@ INSTANTIATE_TEST_SUITE_P(
                     // 'E' without a sign and zeros is an ordinary character
                     FloatCase{"0E+", 1234.5, "1235E+"}, FloatCase{"0.0E", 1234.5, "1234.5E"},
                     FloatCase{"#,##0.00 E", 5, "5.00 E"}),
+    testing_names::ReadableName{});
+
+// Scientific masks group the places before the point as FormatFloat does
+// (each case as Free Pascal's FormatFloat writes it): every place is filled,
+// so a ',' shows wherever there are more than three.
+INSTANTIATE_TEST_SUITE_P(
+    ScientificGrouping, FloatMask,
+    testing::Values(FloatCase{"#,##0.00E+00", 1000000, "1,000.00E+03"}, FloatCase{"#,##0.00E+00", 1, "1,000.00E-03"},
+                    FloatCase{"#,##0.00E+00", 0, "0,000.00E+00"}, FloatCase{"#,##0.00E+00", -1000000, "-1,000.00E+03"},
+                    FloatCase{"#,##0.00E+00", 123456789, "1,234.57E+05"},
+                    FloatCase{"#,##0.00E+00", 0.00012345, "1,234.50E-07"},
+                    FloatCase{"#,##0.00E+00", -0.00012345, "-1,234.50E-07"},
+                    FloatCase{"#,##0.00E+00", 999999, "9,999.99E+02"},
+                    FloatCase{"#,##0.00E+00", 1.5e300, "1,500.00E+297"},
+                    FloatCase{"#,##0.00E+00", 5e-324, "4,940.66E-327"},
+                    FloatCase{"#,##0.00E+00", -0.001, "-1,000.00E-06"},
+                    FloatCase{"#,##0E+0", 1000000, "1,000E+3"}, FloatCase{"#,##0E+0", 999999, "1,000E+3"},
+                    FloatCase{"#,##0E+0", 1234567, "1,235E+3"}, FloatCase{"#,##0E+0", 0.001, "1,000E-6"},
+                    FloatCase{"##,##0.0E-00", 1000000, "10,000.0E02"}, FloatCase{"##,##0.0E-00", 1, "10,000.0E-04"},
+                    FloatCase{"##,##0.0E-00", 123456789, "12,345.7E04"},
+                    FloatCase{"##,##0.0E-00", -0.00012345, "-12,345.0E-08"},
+                    FloatCase{"##,##0.0E-00", 0, "00,000.0E00"}, FloatCase{"0,000.0E+00", 999999, "1,000.0E+03"},
+                    FloatCase{"#,##0.0E+00", -98765.4321, "-9,876.5E+01"},
+                    FloatCase{"#,##0.###E+00", 1000000, "1,000E+03"},
+                    FloatCase{"#,##0.###E+00", 123456789, "1,234.568E+05"},
+                    // groups of three whatever the places between the commas
+                    FloatCase{"#,##,##0.00E+00", 123456789, "123,456.79E+03"},
+                    FloatCase{"000,000E+0", 12, "120,000E-4"},
+                    FloatCase{"#,##0.00E+00;(#,##0.00E+00)", -1000000, "(1,000.00E+03)"},
+                    FloatCase{"#,##0.00 E+00", 1000000, "1,000.00 E+03"},
+                    FloatCase{",0.00E+00", 1000000, "1.00E+06"}),
     testing_names::ReadableName{});
 
 INSTANTIATE_TEST_SUITE_P(Literals, FloatMask,
@@ -165,6 +196,8 @@ TEST_P(GermanFloatMask, UsesTheLocaleSeparators)
 INSTANTIATE_TEST_SUITE_P(CommaLocale, GermanFloatMask,
                          testing::Values(FloatCase{"#,##0.00", 1234567.891, "1.234.567,89"},
                                          FloatCase{"0.00", 0.5, "0,50"}, FloatCase{"0.00E+00", 1234.5, "1,23E+03"},
+                                         FloatCase{"#,##0.00E+00", 1000000, "1.000,00E+03"},
+                                         FloatCase{"##,##0.0E-00", 123456789, "12.345,7E04"},
                                          FloatCase{"#,##0.00;(#,##0.00)", -1234.5, "(1.234,50)"},
                                          FloatCase{"'.,'0.0", 1.25, ".,1,3"}, FloatCase{"", 1234.5, "1234,5"},
                                          FloatCase{"", 1.5e-10, "1,5E-10"}),
@@ -236,7 +269,10 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalCase{"0.0000000000000000000000000000000000000000", "0.00000000000000000000000000000000000001",
                     "0.0000000000000000000000000000000000000100"},
         DecimalCase{"0.00E+00", "99999999999999999999999999999999999999", "1.00E+38"},
-        DecimalCase{"0.000E-00", "0.00000000000000000000000000000000012345", "1.235E-34"}),
+        DecimalCase{"0.000E-00", "0.00000000000000000000000000000000012345", "1.235E-34"},
+        DecimalCase{"#,##0.00E+00", "-99999999999999999999999999999999999999", "-1,000.00E+35"},
+        DecimalCase{"#,##0.00E+00", "1000000", "1,000.00E+03"},
+        DecimalCase{"#,##0E+0", "0.0000000000000000000000000000000000001", "1,000E-40"}),
     testing_names::ReadableName{});
 
 TEST(DecimalMask, CommaLocale)

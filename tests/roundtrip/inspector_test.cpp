@@ -105,6 +105,47 @@ TEST_F(InspectorTest, FollowsTheCurrentCellAndUpdatesAfterPostAndRefresh)
     EXPECT_EQ(panel().summary(), "Round trip: ITEMNUMERIC4, a new row, not stored until it is posted");
 }
 
+TEST_F(InspectorTest, StartsWithTheTextTypedIntoTheCellAndSaysWhenTheScaleRoundedIt)
+{
+    execOnDatabase("INSERT INTO INVITEMS (INVITEMSID, ITEMDECIMAL4, ITEMSNAME) VALUES (1, 1, 'one')");
+    execOnDatabase("INSERT INTO INVITEMS (INVITEMSID, ITEMDECIMAL4, ITEMSNAME) VALUES (2, 1500, 'two')");
+    window->ZQueryInvItems.refresh();
+    enterCell(0, 3);
+    EXPECT_FALSE(analysis().typed) << "nothing typed yet";
+
+    window->ZQueryInvItems.edit();
+    window->ZQueryInvItemsITEMDECIMAL4->setText("1.602176634E-19");
+    window->ZQueryInvItems.post();
+    EXPECT_EQ(analysis().stored, "0.0000");
+    ASSERT_TRUE(analysis().typed);
+    EXPECT_EQ(*analysis().typed, "1.602176634E-19");
+    EXPECT_EQ(analysis().typedStep.kind, Kind::Rounded);
+    EXPECT_TRUE(panel().summary().startsWith(
+        "ITEMDECIMAL4 DECIMAL(16,4): typed 1.602176634E-19 rounded by -0.0000000000000000001602176634 \u00B7 field exact"))
+        << panel().summary().toStdString();
+    EXPECT_TRUE(panel().details().startsWith(
+        "typed\t1.602176634E-19\trounded by -0.0000000000000000001602176634\t[1].602176634E-19\n"))
+        << panel().details().toStdString();
+
+    window->ZQueryInvItems.edit();
+    window->ZQueryInvItemsITEMDECIMAL4->setText("1.5E3");
+    window->ZQueryInvItems.post();
+    ASSERT_TRUE(analysis().typed);
+    EXPECT_EQ(analysis().typedStep.kind, Kind::Exact);
+
+    // the same value in another row was not typed there
+    enterCell(1, 3);
+    EXPECT_EQ(analysis().stored, "1500.0000");
+    EXPECT_FALSE(analysis().typed);
+    enterCell(0, 3);
+    EXPECT_TRUE(analysis().typed);
+    // a value from elsewhere is not what was typed
+    execOnDatabase("UPDATE INVITEMS SET ITEMDECIMAL4 = 7 WHERE INVITEMSID = 1");
+    window->ZQueryInvItems.refresh();
+    EXPECT_EQ(analysis().stored, "7.0000");
+    EXPECT_FALSE(analysis().typed);
+}
+
 TEST_F(InspectorTest, SaysWhenAStoredValueIsBeyondOrBelowTheDoublesRangeAndAnEditLeavesItAlone)
 {
     execOnDatabase("INSERT INTO INVITEMS (INVITEMSID, ITEMTEST1, ITEMTEST2) VALUES (1, 1.8E+308, -1E-400)");

@@ -105,6 +105,10 @@ TEST_F(CurrEditTest, RefusesAKeyThatWouldGiveMoreDecimalsThanAllowed)
         {"1.23", 4, 0, "45", "1.234"},  // the third passes, the fourth not
         {"12", 2, 0, ".5", "12.5"},     {"12", 2, 0, "a", "12"},  // not a number's character
         {"1.2", 3, 0, ".", "1.2"},  // a second separator
+        // an exponent moves the point: what counts is the decimals of the value
+        {"1.5", 3, 0, "E3", "1.5E3"},   {"1.234", 5, 0, "e-", "1.234e-"},  // no decimal more yet
+        {"1.5", 3, 0, "E-25", "1.5E-2"},  // 0.015 has three decimals, 0.0015 four
+        {"1.5E3", 5, 0, "E", "1.5E3"},  // one exponent
     };
     edit.setFocus();
     for (const Case& c : cases) {
@@ -142,6 +146,27 @@ TEST_F(CurrEditTest, EnterWritesTheFieldExactlyAndThePostStoresIt)
     query.close();
     query.open();
     EXPECT_EQ(fields.ITEMDECIMAL8->asDecimal(), *numeric::Decimal::fromString("9876543210.987654321098"));
+}
+
+TEST_F(CurrEditTest, AnExponentIsTypedAndTheFieldRoundsItOnce)
+{
+    openWithRows();
+    edit.setDataField("ITEMDECIMAL4");  // DECIMAL(16,4)
+    edit.setDecimalPlaces(6);  // more than the column keeps: the field rounds to 4
+    const struct {
+        const char* keys;
+        const char* stored;
+    } cases[] = {{"1.5E3", "1500.0000"}, {"1.65E-4", "0.0002"}, {"-2.5e-4", "-0.0003"}, {"12.5E-1", "1.2500"}};
+    for (const auto& c : cases) {
+        type("");
+        edit.selectAll();
+        QTest::keyClicks(&edit, c.keys);
+        EXPECT_EQ(edit.text().toStdString(), c.keys);
+        QTest::keyClick(&edit, Qt::Key_Return);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        query.post();
+        EXPECT_EQ(scalar("SELECT ITEMDECIMAL4 FROM INVITEMS WHERE INVITEMSID = 1"), c.stored) << c.keys;
+    }
 }
 
 TEST_F(CurrEditTest, AWideNumberKeepsShowingItsStartWhenTheRowsAreReadAgain)
