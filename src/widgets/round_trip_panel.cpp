@@ -84,6 +84,9 @@ RoundTripPanel::RoundTripPanel(QWidget* parent)
 {
     setFrameShape(QFrame::StyledPanel);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // its toggle takes the focus for it, but the bus lists the panel too
+    setAccessibleName(tr("Round trip"));
+    setAccessibleDescription(tr("The current cell's round trip: its line, and the arrow that opens every step"));
     toggle_->setCheckable(true);
     toggle_->setArrowType(Qt::RightArrow);
     toggle_->setAutoRaise(true);
