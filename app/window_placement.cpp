@@ -61,8 +61,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* window = qobject_cast<QWidget*>(watched);
-        if (window && event->type() == QEvent::Resize && window->isWindow()
-            && (window->width() < window->minimumWidth() || window->height() < window->minimumHeight()))
+        // only what the window system did: the program's own resizes keep to the minimum already
+        if (window && event->type() == QEvent::Resize && event->spontaneous() && window->isWindow()
+            && window->isVisible() && (window->width() < window->minimumWidth() || window->height() < window->minimumHeight()))
             // after the resize has been taken: a resize inside its own event is lost
             QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] {
                 if (window)
