@@ -121,6 +121,7 @@ TForm1::TForm1(FormEnvironment environment, QWidget* parent) : QWidget(parent), 
     bindDataAwareControls();
     setUpSessionStorage();
     scaleToScreen();
+    keepMinimumSize(*this);
 
     bool created = false;
     try {

@@ -1,5 +1,10 @@
 #include "window_placement.h"
 
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
 #include <algorithm>
 
 namespace {
@@ -45,3 +50,29 @@ QRect placeOnScreens(const WantedGeometry& wanted, const QRect& design, const QS
     const int y = fittedStart(start.y(), height, screen->top(), screen->top() + screen->height());
     return QRect(x, y, width, height);
 }
+
+namespace {
+
+class MinimumSizeKeeper : public QObject {
+public:
+    explicit MinimumSizeKeeper(QWidget& window) : QObject(&window) { window.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWidget*>(watched);
+        // only what the window system did: the program's own resizes keep to the minimum already
+        if (window && event->type() == QEvent::Resize && event->spontaneous() && window->isWindow()
+            && window->isVisible() && (window->width() < window->minimumWidth() || window->height() < window->minimumHeight()))
+            // after the resize has been taken: a resize inside its own event is lost
+            QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] {
+                if (window)
+                    window->resize(window->size().expandedTo(window->minimumSize()));
+            });
+        return false;
+    }
+};
+
+}  // namespace
+
+void keepMinimumSize(QWidget& window) { new MinimumSizeKeeper(window); }

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 // `wanted` is the geometry the session file asks for, `design` the layout's
 // own (used for every part of `wanted` that is absurd), `minimum` the
 // smallest size the window can take, `screens` the available (free) areas
@@ -20,3 +22,9 @@ struct WantedGeometry {  // as read: any int, so no QRect (its corners could ove
 };
 QRect placeOnScreens(const WantedGeometry& wanted, const QRect& design, const QSize& minimum,
                      const QList<QRect>& screens);
+
+// A window made smaller than its minimum from outside (a window manager
+// that ignores the size hints, or none at all) takes its minimum again: its
+// layout has no room below it, so controls would be cut or lie over each
+// other.
+void keepMinimumSize(QWidget& window);

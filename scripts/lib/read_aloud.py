@@ -130,3 +130,22 @@ for line in heard_while(['object:text-changed', 'object:property-change:accessib
     print('   heard:', line)
 print('   display after 6*7=:', spoken(display()))
 subprocess.run(['xdotool', 'key', 'Escape'], check=True)
+
+# the precision map: its own window, the chart and one item a column
+precision = next(node for node in descendants(window)
+                 if node.getRole() == pyatspi.ROLE_PUSH_BUTTON and node.name == 'Precision Map')
+click(precision)
+chart = None
+for _ in range(240):  # the map takes a few hundred round trips
+    dialog = next((node for node in app if node is not None and node.name.startswith('Precision map')), None)
+    chart = dialog and next((node for node in descendants(dialog) if node.getRole() == pyatspi.ROLE_CHART), None)
+    if chart is not None and chart.childCount > 0:
+        break
+    time.sleep(0.5)
+print('\nthe Precision Map window:', spoken(dialog) if dialog else None)
+if chart is None:
+    sys.exit('the precision map has no chart a screen reader can find')
+print('   ', spoken(chart))
+for item in chart:
+    print('      ', spoken(item))
+subprocess.run(['xdotool', 'key', 'Escape'], check=True)

@@ -411,6 +411,46 @@ QString PrecisionChart::describe(const ChartPoint& at) const
     return text;
 }
 
+QString PrecisionChart::title() { return QObject::tr("Precision map"); }
+
+QString PrecisionChart::summary() const
+{
+    return QObject::tr("How many significant digits of a %1-digit value each numeric column keeps through the round "
+                       "trip: read back from the engine, and shown by its display mask, for values from 10^%2 to "
+                       "10^%3. %4 columns, one item each.")
+        .arg(locale_.toString(MostDigits), locale_.toString(roundtrip::MapLowestPower),
+             locale_.toString(roundtrip::MapHighestPower), locale_.toString(static_cast<int>(map_.columns.size())));
+}
+
+QString PrecisionChart::columnName(int c) const
+{
+    const roundtrip::ColumnMap& column = map_.columns.at(static_cast<size_t>(c));
+    return QString::fromStdString(column.column.name) + QLatin1Char(' ')
+        + QString::fromStdString(column.column.type.name());
+}
+
+QString PrecisionChart::columnReading(int c) const
+{
+    const roundtrip::ColumnMap& column = map_.columns.at(static_cast<size_t>(c));
+    QStringList steps;
+    constexpr int Step = 5;
+    for (int power = roundtrip::MapLowestPower; power <= roundtrip::MapHighestPower; power += Step) {
+        // the probe nearest to the power: five a decade, so one lies on it
+        const auto nearest = std::min_element(column.points.begin(), column.points.end(),
+                                              [power](const roundtrip::MapPoint& a, const roundtrip::MapPoint& b) {
+                                                  return std::abs(a.magnitude - power) < std::abs(b.magnitude - power);
+                                              });
+        if (nearest == column.points.end())
+            break;
+        steps << (nearest->refused ? QObject::tr("10^%1 refused").arg(locale_.toString(power))
+                                   : QObject::tr("10^%1 %2 and %3")
+                                         .arg(locale_.toString(power), locale_.toString(nearest->keptDigits),
+                                              locale_.toString(nearest->shownDigits)));
+    }
+    return limitsText(column) + QStringLiteral(". ")
+        + QObject::tr("Digits kept, read back and shown: %1.").arg(steps.join(QStringLiteral("; ")));
+}
+
 void writeChart(const roundtrip::PrecisionMap& map, const QString& path, QLocale locale)
 {
     const PrecisionChart chart(map, std::move(locale));

@@ -47,6 +47,15 @@ public:
     // as numbench-report prints it (rich text).
     QString describe(const ChartPoint& point) const;
 
+    // The chart in words, for whoever cannot see it (a screen reader): what
+    // it shows, and for each column its name and type and the digits it
+    // keeps, read back and shown, at every fifth power of ten.
+    static QString title();
+    int columnCount() const { return static_cast<int>(map_.columns.size()); }
+    QString summary() const;
+    QString columnName(int column) const;
+    QString columnReading(int column) const;
+
     static QColor colorOf(int column);
     // The size the exported picture has.
     static QSize exportSize() { return {1280, 760}; }

@@ -17,13 +17,10 @@ int cellPadding(const QTableView& view)
     return 2 * margin + 2;
 }
 
-bool rightAligned(const QTableView& view, int column)
+bool fitted(const QTableView& view, int column)
 {
     const QAbstractItemModel* model = view.model();
-    if (!model || model->rowCount() == 0)
-        return false;
-    const QVariant alignment = model->index(0, column).data(Qt::TextAlignmentRole);
-    return alignment.isValid() && (alignment.value<Qt::Alignment>() & Qt::AlignRight);
+    return model && model->rowCount() > 0 && model->index(0, column).data(FittedWidthRole).toBool();
 }
 
 struct RowRange {
@@ -100,7 +97,7 @@ void ColumnFitter::fitColumns(int column)
 
 void ColumnFitter::fitColumn(int column)
 {
-    if (!rightAligned(view_, column)) {
+    if (!fitted(view_, column)) {
         widest_[column] = {};
         return;
     }
@@ -111,7 +108,7 @@ void ColumnFitter::fitColumn(int column)
 
 void ColumnFitter::fitRow(int row, int column)
 {
-    if (!measuredRows(view_).contains(row) || !rightAligned(view_, column))
+    if (!measuredRows(view_).contains(row) || !fitted(view_, column))
         return;
     const int width = textWidth(view_, row, column);
     Widest& widest = widest_[column];

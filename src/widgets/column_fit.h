@@ -4,16 +4,23 @@
 // designed width nor wider than a sane maximum; beyond that the cell shows
 // its start and a cut mark, and its whole text as a tooltip.
 //
+// Which columns fit: those whose model answers FittedWidthRole with true
+// for their cells (numbers, dates: texts of one form and a bounded length);
+// the others (free text) keep their designed width.
+//
 // Only the rows the view holds near what it shows are measured: the query
 // may hold a window of a very large table, and the widths must cost what a
 // screenful costs.
 
 #include <QVector>
+#include <Qt>
 
 class QModelIndex;
 class QTableView;
 
 namespace widgets {
+
+inline constexpr int FittedWidthRole = Qt::UserRole + 40;
 
 // At most this many rows, from the first one shown, are measured.
 inline constexpr int MeasuredRows = 500;
@@ -29,8 +36,7 @@ bool cellTextCut(const QTableView& view, const QModelIndex& index);
 // Every row of a column is measured again only when many rows changed, or
 // when the row that held its widest text now holds a narrower one; one
 // changed row is otherwise measured alone, so a posted row costs a row's
-// worth of measuring, not a window's. Columns whose cells are not
-// right-aligned numbers keep their width.
+// worth of measuring, not a window's.
 class ColumnFitter {
 public:
     explicit ColumnFitter(QTableView& view) : view_(view) { }

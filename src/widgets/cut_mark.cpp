@@ -4,7 +4,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
 
 namespace widgets {
 
@@ -110,15 +114,39 @@ bool CutMark::eventFilter(QObject* watched, QEvent* event)
     }
 }
 
+int CutMark::keptLength(const QLineEdit& edit)
+{
+    const QString text = edit.displayText();
+    const QFontMetricsF metrics(edit.fontMetrics());
+    // the mark and a pixel either side of it, so that it never touches a digit
+    const qreal room = textArea(edit).width() - metrics.horizontalAdvance(Ellipsis) - 2;
+    // whole glyphs only: a digit cut in half reads as another digit
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    qsizetype kept = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > 0; end = graphemes.toNextBoundary()) {
+        if (std::ceil(metrics.horizontalAdvance(text.left(end))) > room)
+            break;
+        kept = end;
+    }
+    return int(kept);
+}
+
 void CutMark::paintMark(QLineEdit& edit) const
 {
+    // the edit shows a cut text from its start (the caret is at 0): the
+    // kept glyphs begin at the text area's left edge
     const QRect area = textArea(edit);
-    const int width = edit.fontMetrics().horizontalAdvance(Ellipsis) + 2 * InnerMargin;
-    const QRect mark(area.right() - width + 1 + InnerMargin, area.top(), width, area.height());
+    const QFontMetricsF metrics(edit.fontMetrics());
+    const int keptEnd
+        = area.left() + int(std::ceil(metrics.horizontalAdvance(edit.displayText().left(keptLength(edit)))));
+    // everything after the kept glyphs goes, up to the frame
+    const QRect blank(QPoint(keptEnd, area.top()), QPoint(area.right() + InnerMargin, area.bottom()));
     QPainter painter(&edit);
-    painter.fillRect(mark, edit.palette().color(QPalette::Base));
+    painter.fillRect(blank, edit.palette().color(QPalette::Base));
     painter.setPen(markColor(edit.palette()));
-    painter.drawText(mark, Qt::AlignCenter, Ellipsis);
+    // the mark's first dot a pixel after the last glyph, whatever its bearing
+    const int bearing = int(metrics.leftBearing(Ellipsis.front()));
+    painter.drawText(blank.adjusted(1 - std::max(0, bearing), 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, Ellipsis);
 }
 
 }  // namespace widgets

@@ -26,6 +26,9 @@ public:
     // What the edit's tooltip shows: the whole text when it is cut, else
     // its own tooltip.
     static QString toolTip(const QLineEdit& edit);
+    // How many characters of a cut edit's text stay before the mark: whole
+    // glyphs only, the mark in the room after them.
+    static int keptLength(const QLineEdit& edit);
 
     // A line of words that a label shows: its whole words that fit `width`
     // with the mark after them, or the whole line when it fits. Separators

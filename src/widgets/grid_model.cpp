@@ -1,5 +1,7 @@
 #include "widgets/grid_model.h"
 
+#include "widgets/column_fit.h"
+
 #include "db/query.h"
 #include "widgets/value_text.h"
 
@@ -171,6 +173,10 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
         return QString::fromStdString(f->displayTextAt(row));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignVCenter | (f->isNumber() ? Qt::AlignRight : Qt::AlignLeft));
+    case FittedWidthRole:
+        // a number's or a date's whole text is what the cell is for
+        return f->isNumber() || f->dataType() == db::DataType::Date || f->dataType() == db::DataType::Time
+            || f->dataType() == db::DataType::DateTime;
     case Qt::AccessibleTextRole:
         // a screen reader names the cell by its column and record, then its value
         return tr("%1, record %2: %3")

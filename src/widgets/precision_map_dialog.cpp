@@ -3,24 +3,156 @@
 #include "db/query.h"
 #include "widgets/data_source.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QThread>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace widgets {
 
 namespace {
+
 constexpr qreal HoverRadius = 8;
+
+// What a screen reader finds of the chart: the chart itself (its name and
+// what it shows) and one item a column, whose description reads the
+// column's digits by magnitude. The items have no widget of their own, so
+// they are registered with the accessibility cache as Qt's own table cells
+// are, and made again whenever the map is replaced.
+class ColumnItemAccessible : public QAccessibleInterface {
+public:
+    ColumnItemAccessible(PrecisionMapView* view, int generation, int column)
+        : view_(view),
+          generation_(generation),
+          column_(column)
+    {
+    }
+    bool isValid() const override
+    {
+        return view_ && view_->mapGeneration() == generation_ && view_->chart()
+            && column_ < view_->chart()->columnCount();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override
+    {
+        return view_ && view_->window() ? view_->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name: return view_->chart()->columnName(column_);
+        case QAccessible::Description: return view_->chart()->columnReading(column_);
+        default: return {};
+        }
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override
+    {
+        return view_ ? QRect(view_->mapToGlobal(QPoint(0, 0)), view_->size()) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.readOnly = true;
+        state.invisible = !view_ || !view_->isVisible();
+        return state;
+    }
+    int column() const { return column_; }
+
+private:
+    QPointer<PrecisionMapView> view_;
+    int generation_, column_;
+};
+
+class MapViewAccessible : public QAccessibleWidget {
+public:
+    explicit MapViewAccessible(PrecisionMapView* view) : QAccessibleWidget(view, QAccessible::Chart) { }
+    ~MapViewAccessible() override { forgetItems(); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name: return chart::PrecisionChart::title();
+        case QAccessible::Description:
+            return view()->chart() ? view()->chart()->summary()
+                                   : PrecisionMapDialog::tr("The map is being computed: its columns follow when it is "
+                                                            "ready");
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+    int childCount() const override
+    {
+        syncItems();
+        return static_cast<int>(items_.size());
+    }
+    QAccessibleInterface* child(int index) const override
+    {
+        syncItems();
+        return index >= 0 && index < items_.size() ? QAccessible::accessibleInterface(items_[index]) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        syncItems();
+        for (qsizetype i = 0; i < items_.size(); ++i)
+            if (QAccessible::accessibleInterface(items_[i]) == child)
+                return static_cast<int>(i);
+        return -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+private:
+    PrecisionMapView* view() const { return static_cast<PrecisionMapView*>(widget()); }
+    void syncItems() const
+    {
+        if (generation_ == view()->mapGeneration())
+            return;
+        forgetItems();
+        generation_ = view()->mapGeneration();
+        const int columns = view()->chart() ? view()->chart()->columnCount() : 0;
+        for (int c = 0; c < columns; ++c)
+            items_ << QAccessible::registerAccessibleInterface(new ColumnItemAccessible(view(), generation_, c));
+    }
+    void forgetItems() const
+    {
+        for (const QAccessible::Id id : std::as_const(items_))
+            QAccessible::deleteAccessibleInterface(id);
+        items_.clear();
+    }
+
+    mutable QList<QAccessible::Id> items_;
+    mutable int generation_ = -1;
+};
+
+QAccessibleInterface* mapViewAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("widgets::PrecisionMapView") && object && object->isWidgetType())
+        return new MapViewAccessible(static_cast<PrecisionMapView*>(object));
+    return nullptr;
 }
+
+}  // namespace
 
 bool PrecisionMapInput::sameAs(const PrecisionMapInput& other) const
 {
@@ -36,6 +168,13 @@ bool PrecisionMapInput::sameAs(const PrecisionMapInput& other) const
 
 PrecisionMapView::PrecisionMapView(QWidget* parent) : QWidget(parent)
 {
+    static const bool readable = [] {
+        QAccessible::installFactory(mapViewAccessible);
+        return true;
+    }();
+    Q_UNUSED(readable);
+    // Tab stops here, so that a screen reader tells what the chart shows
+    setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setMinimumSize(640, 420);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -46,7 +185,12 @@ void PrecisionMapView::setMap(std::shared_ptr<const roundtrip::PrecisionMap> map
     map_ = std::move(map);
     chart_ = map_ ? std::make_unique<chart::PrecisionChart>(*map_, locale()) : nullptr;
     hovered_.reset();
+    ++mapGeneration_;
     update();
+    QAccessibleEvent described(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+    QAccessibleEvent reordered(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&reordered);
 }
 
 QString PrecisionMapView::toolTipAt(const QPoint& position) const
@@ -73,6 +217,12 @@ void PrecisionMapView::paintEvent(QPaintEvent*)
         painter.setPen(QPen(chart::PrecisionChart::colorOf(hovered_->column).darker(140), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(chart_->positionOf(*hovered_, rect()), 5, 5);
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(1, 1, -1, -1);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }
 

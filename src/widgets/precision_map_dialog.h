@@ -45,6 +45,11 @@ public:
     void setMap(std::shared_ptr<const roundtrip::PrecisionMap> map);
     // The tooltip's text for a position, empty where no point is near.
     QString toolTipAt(const QPoint& position) const;
+    // The chart of the map shown (nullptr before there is one), and how
+    // often the map was replaced: a screen reader's items of the chart's
+    // columns are made again for each.
+    const chart::PrecisionChart* chart() const { return chart_.get(); }
+    int mapGeneration() const { return mapGeneration_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,6 +60,7 @@ private:
     std::shared_ptr<const roundtrip::PrecisionMap> map_;
     std::unique_ptr<chart::PrecisionChart> chart_;
     std::optional<chart::ChartPoint> hovered_;
+    int mapGeneration_ = 0;
 };
 
 class PrecisionMapDialog : public QDialog {

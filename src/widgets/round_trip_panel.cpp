@@ -43,6 +43,24 @@ QString maskNote(const std::string& mask)
     return mask.empty() ? QStringLiteral(" (no mask)") : QStringLiteral(" (") + qs(mask) + QStringLiteral(")");
 }
 
+// A verdict in a word or two, for a line with little room: what happened,
+// not by how much.
+QString shortVerdict(const roundtrip::Verdict& verdict)
+{
+    using Kind = roundtrip::Verdict::Kind;
+    switch (verdict.kind) {
+    case Kind::Exact: return RoundTripPanel::tr("exact");
+    case Kind::Null: return QStringLiteral("NULL");
+    case Kind::BeyondDoubleRange: return RoundTripPanel::tr("beyond range");
+    case Kind::BelowDoubleRange: return RoundTripPanel::tr("below range");
+    case Kind::Rounded: return RoundTripPanel::tr("rounded");
+    case Kind::DigitsLost: return RoundTripPanel::tr("digits lost");
+    case Kind::NoNumber: return RoundTripPanel::tr("no number");
+    case Kind::Refused: return RoundTripPanel::tr("refused");
+    }
+    return {};
+}
+
 QString html(const QString& text)
 {
     // the bracketed digit stands out; everything else as it is
@@ -66,6 +84,9 @@ RoundTripPanel::RoundTripPanel(QWidget* parent)
 {
     setFrameShape(QFrame::StyledPanel);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    // its toggle takes the focus for it, but the bus lists the panel too
+    setAccessibleName(tr("Round trip"));
+    setAccessibleDescription(tr("The current cell's round trip: its line, and the arrow that opens every step"));
     toggle_->setCheckable(true);
     toggle_->setArrowType(Qt::RightArrow);
     toggle_->setAutoRaise(true);
@@ -246,6 +267,7 @@ void RoundTripPanel::reanalyse()
 void RoundTripPanel::showMessage(const QString& message)
 {
     summary_ = message;
+    shorterSummaries_.clear();
     detailsText_.clear();
     details_->clear();
     detailsPopup_->hide();
@@ -254,8 +276,18 @@ void RoundTripPanel::showMessage(const QString& message)
 
 void RoundTripPanel::fitSummary()
 {
-    const QString shown = CutMark::cutAtWord(summary_, line_->fontMetrics(), line_->contentsRect().width());
-    const bool cut = shown != summary_;
+    // the whole line, else the first shorter one that fits, else the
+    // shortest one cut at a word
+    const QFontMetrics metrics = line_->fontMetrics();
+    const int room = line_->contentsRect().width();
+    QString line = summary_;
+    for (const QString& shorter : shorterSummaries_) {
+        if (metrics.horizontalAdvance(line) <= room)
+            break;
+        line = shorter;
+    }
+    const QString shown = CutMark::cutAtWord(line, metrics, room);
+    const bool cut = shown != line;
     if (shown != shownSummary_) {
         shownSummary_ = shown;
         // rich text collapses runs of spaces: the line keeps its own
@@ -267,7 +299,7 @@ void RoundTripPanel::fitSummary()
         line_->setText(html);
     }
     const QString steps = detailsText_.trimmed();
-    line_->setToolTip(cut ? summary_ + (steps.isEmpty() ? QString() : QStringLiteral("\n\n") + steps) : steps);
+    line_->setToolTip(shown != summary_ ? summary_ + (steps.isEmpty() ? QString() : QStringLiteral("\n\n") + steps) : steps);
     line_->setAccessibleName(summary_);
 }
 
@@ -286,6 +318,35 @@ void RoundTripPanel::render()
                    .arg(qs(a.column), qs(a.typeName), qs(roundtrip::describe(a.field, fs)),
                         qs(roundtrip::describe(a.display, fs)), qs(roundtrip::describe(a.edit, fs)), empty(a.stored),
                         typed);
+    // Where the line has too little room, the verdicts stay: the stored
+    // text goes first (the table shows it), then the type, then how much a
+    // step changed the value, then the column (the grid's current one).
+    // what the typing became is a verdict too
+    const QString typedVerdict
+        = a.typed ? tr("typed %1 \u00B7 ").arg(qs(roundtrip::describe(a.typedStep, fs))) : QString();
+    const QString typedShortVerdict = a.typed ? tr("typed %1 \u00B7 ").arg(shortVerdict(a.typedStep)) : QString();
+    const QString verdicts = typedVerdict
+                             + tr("field %1 \u00B7 display %2 \u00B7 edit %3")
+                                   .arg(qs(roundtrip::describe(a.field, fs)), qs(roundtrip::describe(a.display, fs)),
+                                        qs(roundtrip::describe(a.edit, fs)));
+    const QString shortVerdicts
+        = typedShortVerdict
+          + tr("field %1 \u00B7 display %2 \u00B7 edit %3")
+                .arg(shortVerdict(a.field), shortVerdict(a.display), shortVerdict(a.edit));
+    // last, the steps that changed the value, the exact ones left unsaid
+    QStringList changed;
+    if (a.typed && a.typedStep.kind != roundtrip::Verdict::Kind::Exact)
+        changed << tr("typed") + QLatin1Char(' ') + shortVerdict(a.typedStep);
+    for (const auto& [step, verdict] : {std::pair{tr("field"), &a.field}, std::pair{tr("display"), &a.display},
+                                        std::pair{tr("edit"), &a.edit}})
+        if (verdict->kind != roundtrip::Verdict::Kind::Exact)
+            changed << step + QLatin1Char(' ') + shortVerdict(*verdict);
+    shorterSummaries_ = {tr("%1 %2: %3").arg(qs(a.column), qs(a.typeName), verdicts),
+                         tr("%1: %2").arg(qs(a.column), verdicts),
+                         verdicts,
+                         tr("%1: %2").arg(qs(a.column), shortVerdicts),
+                         shortVerdicts,
+                         changed.isEmpty() ? tr("every step exact") : changed.join(QStringLiteral(" \u00B7 "))};
 
     const std::string stored = local(a.stored), fieldValue = local(a.fieldValue);
     std::vector<StepLine> lines;

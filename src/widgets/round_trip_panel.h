@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -48,7 +49,9 @@ public:
     // not numeric, or a failed read: summary() then says which).
     const std::optional<roundtrip::CellAnalysis>& analysis() const { return analysis_; }
     // The whole line, and what the line shows of it in the room it has:
-    // whole words and the cut mark when it does not fit.
+    // the whole line, or the first shorter one that fits (the verdicts
+    // stay, the stored text, the type and the amounts go), or the shortest
+    // one's whole words and the cut mark.
     QString summary() const { return summary_; }
     QString shownSummary() const { return shownSummary_; }
     // The expanded table as plain text, one step a line.
@@ -82,6 +85,7 @@ private:
     int reads_ = 0;
 
     QString summary_, shownSummary_;
+    QStringList shorterSummaries_;  // shorter each, the verdicts kept
     QToolButton* toggle_;
     QLabel* line_;
     QFrame* detailsPopup_;  // a window of its own: the line's height stays

@@ -5,14 +5,18 @@
 #include "widgets/db_curr_edit.h"
 #include "widgets/db_grid.h"
 #include "widgets/round_trip_panel.h"
+#include "widgets/sideways_scroll_area.h"
 
 #include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -87,6 +91,86 @@ TEST_F(ReadabilityTest, TheRoundTripLineCostsTheGridNoHeight)
     const QPoint start = window->RoundTripPanel1->mapTo(window->PanelButtons, QPoint(0, 0));
     EXPECT_GT(start.x(), window->LabelA->mapTo(window->PanelButtons, QPoint(window->LabelA->width(), 0)).x());
     EXPECT_LE(start.x() + window->RoundTripPanel1->width(), window->PanelClose->x());
+}
+
+// At every size the window allows, from the one it opens at down to the
+// smallest, nothing is cut or overlaps: the bench scrolls sideways when it
+// is wider than the window, the button bar is whole, and the grid keeps a
+// few rows. A size below the smallest is not taken.
+TEST_F(ReadabilityTest, NothingIsCutOrOverlapsAtAnyAllowedSize)
+{
+    TForm1& w = *window;
+    w.show();
+    const QSize opened = w.size();
+    const auto designed = [&](int pixels) { return int(pixels * w.designScale()); };
+    const struct {
+        const char* window;
+        QSize size;
+        bool fromOutside;  // as a desktop without a window manager resizes it, past the window's limits
+    } cases[] = {
+        {"as it opens", opened, false},
+        {"at its design size", {designed(1695), designed(864)}, false},
+        {"800 by 600", {800, 600}, false},
+        {"640 by 480", {640, 480}, false},
+        {"640 by 480 from outside", {640, 480}, true},
+        {"the smallest", {1, 1}, false},
+        {"taller than wide", {w.minimumWidth(), opened.height() + 200}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        if (c.fromOutside)
+            w.windowHandle()->resize(c.size);
+        else
+            w.resize(c.size);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_GE(w.width(), w.minimumWidth());
+        EXPECT_GE(w.height(), w.minimumHeight());
+        // a sensible smallest window: 900 by 500 at 96 pixels per inch
+        EXPECT_LE(w.minimumWidth(), designed(1350));
+        EXPECT_LE(w.minimumHeight(), designed(750));
+        const QRect inside = w.rect();
+
+        // the button bar: whole, in the window, none over another
+        QList<QWidget*> bar = {w.BitBtnCreateDB, w.LabelA, w.RoundTripPanel1, w.BitBtnPrecisionMap, w.BitBtnClose};
+        QList<QRect> places;
+        for (QWidget* control : bar) {
+            const QRect place(control->mapTo(&w, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(inside.contains(place)) << control->objectName().toStdString();
+            // no parent cuts it either
+            for (QWidget* p = control->parentWidget(); p && p != &w; p = p->parentWidget())
+                EXPECT_TRUE(QRect(p->mapTo(&w, QPoint(0, 0)), p->size()).contains(place))
+                    << control->objectName().toStdString() << " cut by " << p->objectName().toStdString();
+            for (qsizetype i = 0; i < places.size(); ++i)
+                EXPECT_FALSE(place.intersects(places[i]))
+                    << control->objectName().toStdString() << " over " << bar[i]->objectName().toStdString();
+            places << place;
+        }
+        // the round-trip line's arrow is clear of the mask label's text
+        const QRect caption(w.LabelA->mapTo(&w, QPoint(0, 0)),
+                            QSize(w.LabelA->fontMetrics().horizontalAdvance(w.LabelA->text()), w.LabelA->height()));
+        EXPECT_LT(caption.right(), w.RoundTripPanel1->mapTo(&w, QPoint(0, 0)).x());
+
+        // the bench: whole in view, or a scroll bar reaches every control of it
+        const QWidget* viewport = w.Panel1->parentWidget();
+        const int hidden = w.Panel1->width() - viewport->width();
+        const QScrollBar* scroll = w.ScrollBench->horizontalScrollBar();
+        EXPECT_GE(w.Panel1->width(), w.RxDBCalcEditAll->geometry().right());
+        EXPECT_GE(w.Panel1->height(), w.RxDBCalcEditAll->geometry().bottom());
+        EXPECT_EQ(w.Panel1->height(), viewport->height()) << "the bench never scrolls up and down";
+        if (hidden > 0) {
+            EXPECT_TRUE(scroll->isVisible());
+            EXPECT_EQ(scroll->maximum(), hidden);
+        } else {
+            EXPECT_FALSE(scroll->isVisible());
+        }
+        EXPECT_TRUE(inside.contains(QRect(viewport->mapTo(&w, QPoint(0, 0)), viewport->size())));
+
+        // the grid shows the rows it shows at its design size, the SQL panes a few lines
+        const int row = w.RxDBGrid1->verticalHeader()->defaultSectionSize();
+        EXPECT_GE(w.RxDBGrid1->viewport()->height(), 2 * row);
+        EXPECT_GE(w.SynEditCreate->height(), designed(90));
+    }
 }
 
 TEST_F(ReadabilityTest, ALongFormatBoxShowsItsStart)
@@ -167,48 +251,58 @@ TEST_F(ReadabilityTest, TheCurrentColumnCalculatorIsToldApartFromTheBenchEditOfI
     }
 }
 
-TEST_F(ReadabilityTest, ACutRoundTripLineEndsWithTheMarkAfterAWholeWordAndKeepsTheWholeTextAtHand)
+// A line with too little room keeps what it is for: the verdicts. It
+// drops the stored text, the type and the amounts first; only when not even
+// the verdicts' words fit is it cut, after a whole word and with the mark.
+// The whole line stays in the tooltip and in what a screen reader reads.
+TEST_F(ReadabilityTest, ANarrowRoundTripLineKeepsTheVerdictsAndTheWholeTextAtHand)
 {
     TForm1& w = *window;
+    w.ZQueryInvItems.edit();
+    w.ZQueryInvItemsITEMDECIMAL8->setText("1234567890.123456789012");
+    w.ZQueryInvItems.post();
     w.show();
-    w.RxDBGrid1->setCurrentIndex(w.RxDBGrid1->model()->index(0, 5));  // ITEMNUMERIC4
+    w.RxDBGrid1->setCurrentIndex(w.RxDBGrid1->model()->index(0, 2));  // ITEMDECIMAL8
     widgets::RoundTripPanel& panel = *w.RoundTripPanel1;
     const QString whole = panel.summary();
-    ASSERT_TRUE(whole.startsWith("ITEMNUMERIC4 NUMERIC(16,4): ")) << whole.toStdString();
+    ASSERT_TRUE(whole.startsWith("ITEMDECIMAL8 DECIMAL(22,12): field exact \u00B7 display rounded by "))
+        << whole.toStdString();
     auto* line = panel.findChild<QLabel*>("summary");
     ASSERT_NE(line, nullptr);
+    const QFontMetrics metrics = line->fontMetrics();
+    const int verdictsWidth = metrics.horizontalAdvance("field exact \u00B7 display rounded \u00B7 edit rounded");
+    const int changesWidth = metrics.horizontalAdvance("display rounded \u00B7 edit rounded");
 
-    // the room the line has, as a share of the width of the whole text
+    // the room the line has: the window at the size it is designed at,
+    // else a width in pixels
     const struct {
         const char* window;
-        double room;  // 0: as it opens
+        int room;
+        std::vector<const char*> shown;  // what the line must show
+        bool cut;  // ends with the cut mark
     } cases[] = {
-        {"as it opens", 0},
-        {"room for half", 0.5},
-        {"room for a third", 0.33},
-        {"widened again", 1.2},
+        {"at its design size", 0, {"display rounded", "edit rounded"}, false},
+        {"room for the verdicts' words", verdictsWidth, {"field exact", "display rounded", "edit rounded"}, false},
+        {"room for the steps that changed the value", changesWidth, {"display rounded", "edit rounded"}, false},
+        {"room for a word", metrics.horizontalAdvance("display rou"), {"display"}, true},
+        {"widened again", metrics.horizontalAdvance(whole) + 10, {"stored 1234567890.123456789012"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);
-        if (c.room > 0) {
-            const int wanted = int(line->fontMetrics().horizontalAdvance(whole) * c.room);
-            w.resize(w.width() + wanted - line->width(), w.height());
-        }
+        if (c.room > 0)
+            w.resize(w.width() + c.room - line->contentsRect().width(), w.height());
+        else
+            w.resize(int(1695 * w.designScale()), int(864 * w.designScale()));
         QCoreApplication::processEvents();
         const QString shown = panel.shownSummary();
-        if (c.room > 0 && c.room < 1) {
-            ASSERT_NE(shown.toStdString(), whole.toStdString()) << "the line must be cut to test its mark";
-        }
-        if (c.room > 1) {
+        EXPECT_LE(metrics.horizontalAdvance(shown), line->contentsRect().width()) << shown.toStdString();
+        if (c.room > metrics.horizontalAdvance(whole)) {
             EXPECT_EQ(shown.toStdString(), whole.toStdString()) << "a line that fits again is shown whole";
         }
-        EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width());
+        for (const char* part : c.shown)
+            EXPECT_TRUE(shown.contains(QLatin1String(part))) << part << " in " << shown.toStdString();
+        EXPECT_EQ(shown.endsWith(QStringLiteral("\u2026")), c.cut) << shown.toStdString();
         if (shown != whole) {
-            ASSERT_TRUE(shown.endsWith(QStringLiteral("\u2026"))) << shown.toStdString();
-            const QString kept = shown.chopped(1);
-            EXPECT_TRUE(whole.startsWith(kept)) << shown.toStdString();
-            EXPECT_FALSE(kept.isEmpty() || whole.at(kept.size()).isLetterOrNumber())
-                << "cut mid-word: " << shown.toStdString();
             EXPECT_TRUE(line->toolTip().contains(whole)) << line->toolTip().toStdString();
         }
         EXPECT_EQ(spoken(line, QAccessible::Name), whole.toStdString());

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +57,73 @@ TEST_F(CutMarkTest, ANumberThatFitsIsNotMarked)
     box.setText("12.5");
     EXPECT_FALSE(CutMark::isCut(box));
     EXPECT_EQ(CutMark::toolTip(box), "own tip");
+}
+
+// The mark never cuts a glyph: whatever the box's width and font size (12
+// points at 96 and at 144 pixels per inch), a digit in front of the mark is
+// whole or not there at all. Read from the picture: the mark is the
+// highlight-coloured ink, a digit the dark grey one.
+TEST(CutMarkPicture, OnlyWholeDigitsStandBeforeTheMark)
+{
+    const QString number = "99999999.9999";
+    const auto markInk = [](QRgb p) { return qBlue(p) - qRed(p) > 40; };
+    const auto digitInk = [](QRgb p) {
+        return qRed(p) < 160 && qGreen(p) < 160 && qBlue(p) < 160 && std::abs(qBlue(p) - qRed(p)) < 30;
+    };
+    for (const int pixels : {16, 24}) {
+        QWidget window;
+        QLineEdit box(&window);
+        QLineEdit other(&window);
+        QFont font = box.font();
+        font.setPixelSize(pixels);
+        box.setFont(font);
+        box.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        CutMark::install(&box);
+        box.setText(number);
+        window.resize(800, 200);
+        other.move(0, 100);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        other.setFocus();
+        const QFontMetricsF metrics(box.fontMetrics());
+        const int whole = int(metrics.horizontalAdvance(number));
+        for (int width = whole / 2; width < whole; ++width) {
+            box.setFixedWidth(width);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(CutMark::isCut(box)) << width;
+            const QImage picture = box.grab().toImage();
+            int markStart = picture.width();
+            for (int x = 0; x < picture.width() && markStart == picture.width(); ++x)
+                for (int y = 0; y < picture.height(); ++y)
+                    if (markInk(picture.pixel(x, y))) {
+                        markStart = x;
+                        break;
+                    }
+            ASSERT_LT(markStart, picture.width()) << "no mark at width " << width;
+            // where each digit was laid out, from the first one shown on
+            int left = picture.width();
+            for (int x = 0; x < markStart && left == picture.width(); ++x)
+                for (int y = 0; y < picture.height(); ++y)
+                    if (digitInk(picture.pixel(x, y))) {
+                        left = x;
+                        break;
+                    }
+            ASSERT_LT(left, markStart) << "no digit before the mark at width " << width;
+            left -= int(metrics.leftBearing(number[0]));  // the ink starts after the glyph's bearing
+            for (int i = 0; i < number.size(); ++i) {
+                const qreal begin = left + metrics.horizontalAdvance(number.left(i));
+                const qreal end = left + metrics.horizontalAdvance(number.left(i + 1));
+                if (begin >= markStart || end <= markStart)
+                    continue;  // after the mark, or whole before it
+                // this glyph reaches under the mark: none of it may show
+                for (int x = int(begin) + 1; x < markStart; ++x)
+                    for (int y = 0; y < picture.height(); ++y)
+                        ASSERT_FALSE(digitInk(picture.pixel(x, y)))
+                            << "part of digit " << i + 1 << " before the mark at width " << width << ", "
+                            << pixels << " px font, column " << x;
+            }
+        }
+    }
 }
 
 // A line of words cut to a width: whole words and the mark, as long as

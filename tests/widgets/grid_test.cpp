@@ -146,6 +146,32 @@ TEST_F(GridTest, NumberColumnsFitTheirWidestShownTextWithinAMaximum)
     EXPECT_FALSE(nothingCut(Numeric8));
 }
 
+// A date is as long as it is in every row: its column shows it whole at
+// the resolutions the layout is scaled to (12 points at 96 and 144 pixels
+// per inch) and its designed width.
+TEST_F(GridTest, ADateColumnShowsItsWholeDate)
+{
+    openAndBind();
+    exec("UPDATE INVITEMS SET ITEMSCREATED = '2024-01-15'");
+    query.refresh();
+    ASSERT_EQ(cell(0, Created), "2024-01-15");
+    const struct {
+        int fontPixels;
+        double scale;
+    } cases[] = {{16, 96.0 / 144}, {24, 1.0}, {24, 96.0 / 144}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fontPixels) + " px font, scale " + std::to_string(c.scale));
+        QFont font = grid.font();
+        font.setPixelSize(c.fontPixels);
+        grid.setFont(font);
+        grid.setColumns(BenchColumns, c.scale);
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            EXPECT_FALSE(widgets::cellTextCut(grid, grid.model()->index(row, Created))) << row;
+        EXPECT_GE(grid.columnWidth(Created), qRound(120 * c.scale)) << "no narrower than designed";
+        EXPECT_EQ(grid.columnWidth(Name), qRound(120 * c.scale)) << "free text keeps its designed width";
+    }
+}
+
 TEST_F(GridTest, ColumnsFitWhenTheQueryOpens)
 {
     grid.setDataSource(&source);

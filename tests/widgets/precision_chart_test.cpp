@@ -4,9 +4,11 @@
 
 #include "chart/precision_chart.h"
 #include "engine_fixture.h"
+#include "widgets/precision_map_dialog.h"
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QFile>
 #include <QImage>
 #include <QSvgRenderer>
@@ -106,6 +108,59 @@ TEST(PrecisionChart, FindsThePointUnderTheMouseOnItsLineOrItsLane)
     const auto both = chart.pointsAt(chart.positionOf({1, 25, true}, area), area, 8);
     ASSERT_EQ(both.size(), 2u);
     EXPECT_EQ(both[0].column + both[1].column, 1);
+}
+
+// A screen reader finds the chart by its name, hears what it shows, and
+// reads each column's digits by magnitude from an item of its own; a new
+// map brings new items.
+TEST(PrecisionMapView, AScreenReaderReadsWhatTheChartShowsAndEachColumnsDigits)
+{
+    widgets::PrecisionMapView view;
+    view.setLocale(QLocale::c());
+    view.show();
+    QAccessibleInterface* chart = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->role(), QAccessible::Chart);
+    EXPECT_EQ(chart->text(QAccessible::Name).toStdString(), "Precision map");
+    EXPECT_FALSE(chart->text(QAccessible::Description).isEmpty()) << "even before the map is made";
+    EXPECT_EQ(chart->childCount(), 0);
+    EXPECT_NE(view.focusPolicy() & Qt::TabFocus, 0) << "Tab reaches it, so it is announced";
+
+    auto map = std::make_shared<const roundtrip::PrecisionMap>(handMadeMap());
+    view.setMap(map);
+    EXPECT_TRUE(chart->text(QAccessible::Description).contains(QLatin1String("10^-20 to 10^40")))
+        << chart->text(QAccessible::Description).toStdString();
+    ASSERT_EQ(chart->childCount(), 2);
+    const struct {
+        const char* name;
+        std::vector<const char*> heard;
+    } columns[] = {
+        {"ITEMNUMERIC4 NUMERIC(16,4)", {"largest 999,999,999,999.9999, 4 decimals", "10^-20 0 and 0", "10^0 5 and 3",
+                                        "10^10 15 and 13", "10^15 refused", "10^40 refused"}},
+        {"ITEMTEST1 DECFLOAT(34)", {"10^-20 16 and 0", "10^5 16 and 8", "10^40 16 and 16"}},
+    };
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(columns[c].name);
+        QAccessibleInterface* item = chart->child(c);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isValid());
+        EXPECT_EQ(item->role(), QAccessible::ListItem);
+        EXPECT_EQ(item->parent(), chart);
+        EXPECT_EQ(chart->indexOfChild(item), c);
+        EXPECT_EQ(item->text(QAccessible::Name).toStdString(), columns[c].name);
+        const QString description = item->text(QAccessible::Description);
+        for (const char* heard : columns[c].heard)
+            EXPECT_TRUE(description.contains(QLatin1String(heard))) << heard << " in " << description.toStdString();
+    }
+
+    // a map of one column: the old items go
+    roundtrip::PrecisionMap smaller = handMadeMap();
+    smaller.columns.pop_back();
+    view.setMap(std::make_shared<const roundtrip::PrecisionMap>(smaller));
+    EXPECT_EQ(chart->childCount(), 1);
+    EXPECT_EQ(chart->child(0)->text(QAccessible::Name).toStdString(), "ITEMNUMERIC4 NUMERIC(16,4)");
+    view.setMap(nullptr);
+    EXPECT_EQ(chart->childCount(), 0);
 }
 
 }  // namespace
