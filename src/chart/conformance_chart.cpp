@@ -30,15 +30,21 @@ struct ConformanceChart::Geometry {
 
 QColor outcomeColor(conformance::Outcome outcome)
 {
+    // greens for a value kept, yellows to oranges for digits lost, reds for
+    // another number, then what is no number at all
     static const QColor colors[conformance::OutcomeCount] = {
         QColor(0x2c, 0xa0, 0x2c),  // exact
+        QColor(0x74, 0xc4, 0x76),  // wrong sign of zero
         QColor(0x9a, 0xcd, 0x32),  // nearest double
-        QColor(0xf0, 0xc0, 0x1e),  // one ulp
-        QColor(0xff, 0x99, 0x33),  // cut short
-        QColor(0xd6, 0x27, 0x28),  // wrong scale
+        QColor(0xf0, 0xc0, 0x1e),  // off by one ulp
+        QColor(0xf5, 0xd7, 0x7a),  // double printed short
+        QColor(0xff, 0x99, 0x33),  // rounded to fewer digits
+        QColor(0xe0, 0x6c, 0x00),  // cut to fewer digits
+        QColor(0x8b, 0x1a, 0x1a),  // beyond a double's range
+        QColor(0xd6, 0x27, 0x28),  // wrong scale or low 64 bits
+        QColor(0xe3, 0x77, 0xc2),  // other value
         QColor(0x94, 0x67, 0xbd),  // NULL or placeholder
         QColor(0x8c, 0x56, 0x4b),  // raw bytes
-        QColor(0xe3, 0x77, 0xc2),  // other value
         QColor(0x7f, 0x7f, 0x7f),  // error
         QColor(0x30, 0x30, 0x30),  // crash or hang
     };

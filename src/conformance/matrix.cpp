@@ -7,7 +7,9 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <iterator>
 #include <numeric>
+#include <optional>
 #include <ostream>
 
 namespace conformance {
@@ -55,6 +57,43 @@ std::string cellText(const MatrixRow& row, const Cell* cell)
 
 // Kept in the JSON for the window's hover: the worst classes first.
 constexpr size_t ExamplesKept = 5;
+
+// The classes of the first format, by their place in its counts.
+constexpr Outcome FirstFormatClasses[] = {
+    Outcome::Exact,
+    Outcome::NearestDouble,
+    Outcome::OneUlpOff,
+    Outcome::Cut,  // "text cut short": cut and rounded texts alike
+    Outcome::WrongScaleOrLow64,
+    Outcome::NullOrPlaceholder,
+    Outcome::RawBytes,
+    Outcome::OtherValue,
+    Outcome::Error,
+    Outcome::CrashOrHang,
+};
+
+std::optional<Outcome> classOf(const QJsonValue& value)
+{
+    if (value.isString())
+        return outcomeNamed(value.toString().toStdString());
+    if (value.isDouble()) {
+        const int index = value.toInt(-1);
+        if (index >= 0 && index < static_cast<int>(std::size(FirstFormatClasses)))
+            return FirstFormatClasses[index];
+    }
+    return std::nullopt;
+}
+
+Reading::HandedAs handedAsNamed(const std::string& name)
+{
+    for (const auto as : {Reading::HandedAs::Double, Reading::HandedAs::Decimal, Reading::HandedAs::ScaledInteger,
+                          Reading::HandedAs::Text})
+        if (name == handedAsName(as))
+            return as;
+    return Reading::HandedAs::Unknown;
+}
+
+QString className(Outcome outcome) { return qs(std::string(outcomeName(outcome))); }
 
 }  // namespace
 
@@ -126,7 +165,15 @@ void writeMarkdown(const Matrix& matrix, std::ostream& out)
         for (const std::string& line : notMeasured)
             out << line << "\n";
     }
-    out << "\n## What the classes mean\n\n";
+    out << "\n## What the classes mean\n\n"
+        << "Best to worst. The class follows what the layer says it hands over. A double is judged as a double: "
+           "the one nearest to the engine's value, a neighbour of it, or one printed short; its text is taken as the "
+           "shortest that reads back to it. A decimal or a text is held to every digit it shows, trailing zeros "
+           "included: the engine's value rounded (half away from zero) at its last digit, or cut there toward zero "
+           "where only cutting explains it, or another number. An adapter that does not say what it hands over is held "
+           "like a text, and a double's shortest text is recognised only where no cut or rounding fits. A write is "
+           "judged by what the engine stored of what was bound, against what the engine makes of the program's "
+           "literal.\n\n";
     for (int i = 0; i < OutcomeCount; ++i)
         out << "- **" << outcomeName(static_cast<Outcome>(i)) << "**: " << outcomeMeaning(static_cast<Outcome>(i))
             << "\n";
@@ -152,6 +199,7 @@ void writeMisses(const Matrix& matrix, std::ostream& out)
                     << ", \"column\": " << quoted(column) << ", \"id\": " << miss.id
                     << ", \"value_in\": " << quoted(miss.literal) << ", \"engine\": " << quoted(miss.engine)
                     << ", \"value_out\": " << quoted(miss.got) << ", \"type\": " << quoted(miss.type)
+                    << ", \"as\": " << quoted(std::string(handedAsName(miss.as)))
                     << ", \"class\": " << quoted(std::string(outcomeName(miss.outcome))) << "}\n";
 }
 
@@ -161,9 +209,9 @@ void writeJson(const Matrix& matrix, std::ostream& out)
     for (const MatrixRow& row : matrix.rows) {
         QJsonObject cells;
         for (const auto& [column, cell] : row.cells) {
-            QJsonArray counts;
-            for (int count : cell.counts)
-                counts.append(count);
+            QJsonObject counts;
+            for (int i = 0; i < OutcomeCount; ++i)
+                counts[className(static_cast<Outcome>(i))] = cell.counts[static_cast<size_t>(i)];
             std::vector<Miss> worst = cell.misses;
             std::stable_sort(worst.begin(), worst.end(),
                              [](const Miss& a, const Miss& b) { return a.outcome > b.outcome; });
@@ -174,7 +222,8 @@ void writeJson(const Matrix& matrix, std::ostream& out)
                                             {"engine", qs(worst[i].engine)},
                                             {"value_out", qs(worst[i].got)},
                                             {"type", qs(worst[i].type)},
-                                            {"class", static_cast<int>(worst[i].outcome)}});
+                                            {"as", qs(std::string(handedAsName(worst[i].as)))},
+                                            {"class", className(worst[i].outcome)}});
             cells[qs(column)] = QJsonObject{{"counts", counts}, {"examples", examples}, {"command", qs(cell.command)}};
         }
         rows.append(QJsonObject{{"layer", qs(row.layer)},
@@ -189,10 +238,19 @@ void writeJson(const Matrix& matrix, std::ostream& out)
                                 {"cpu_seconds", row.cpuSeconds},
                                 {"cells", cells}});
     }
+    QJsonArray classes;
+    for (int i = 0; i < OutcomeCount; ++i)
+        classes.append(QJsonObject{{"name", className(static_cast<Outcome>(i))},
+                                   {"meaning", qs(std::string(outcomeMeaning(static_cast<Outcome>(i))))}});
+    QJsonArray columns;
+    for (const MatrixColumn& column : matrixColumns())
+        columns.append(QJsonObject{{"name", qs(column.name)}, {"type", qs(column.storage)}});
     const QJsonObject document{{"date", qs(matrix.date)},
                                {"engine", qs(matrix.engineVersion)},
                                {"values_per_column", matrix.valuesPerColumn},
                                {"seed", QString::number(matrix.seed)},
+                               {"classes", classes},
+                               {"columns", columns},
                                {"rows", rows}};
     out << QJsonDocument(document).toJson().toStdString();
 }
@@ -222,14 +280,31 @@ Matrix readJson(const std::string& json)
         for (auto it = cells.begin(); it != cells.end(); ++it) {
             const QJsonObject c = it.value().toObject();
             Cell cell;
-            const QJsonArray counts = c["counts"].toArray();
-            for (int i = 0; i < OutcomeCount && i < counts.size(); ++i)
-                cell.counts[static_cast<size_t>(i)] = counts[i].toInt();
+            if (c["counts"].isArray()) {
+                const QJsonArray counts = c["counts"].toArray();
+                for (qsizetype i = 0; i < counts.size(); ++i)
+                    if (const auto outcome = classOf(QJsonValue(static_cast<int>(i))))
+                        cell.counts[static_cast<size_t>(*outcome)] += counts[i].toInt();
+            } else {
+                const QJsonObject counts = c["counts"].toObject();
+                for (auto count = counts.begin(); count != counts.end(); ++count)
+                    if (const auto outcome = outcomeNamed(count.key().toStdString()))
+                        cell.counts[static_cast<size_t>(*outcome)] = count.value().toInt();
+            }
             for (const QJsonValue& e : c["examples"].toArray()) {
                 const QJsonObject example = e.toObject();
-                const int outcome = std::clamp(example["class"].toInt(), 0, OutcomeCount - 1);
-                cell.misses.push_back({example["id"].toInt(), str(example["value_in"]), str(example["engine"]),
-                                       str(example["value_out"]), str(example["type"]), static_cast<Outcome>(outcome)});
+                const auto outcome = classOf(example["class"]);
+                if (!outcome)
+                    continue;
+                Miss miss;
+                miss.id = example["id"].toInt();
+                miss.literal = str(example["value_in"]);
+                miss.engine = str(example["engine"]);
+                miss.got = str(example["value_out"]);
+                miss.type = str(example["type"]);
+                miss.outcome = *outcome;
+                miss.as = handedAsNamed(str(example["as"]));
+                cell.misses.push_back(std::move(miss));
             }
             cell.command = str(c["command"]);
             row.cells[it.key().toStdString()] = std::move(cell);

@@ -18,6 +18,7 @@ struct Miss {
     std::string literal, engine;  // the corpus value and the engine's text of it
     std::string got, type;  // what the program saw, and the layer's type for it
     Outcome outcome = Outcome::OtherValue;
+    Reading::HandedAs as = Reading::HandedAs::Unknown;  // what the layer said it handed over
 };
 
 struct Cell {
@@ -56,8 +57,15 @@ struct Matrix {
 void writeMarkdown(const Matrix& matrix, std::ostream& out);
 // Every miss, one JSON object a line.
 void writeMisses(const Matrix& matrix, std::ostream& out);
-// The whole matrix as one JSON document, for the window to read back.
+// The whole matrix as one JSON document, for the window to read back. It
+// names what it counts: "classes" (name and meaning, best to worst) and
+// "columns" (name and type); a cell's counts are keyed by class name.
 void writeJson(const Matrix& matrix, std::ostream& out);
+// Reads what writeJson writes, and the first format too (counts as an array
+// by the old class order, examples' classes as numbers): its classes are
+// the old classifier's, taken by name ("text cut short", which held cut and
+// rounded texts alike, as "cut to fewer digits"). A class name this program
+// does not know is left out of the counts.
 Matrix readJson(const std::string& json);
 
 }  // namespace conformance

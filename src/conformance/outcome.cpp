@@ -3,10 +3,12 @@
 #include "numeric/field_text.h"
 #include "roundtrip/exact_number.h"
 
-#include <bit>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
+#include <vector>
 
 namespace conformance {
 
@@ -18,17 +20,41 @@ struct Names {
     std::string_view name, meaning;
 };
 
+// In the order of the enum: best to worst.
 constexpr Names Described[OutcomeCount] = {
-    {"exact", "Every digit the engine stored reaches the program."},
+    {"exact",
+     "The program gets the very number the engine stores (1.5 for 1.50 too): every digit, or a double whose "
+     "shortest text is that number."},
+    {"wrong sign of zero",
+     "The program gets 0 where the engine stores -0 (or the reverse): equal in any comparison, but division, "
+     "formatting and the sign test tell them apart."},
     {"nearest double",
-     "The program gets the double nearest to the stored value: fine for measurements, wrong for money."},
-    {"off by one ulp", "A double one step away from the nearest one: the layer converted through a lossy path."},
-    {"text cut short", "Only the leading digits arrive; the rest are cut or rounded away, without an error."},
+     "The program gets a double: the one nearest to the stored value, which has more digits than a double holds. "
+     "Fine for measurements, wrong for money."},
+    {"off by one ulp",
+     "The program gets a double one step away from the nearest one: the layer converted through a lossy path "
+     "(a scaled integer divided as a double, a text parsed twice)."},
+    {"double printed short",
+     "The value went through a double that was then written out with fewer digits than it needs to be read back "
+     "(15 significant digits, PHP's 14): the program sees, or the engine stores, that double rounded to those "
+     "digits."},
+    {"rounded to fewer digits",
+     "The program gets a decimal or text rounded (half away from zero) at a coarser place than the engine keeps "
+     "(for a write: than the program gave): a different number, without an error."},
+    {"cut to fewer digits",
+     "The program gets a decimal or text with the digits beyond some place dropped (1.00005 stored as 1.0000 in "
+     "NUMERIC(16,4), where the engine itself rounds to 1.0001): a different number, without an error."},
+    {"beyond a double's range",
+     "The value lies beyond what a double holds (above about 1.8E308 or below about 4.9E-324 in magnitude) and the "
+     "program gets Infinity or 0 for it: the layer went through a double."},
     {"wrong scale or low 64 bits",
-     "The digits arrive at the wrong power of ten, or only the low 64 bits of a 128-bit value: a different number."},
+     "The program gets the digits at the wrong power of ten, or only the low 64 bits of a 128-bit value: a different "
+     "number."},
+    {"other value",
+     "The program gets a different number, for no reason the classes above name (a wrong last digit, a wrong "
+     "sign)."},
     {"NULL or placeholder", "The program sees NULL or a text that is no number, for a value that is there."},
-    {"raw bytes", "The stored bytes arrive undecoded."},
-    {"other value", "A different number, for no reason the other classes name."},
+    {"raw bytes", "The program gets the stored bytes undecoded."},
     {"error", "The layer raises an error instead of handing the value over."},
     {"crash or hang", "The layer's process died or did not finish in time."},
 };
@@ -50,29 +76,129 @@ std::string trimmed(std::string_view text)
     return std::string(text.substr(first, last - first + 1));
 }
 
-// Ordered so that neighbouring doubles differ by one.
-std::int64_t ordered(double value)
+// A number as its text writes it: the value, and what the value alone
+// forgets: a zero's sign and the place of the last digit written.
+struct Written {
+    ExactNumber value;
+    bool negative = false;  // a '-' written, zero's too
+    int lastPlace = 0;  // "1.0000": -4; "1.5E3": 2; "1200": 0
+};
+
+std::optional<Written> written(std::string_view text)
 {
-    const auto bits = std::bit_cast<std::int64_t>(value);
-    return bits < 0 ? std::numeric_limits<std::int64_t>::min() - bits : bits;
+    const std::string t = trimmed(text);
+    const std::optional<ExactNumber> value = ExactNumber::parse(t);
+    if (!value)
+        return std::nullopt;
+    Written w{*value, t.starts_with('-')};
+    if (!value->isFinite())
+        return w;
+    std::string_view s = t;
+    if (s.starts_with('-') || s.starts_with('+'))
+        s.remove_prefix(1);
+    const size_t e = s.find_first_of("eE");
+    long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view x = s.substr(e + 1);
+        const bool negative = x.starts_with('-');
+        if (x.starts_with('-') || x.starts_with('+'))
+            x.remove_prefix(1);
+        for (char c : x)
+            exponent = std::min(exponent * 10 + (c - '0'), 100'000'000L);
+        if (negative)
+            exponent = -exponent;
+    }
+    const std::string_view mantissa = s.substr(0, e);
+    const size_t point = mantissa.find('.');
+    const long decimals = point == std::string_view::npos ? 0 : static_cast<long>(mantissa.size() - point - 1);
+    w.lastPlace = static_cast<int>(std::clamp(exponent - decimals, -100'000'000L, 100'000'000L));
+    return w;
 }
 
-// `value` rounded (half away from zero) or cut at 10^place.
-ExactNumber atPlace(const ExactNumber& value, int place, bool round)
+int significantDigits(const ExactNumber& value)
 {
+    return value.isFinite() && !value.isZero() ? value.highestPlace() - value.lowestPlace() + 1 : 0;
+}
+
+enum class Rounding { Cut, HalfAwayFromZero, HalfEven };
+
+// `value` kept to the digit at 10^place: cut toward zero or rounded.
+ExactNumber keptTo(const ExactNumber& value, int place, Rounding rounding)
+{
+    if (!value.isFinite() || value.isZero() || place <= value.lowestPlace())
+        return value;
+    // only the value's own digits are walked: a place far above them keeps 0
     std::string digits;
     for (int p = value.highestPlace(); p >= place; --p)
         digits += static_cast<char>('0' + value.digitAt(p));
     if (digits.empty())
         digits = "0";
-    std::string text = (value.negative() ? "-" : "") + digits + "E" + std::to_string(place);
-    ExactNumber result = *ExactNumber::parse(text);
-    if (round && value.digitAt(place - 1) >= 5) {
-        const ExactNumber unit
-            = *ExactNumber::parse(std::string(value.negative() ? "-1E" : "1E") + std::to_string(place));
-        result = result + unit;
+    const std::string sign = value.negative() ? "-" : "";
+    ExactNumber kept = *ExactNumber::parse(sign + digits + "E" + std::to_string(place));
+    const int next = value.digitAt(place - 1);
+    const bool tie = next == 5 && value.lowestPlace() == place - 1;
+    bool up = false;
+    if (rounding == Rounding::HalfAwayFromZero)
+        up = next >= 5;
+    else if (rounding == Rounding::HalfEven)
+        up = next > 5 || (next == 5 && (!tie || value.digitAt(place) % 2 == 1));
+    if (up)
+        kept = kept + *ExactNumber::parse(sign + "1E" + std::to_string(place));
+    return kept;
+}
+
+// Rounded or cut from one of `sources` at one of `places`; nullopt when none
+// of them gives `got`. Where the dropped digits are below half, rounding and
+// cutting agree: that is a rounding, the milder and commoner fault. So a cut
+// is what only cutting explains, a tie left on its even digit included:
+// SOCI's 1.00005 bound as 1.0000.
+std::optional<Outcome> cutOrRounded(const ExactNumber& got, const std::vector<ExactNumber>& sources,
+                                    const std::vector<int>& places)
+{
+    if (!got.isFinite())
+        return std::nullopt;
+    for (const Rounding rounding : {Rounding::HalfAwayFromZero, Rounding::Cut})
+        for (const ExactNumber& source : sources)
+            for (int place : places)
+                if (source.isFinite() && !(source == got) && keptTo(source, place, rounding) == got)
+                    return rounding == Rounding::Cut ? Outcome::Cut : Outcome::Rounded;
+    return std::nullopt;
+}
+
+bool roundsTo(const ExactNumber& value, int place, const ExactNumber& got)
+{
+    return keptTo(value, place, Rounding::HalfAwayFromZero) == got || keptTo(value, place, Rounding::HalfEven) == got;
+}
+
+// The double a number's text rounds to, and its neighbours.
+struct NearDoubles {
+    double nearest = 0;
+    double below = 0, above = 0;
+};
+
+std::optional<NearDoubles> nearDoubles(std::string_view text)
+{
+    const auto nearest = numeric::nearestDouble(text);
+    if (!nearest || !std::isfinite(*nearest))
+        return std::nullopt;
+    const double infinity = std::numeric_limits<double>::infinity();
+    return NearDoubles{*nearest, std::nextafter(*nearest, -infinity), std::nextafter(*nearest, infinity)};
+}
+
+// Alike for every kind of value: the same number, a zero's sign, a value
+// beyond a double's range that arrived as what a double makes of it.
+std::optional<Outcome> judgedAlike(std::string_view engineText, const Written& engine, const Written& got)
+{
+    if (got.value == engine.value)
+        return got.value.isZero() && got.negative != engine.negative ? Outcome::WrongSignOfZero : Outcome::Exact;
+    if (engine.value.isFinite() && !engine.value.isZero()
+        && numeric::doubleRangeOf(engineText) != numeric::DoubleRange::Inside) {
+        const auto kind = got.value.kind();
+        const bool infinity = kind == ExactNumber::Kind::PlusInfinity || kind == ExactNumber::Kind::MinusInfinity;
+        if (got.value.isZero() || (infinity && (kind == ExactNumber::Kind::MinusInfinity) == engine.value.negative()))
+            return Outcome::BeyondDoubleRange;
     }
-    return result;
+    return std::nullopt;
 }
 
 bool sameDigitsAnotherPlace(const ExactNumber& got, const ExactNumber& engine)
@@ -111,10 +237,95 @@ bool lowBitsOf(const ExactNumber& got, const ExactNumber& engine)
     return false;
 }
 
+// A double the program holds: the nearest, a neighbour, or the value
+// rounded to fewer digits than the nearest double needs.
+std::optional<Outcome> heldDouble(std::string_view engineText, const Written& engine, const Written& got,
+                                  std::string_view gotText)
+{
+    const auto near = nearDoubles(engineText);
+    const auto held = numeric::nearestDouble(gotText);
+    if (!near || !held || !got.value.isFinite())
+        return std::nullopt;
+    if (*held == near->nearest)
+        return Outcome::NearestDouble;
+    if (*held == near->below || *held == near->above)
+        return Outcome::OneUlpOff;
+    const ExactNumber shortest = *ExactNumber::parse(numeric::shortestRoundTrip(near->nearest));
+    const int place = got.value.lowestPlace();
+    if (!got.value.isZero() && significantDigits(got.value) < significantDigits(shortest)
+        && (roundsTo(ExactNumber::ofDouble(near->nearest), place, got.value)
+            || roundsTo(engine.value, place, got.value)))
+        return Outcome::DoublePrintedShort;
+    return std::nullopt;
+}
+
+// A text that is, by its value, the shortest text of the nearest double or
+// of a neighbour: what a program that held that double prints.
+std::optional<Outcome> doubleText(std::string_view engineText, const Written& got)
+{
+    const auto near = nearDoubles(engineText);
+    if (!near)
+        return std::nullopt;
+    const auto shortest = [](double d) { return *ExactNumber::parse(numeric::shortestRoundTrip(d)); };
+    if (got.value == shortest(near->nearest))
+        return Outcome::NearestDouble;
+    if (got.value == shortest(near->below) || got.value == shortest(near->above))
+        return Outcome::OneUlpOff;
+    return std::nullopt;
+}
+
+// What the engine stores of a double bound for a column: the double's
+// value, kept to the column's last place, or any text that reads back to it.
+bool storedFrom(double bound, const Written& stored, std::string_view storedText)
+{
+    const ExactNumber value = ExactNumber::ofDouble(bound);
+    const auto back = numeric::nearestDouble(storedText);
+    return stored.value == value || roundsTo(value, stored.lastPlace, stored.value) || (back && *back == bound);
+}
+
+std::optional<Outcome> storedDouble(const NearDoubles& near, const Written& stored, std::string_view storedText)
+{
+    if (!stored.value.isFinite())
+        return std::nullopt;
+    if (storedFrom(near.nearest, stored, storedText))
+        return Outcome::NearestDouble;
+    if (storedFrom(near.below, stored, storedText) || storedFrom(near.above, stored, storedText))
+        return Outcome::OneUlpOff;
+    return std::nullopt;
+}
+
+Outcome beyondDigits(const Written& engine, const Written& got)
+{
+    if (engine.value.isFinite() && got.value.isFinite()
+        && (sameDigitsAnotherPlace(got.value, engine.value) || lowBitsOf(got.value, engine.value)))
+        return Outcome::WrongScaleOrLow64;
+    return Outcome::OtherValue;
+}
+
 }  // namespace
 
 std::string_view outcomeName(Outcome outcome) { return Described[static_cast<int>(outcome)].name; }
 std::string_view outcomeMeaning(Outcome outcome) { return Described[static_cast<int>(outcome)].meaning; }
+
+std::optional<Outcome> outcomeNamed(std::string_view name)
+{
+    for (int i = 0; i < OutcomeCount; ++i)
+        if (Described[i].name == name)
+            return static_cast<Outcome>(i);
+    return std::nullopt;
+}
+
+std::string_view handedAsName(Reading::HandedAs as)
+{
+    switch (as) {
+    case Reading::HandedAs::Double: return "double";
+    case Reading::HandedAs::Decimal: return "decimal";
+    case Reading::HandedAs::ScaledInteger: return "scaled integer";
+    case Reading::HandedAs::Text: return "text";
+    case Reading::HandedAs::Unknown: break;
+    }
+    return "";
+}
 
 Outcome classify(std::string_view engineText, const Reading& reading)
 {
@@ -124,32 +335,70 @@ Outcome classify(std::string_view engineText, const Reading& reading)
         return Outcome::NullOrPlaceholder;
     if (!printable(reading.text))
         return Outcome::RawBytes;
-    const std::optional<ExactNumber> got = ExactNumber::parse(trimmed(reading.text));
+    const std::optional<Written> got = written(reading.text);
     if (!got)
         return Outcome::NullOrPlaceholder;
-    const std::optional<ExactNumber> engine = ExactNumber::parse(engineText);
+    const std::optional<Written> engine = written(engineText);
     if (!engine)
         return Outcome::OtherValue;
-    if (*got == *engine)
-        return Outcome::Exact;
-    if (engine->isFinite() && got->isFinite()) {
-        const auto nearest = numeric::nearestDouble(engineText);
-        const auto asDouble = numeric::nearestDouble(trimmed(reading.text));
-        if (nearest && asDouble && std::isfinite(*nearest) && std::isfinite(*asDouble)) {
-            if (*asDouble == *nearest)
-                return Outcome::NearestDouble;
-            const std::int64_t apart = ordered(*asDouble) - ordered(*nearest);
-            if (apart == 1 || apart == -1)
-                return Outcome::OneUlpOff;
-        }
-        if (!got->isZero() && got->lowestPlace() > engine->lowestPlace()
-            && (*got == atPlace(*engine, got->lowestPlace(), false)
-                || *got == atPlace(*engine, got->lowestPlace(), true)))
-            return Outcome::TextCutShort;
-        if (sameDigitsAnotherPlace(*got, *engine) || lowBitsOf(*got, *engine))
-            return Outcome::WrongScaleOrLow64;
+    if (const auto alike = judgedAlike(engineText, *engine, *got))
+        return *alike;
+    std::optional<Outcome> found;
+    if (reading.as == Reading::HandedAs::Double) {
+        found = heldDouble(engineText, *engine, *got, trimmed(reading.text));
+    } else {
+        found = cutOrRounded(got->value, {engine->value}, {got->lastPlace});
+        if (!found && reading.as == Reading::HandedAs::Unknown)
+            found = doubleText(engineText, *got);
     }
-    return Outcome::OtherValue;
+    return found ? *found : beyondDigits(*engine, *got);
+}
+
+Outcome classifyWrite(std::string_view literal, std::string_view engineText, const Reading& bound,
+                      const Reading& stored)
+{
+    if (bound.kind == Reading::Kind::Error || stored.kind == Reading::Kind::Error)
+        return Outcome::Error;
+    if (stored.kind == Reading::Kind::Null)
+        return Outcome::NullOrPlaceholder;
+    if (!printable(stored.text))
+        return Outcome::RawBytes;
+    const std::optional<Written> got = written(stored.text);
+    if (!got)
+        return Outcome::NullOrPlaceholder;
+    const std::optional<Written> engine = written(engineText);
+    if (!engine)
+        return Outcome::OtherValue;
+    if (const auto alike = judgedAlike(engineText, *engine, *got))
+        return *alike;
+
+    // what the program gave, and the double a program parses it to
+    const std::optional<Written> given = written(literal);
+    const ExactNumber source = given && given->value.isFinite() ? given->value : engine->value;
+    const auto near = nearDoubles(given && given->value.isFinite() ? literal : engineText);
+    const std::optional<Written> boundText = bound.kind == Reading::Kind::Value ? written(bound.text) : std::nullopt;
+    std::vector<int> places{got->lastPlace};
+    if (boundText && boundText->value.isFinite())
+        places.push_back(boundText->lastPlace);
+
+    std::optional<Outcome> found;
+    if (bound.as == Reading::HandedAs::Double && near) {
+        found = storedDouble(*near, *got, trimmed(stored.text));
+        const ExactNumber shortest = *ExactNumber::parse(numeric::shortestRoundTrip(near->nearest));
+        const ExactNumber exact = ExactNumber::ofDouble(near->nearest);
+        // the double turned into a text with fewer digits before the engine saw it
+        if (!found && got->value.isFinite() && !got->value.isZero()
+            && significantDigits(got->value) < significantDigits(shortest)
+            && roundsTo(exact, got->value.lowestPlace(), got->value))
+            found = Outcome::DoublePrintedShort;
+        if (!found)
+            found = cutOrRounded(got->value, {source, exact}, places);
+    } else {
+        found = cutOrRounded(got->value, {source}, places);
+        if (!found && bound.as == Reading::HandedAs::Unknown && near)
+            found = storedDouble(*near, *got, trimmed(stored.text));
+    }
+    return found ? *found : beyondDigits(*engine, *got);
 }
 
 }  // namespace conformance

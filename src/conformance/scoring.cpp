@@ -4,15 +4,23 @@ namespace conformance {
 
 namespace {
 
+Reading failure(std::string message)
+{
+    Reading reading;
+    reading.kind = Reading::Kind::Error;
+    reading.text = std::move(message);
+    return reading;
+}
+
 Reading readingFor(const AdapterOutput& output, const ChildResult& child, int id)
 {
     if (const auto found = output.rows.find(id); found != output.rows.end())
         return found->second;
     if (!output.fatalError.empty())
-        return {Reading::Kind::Error, "", output.fatalError};
+        return failure(output.fatalError);
     if (!child.err.empty())
-        return {Reading::Kind::Error, "", child.err.substr(0, 500)};
-    return {Reading::Kind::Error, "", "the adapter said nothing about this value"};
+        return failure(child.err.substr(0, 500));
+    return failure("the adapter said nothing about this value");
 }
 
 }  // namespace
@@ -37,18 +45,22 @@ void scoreRun(Cell& cell, const std::string& column, bool reading, const std::ve
             outcome = classify(value.engineText, seen);
         } else {
             // a write: what the engine stored of what was bound
+            const Reading bound = seen;
             const auto found = stored.find(value.id);
-            if (found == stored.end())
-                seen = {Reading::Kind::Error, seen.type, "nothing was stored"};
-            else if (!found->second)
-                seen = {Reading::Kind::Null, seen.type, ""};
-            else
-                seen = {Reading::Kind::Value, seen.type, *found->second};
-            outcome = classify(value.engineText, seen);
+            if (found == stored.end()) {
+                seen.kind = Reading::Kind::Error;
+                seen.text = "nothing was stored";
+            } else if (!found->second) {
+                seen.kind = Reading::Kind::Null;
+                seen.text.clear();
+            } else {
+                seen.text = *found->second;
+            }
+            outcome = classifyWrite(value.literal, value.engineText, bound, seen);
         }
         cell.add(outcome);
         if (outcome != Outcome::Exact)
-            cell.misses.push_back({value.id, value.literal, value.engineText, seen.text, seen.type, outcome});
+            cell.misses.push_back({value.id, value.literal, value.engineText, seen.text, seen.type, outcome, seen.as});
     }
 }
 

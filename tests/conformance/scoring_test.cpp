@@ -43,7 +43,9 @@ TEST(FakeAdapter, EachValueLandsInTheClassOfItsFault)
         std::vector<std::pair<Outcome, int>> expected;
     } cases[] = {
         {"N25", {{Outcome::Exact, 1}, {Outcome::WrongScaleOrLow64, 1}}},
-        {"DF34", {{Outcome::NearestDouble, 1}, {Outcome::TextCutShort, 1}}},
+        // the fake says nothing of what it hands over: its texts are held
+        // like strings, and a double recognised only where nothing else fits
+        {"DF34", {{Outcome::Rounded, 2}}},
         {"N16", {{Outcome::OneUlpOff, 1}, {Outcome::Error, 1}}},
         {"DF16", {{Outcome::NullOrPlaceholder, 2}, {Outcome::RawBytes, 1}, {Outcome::OtherValue, 1}}},
     };
@@ -95,23 +97,37 @@ TEST(FakeAdapter, AMissingProgramIsAnErrorForEveryValue)
 TEST(FakeAdapter, AWriteIsJudgedByWhatTheEngineStored)
 {
     // the adapter said it bound each value; the engine kept one whole, one
-    // rounded through a double, one not at all and one as NULL
+    // through a double, one cut, one not at all and one as NULL
+    const std::vector<CorpusValue> corpus = {
+        {1, "N25", "1.5", "1.500000000000000"},
+        {2, "N25", "9007199254.740995", "9007199254.740995000000000"},
+        {3, "N16", "1.00005", "1.0001"},
+        {4, "N16", "900719925474.0995", "900719925474.0995"},
+        {5, "N16", "1E30", "1E30"},
+        {6, "N16", "2.5", "2.5000"},
+    };
     ChildResult child;
     child.started = true;
     child.exitCode = 0;
     child.out = R"({"id": 1, "ok": true, "bound": "1.5", "type": "double"}
-{"id": 5, "ok": true, "bound": "9007199254.740995", "type": "double"}
-{"id": 3, "ok": true, "bound": "900719925474.0995", "type": "double"}
-{"id": 10, "error": "numeric overflow"})";
+{"id": 2, "ok": true, "bound": "9007199254.740995", "type": "double"}
+{"id": 3, "ok": true, "bound": "1.00005", "type": "string"}
+{"id": 4, "ok": true, "bound": "900719925474.0995", "type": "double"}
+{"id": 5, "error": "numeric overflow"}
+{"id": 6, "ok": true, "bound": "2.5", "type": "string"})";
     const std::map<int, std::optional<std::string>> stored
-        = {{1, "1.500000000000000"}, {5, "9007199254.740995117187500"}};
+        = {{1, "1.500000000000000"}, {2, "9007199254.740995407104492"}, {3, "1.0000"}, {6, std::nullopt}};
     Cell n25, n16;
     const AdapterOutput output = parseAdapterOutput(child.out);
-    scoreRun(n25, "N25", false, Corpus, child, output, stored);
-    scoreRun(n16, "N16", false, Corpus, child, output, stored);
+    scoreRun(n25, "N25", false, corpus, child, output, stored);
+    scoreRun(n16, "N16", false, corpus, child, output, stored);
     EXPECT_EQ(n25.exact(), 1);
     EXPECT_EQ(count(n25, Outcome::NearestDouble), 1);
+    EXPECT_EQ(count(n16, Outcome::Cut), 1) << "the string 1.00005 cut at the scale, no double";
     EXPECT_EQ(count(n16, Outcome::Error), 2) << "nothing stored, and the adapter's own error";
+    EXPECT_EQ(count(n16, Outcome::NullOrPlaceholder), 1);
+    ASSERT_EQ(n16.misses.size(), 4u);
+    EXPECT_EQ(n16.misses[0].got, "1.0000") << "a write's miss shows what was stored";
 }
 
 }  // namespace
