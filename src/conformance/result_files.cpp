@@ -27,9 +27,13 @@ bool flushToDisk(const std::filesystem::path& path)
     return synced;
 }
 
+// Hidden, and with the final name's extension: a writer may take the kind
+// of file from it (the chart does).
 std::filesystem::path besideName(const std::filesystem::path& folder, const std::string& name)
 {
-    return folder / ("." + name + ".new-" + std::to_string(::getpid()));
+    const std::filesystem::path final(name);
+    return folder
+           / ("." + final.stem().string() + ".new-" + std::to_string(::getpid()) + final.extension().string());
 }
 
 }  // namespace

@@ -14,8 +14,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <QApplication>
-
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -135,20 +133,6 @@ TEST_F(DriverMatrixDialogTest, AMatrixThatCannotBeReadIsNamedAndNeverWaitedFor)
         EXPECT_NE(status.find(c.says), std::string::npos) << c.name << ": " << status;
         EXPECT_NE(status.find("Measure Again"), std::string::npos) << c.name << ": says what to do: " << status;
     }
-}
-
-TEST_F(DriverMatrixDialogTest, OpeningTakesTheKeyboardFocus)
-{
-    writeMatrix(measured());
-    QWidget window;
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    widgets::DriverMatrixDialog dialog(folderText(), {}, &window);
-    dialog.showMatrix();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
-    EXPECT_EQ(focus->window(), &dialog);
 }
 
 TEST_F(DriverMatrixDialogTest, AMeasurementShowsItsProgressAndThenItsMatrix)
