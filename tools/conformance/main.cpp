@@ -232,7 +232,9 @@ int main(int argc, char** argv)
         const conformance::Matrix matrix = conformance::runConformance(server, where, options.run);
         if (stopRequested) {
             std::cerr << "numbench-conformance: stopped; the results before this run are kept\n";
-            return 128 + stopSignal;
+            // the client library's teardown waits for its connections to a
+            // server that is going away: nothing of it is needed now
+            std::_Exit(128 + stopSignal);
         }
 
         const std::filesystem::path out(options.out);
