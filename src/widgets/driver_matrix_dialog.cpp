@@ -149,8 +149,8 @@ DriverMatrixDialog::DriverMatrixDialog(QString folder, QString tool, QWidget* pa
     auto* buttons = new QDialogButtonBox(this);
     run_ = buttons->addButton(tr("Measure Again"), QDialogButtonBox::ActionRole);
     run_->setToolTip(tool_.isEmpty() ? tr("numbench-conformance is not beside the program: measure from the build tree")
-                                     : tr("Runs every installed access layer against a Firebird server of its own "
-                                          "(about two minutes)"));
+                                     : tr("Runs every installed access layer against a Firebird server of its own, "
+                                          "three at a time"));
     run_->setEnabled(!tool_.isEmpty());
     cancel_ = buttons->addButton(QDialogButtonBox::Cancel);
     cancel_->setEnabled(false);

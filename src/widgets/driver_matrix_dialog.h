@@ -1,8 +1,8 @@
 #pragma once
 // The driver conformance matrix in a window of its own: the latest
 // measurement read from its folder, a cell's counts and worst examples
-// under the mouse, and a new measurement (numbench-conformance, about two
-// minutes) run in the background with progress and Cancel.
+// under the mouse, and a new measurement (numbench-conformance) run in the
+// background with progress and Cancel.
 
 #include "chart/conformance_chart.h"
 #include "conformance/matrix.h"
