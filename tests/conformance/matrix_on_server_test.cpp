@@ -31,20 +31,21 @@ struct Expected {
     std::array<O, 4> main;  // DF34, DF16, N25, N16: the most frequent outcome, Exact when all are
 };
 
-// As measured on 2026-12-16 with 10 values a type, corpus seed 1.
+// As measured on 2026-12-16 with 10 values a type, corpus seed 1, and sorted
+// into the classes as they stand since 2026-12-17.
 const Expected Measured[] = {
     {"isql", "", "", {O::Exact, O::Exact, O::Exact, O::Exact}},
     {"isql", "", "3.0", {O::Error, O::Error, O::Error, O::Exact}},
-    {"bench fields", "", "", {O::NearestDouble, O::OtherValue, O::Exact, O::Exact}},
+    {"bench fields", "", "", {O::Rounded, O::BeyondDoubleRange, O::Exact, O::Exact}},
     {"bench fields", "", "3.0", {O::Error, O::Error, O::Error, O::Exact}},
-    {"Qt 6 QIBASE", "Firebird 4", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"Qt 6 QIBASE", "Firebird 4", "3.0", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"Qt 6 QIBASE", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"Qt 6 QIBASE", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"SOCI", "Firebird 4", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"SOCI", "Firebird 4", "3.0", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"SOCI", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"SOCI", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::Error, O::OneUlpOff}},
+    {"Qt 6 QIBASE", "Firebird 4", "", {O::Error, O::Error, O::Error, O::Rounded}},
+    {"Qt 6 QIBASE", "Firebird 4", "3.0", {O::Error, O::Error, O::Error, O::Rounded}},
+    {"Qt 6 QIBASE", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::Rounded}},
+    {"Qt 6 QIBASE", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::Error, O::Rounded}},
+    {"SOCI", "Firebird 4", "", {O::Error, O::Error, O::Error, O::Rounded}},
+    {"SOCI", "Firebird 4", "3.0", {O::Error, O::Error, O::Error, O::Rounded}},
+    {"SOCI", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::Rounded}},
+    {"SOCI", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::Error, O::Rounded}},
     {"Perl DBD::Firebird",
      "Firebird 4",
      "",
@@ -59,12 +60,12 @@ const Expected Measured[] = {
     {"PHP PDO_Firebird", "Firebird 4", "3.0", {O::Error, O::Error, O::Error, O::Exact}},
     {"PHP PDO_Firebird", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::Exact}},
     {"PHP PDO_Firebird", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::Error, O::Exact}},
-    {"node-firebird", "", "", {O::Error, O::Error, O::Exact, O::OneUlpOff}},
-    {"node-firebird", "", "3.0", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"node-firebird-driver-native", "Firebird 4", "", {O::Exact, O::Exact, O::Exact, O::OneUlpOff}},
-    {"node-firebird-driver-native", "Firebird 4", "3.0", {O::Error, O::Error, O::NearestDouble, O::OneUlpOff}},
-    {"node-firebird-driver-native", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
-    {"node-firebird-driver-native", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::NearestDouble, O::OneUlpOff}},
+    {"node-firebird", "", "", {O::Error, O::Error, O::Exact, O::Rounded}},
+    {"node-firebird", "", "3.0", {O::Error, O::Error, O::Error, O::Rounded}},
+    {"node-firebird-driver-native", "Firebird 4", "", {O::Exact, O::Exact, O::Exact, O::Rounded}},
+    {"node-firebird-driver-native", "Firebird 4", "3.0", {O::Error, O::Error, O::Rounded, O::Rounded}},
+    {"node-firebird-driver-native", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::Rounded}},
+    {"node-firebird-driver-native", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::Rounded, O::Rounded}},
 };
 
 conformance::ServerAccess testServer()
