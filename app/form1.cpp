@@ -719,9 +719,7 @@ void TForm1::BitBtnDriversClick()
             tool.clear();
         DriverMatrixDialog1 = new widgets::DriverMatrixDialog(folder, tool, this);
     }
-    DriverMatrixDialog1->reload();
-    DriverMatrixDialog1->show();
-    DriverMatrixDialog1->raise();
+    DriverMatrixDialog1->showMatrix();
 }
 
 void TForm1::BitBtnPrecisionMapClick()

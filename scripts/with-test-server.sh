@@ -19,7 +19,8 @@
 # line or in a file. The command sees NUMBENCH_TEST_SERVER=127.0.0.1/PORT:DIR
 # (the test fixture creates its databases in DIR through the server) and
 # ISC_USER=SYSDBA. Exit status: the command's, or 1 when the server does not
-# come up.
+# come up. SIGTERM, SIGINT or SIGHUP end the command (within a second), the
+# server and the directory; a kill -9 of this script ends them too.
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib/stop-process.sh"
 
@@ -44,19 +45,38 @@ if [ ! -x "$runtime/bin/firebird" ] || [ ! -f "$runtime/security4.fdb" ]; then
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/numbench-server.XXXXXX")
-server_pid=''
+server_pid='' command_pid=''
+
+# Nothing outlives this script, however it ends. The server and the command
+# get a signal from the kernel when this shell goes (setpriv --pdeathsig),
+# and a guard removes the temporary directory once the shell's end of a pipe
+# closes, which a kill -9 closes too. Only this shell holds that end: every
+# program started below is given the pipe closed.
+exec {guard}> >(trap '' INT TERM HUP; cat >/dev/null; sleep 0.3; rm -rf "$work")
 
 stop_server() {
-  stop_process "$server_pid" 10
+  stop_process "$server_pid" "${1:-10}"
   server_pid=''
 }
 cleanup() {
-  stop_server
+  stop_server "${1:-10}"
   rm -rf "$work"
 }
+# A signal ends the command at once, then the server: its databases go with
+# the directory, so it is not waited for.
+on_signal() {
+  trap - INT TERM HUP
+  if [ -n "$command_pid" ]; then
+    stop_process "$command_pid" 1
+  fi
+  trap - EXIT
+  cleanup 0
+  exit "$1"
+}
 trap cleanup EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
+trap 'on_signal 130' INT
+trap 'on_signal 143' TERM
+trap 'on_signal 129' HUP
 
 show_server_log() {
   if [ -s "$work/root/firebird.log" ]; then
@@ -88,7 +108,7 @@ done
 
 # A password of 32 hex digits, kept in this shell only.
 password=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
-printf '%s' "$password" | "$login_tool" "$root/security4.fdb" SYSDBA
+printf '%s' "$password" | "$login_tool" "$root/security4.fdb" SYSDBA {guard}>&-
 
 # Whether any TCP socket uses `port`, from the kernel's own tables (no ss
 # or netstat needed).
@@ -121,7 +141,7 @@ SecurityDatabase = $root/security4.fdb
 ServerMode = Super
 EOF
   FIREBIRD="$root" FIREBIRD_LOCK="$work/lock" FIREBIRD_TMP="$work/tmp" \
-    "$runtime/bin/firebird" >"$work/server.out" 2>&1 &
+    setpriv --pdeathsig KILL "$runtime/bin/firebird" >"$work/server.out" 2>&1 {guard}>&- &
   server_pid=$!
   for _ in $(seq 100); do
     if listening "$server_pid" "$candidate"; then
@@ -146,8 +166,14 @@ unset NUMBENCH_SERVER
 export NUMBENCH_TEST_SERVER="127.0.0.1/$port:$work/databases"
 export ISC_USER=SYSDBA
 export ISC_PASSWORD="$password"
+# In the background, so that a signal is taken while it runs rather than
+# after it (bash runs a trap only once a foreground command ends); its
+# standard input is this script's.
+setpriv --pdeathsig TERM -- "$@" <&0 {guard}>&- &
+command_pid=$!
 status=0
-"$@" || status=$?
+wait "$command_pid" || status=$?
+command_pid=''
 if [ "$status" -ne 0 ]; then
   show_server_log
 fi

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -51,7 +52,8 @@ double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static
 }  // namespace
 
 ChildResult runChild(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
-                     const std::string& input, std::chrono::milliseconds timeLimit, size_t outputLimit)
+                     const std::string& input, std::chrono::milliseconds quietLimit, const ChildControl& control,
+                     size_t outputLimit)
 {
     ChildResult result;
     if (command.empty())
@@ -108,9 +110,16 @@ ChildResult runChild(const std::vector<std::string>& command, const std::map<std
     if (input.empty())
         in.closeWrite();
 
-    const auto deadline = begin + timeLimit;
+    const auto end = control.totalLimit.count() > 0 ? begin + control.totalLimit
+                                                    : std::chrono::steady_clock::time_point::max();
+    auto deadline = std::min(begin + quietLimit, end);
     char buffer[65536];
     while (out.read >= 0 || err.read >= 0) {
+        if (control.stop && control.stop->load()) {
+            result.stopped = true;
+            kill(-pid, SIGKILL);
+            break;
+        }
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) {
             result.timedOut = true;
@@ -119,8 +128,9 @@ ChildResult runChild(const std::vector<std::string>& command, const std::map<std
         }
         pollfd fds[3] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}, {in.write, POLLOUT, 0}};
         const int wait
-            = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
-        if (poll(fds, 3, std::min(wait, 1000)) < 0 && errno != EINTR)
+            = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1;
+        // a caller's stop is looked at often enough for Cancel to feel immediate
+        if (poll(fds, 3, std::min(wait, control.stop ? 50 : 1000)) < 0 && errno != EINTR)
             break;
         for (int i = 0; i < 2; ++i) {
             Pipe& pipe = i == 0 ? out : err;
@@ -128,10 +138,15 @@ ChildResult runChild(const std::vector<std::string>& command, const std::map<std
             if (pipe.read < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             const ssize_t n = ::read(pipe.read, buffer, sizeof buffer);
-            if (n <= 0)
+            if (n <= 0) {
                 pipe.closeRead();
-            else if (text.size() < outputLimit)
+                continue;
+            }
+            if (text.size() < outputLimit)
                 text.append(buffer, static_cast<size_t>(n));
+            // a finished line of the answers: the next value has its own time
+            if (i == 0 && std::memchr(buffer, '\n', static_cast<size_t>(n)))
+                deadline = std::min(std::chrono::steady_clock::now() + quietLimit, end);
         }
         if (in.write >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
             const ssize_t n = ::write(in.write, input.data() + written, input.size() - written);
@@ -146,9 +161,28 @@ ChildResult runChild(const std::vector<std::string>& command, const std::map<std
     in.closeWrite();
     int status = 0;
     rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    // its output closed; it may still linger (a hang after its last line)
+    useconds_t pause = 500;
+    for (;;) {
+        const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+        if (ended == pid || (ended < 0 && errno != EINTR))
+            break;
+        if (ended == 0 && !result.timedOut && !result.stopped) {
+            if (control.stop && control.stop->load())
+                result.stopped = true;
+            else if (std::chrono::steady_clock::now() >= deadline)
+                result.timedOut = true;
+        }
+        if (result.timedOut || result.stopped) {
+            kill(-pid, SIGKILL);
+            while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        usleep(pause);
+        pause = std::min<useconds_t>(pause * 2, 20000);
     }
-    if (result.timedOut)
+    if (result.timedOut || result.stopped)
         kill(-pid, SIGKILL);  // anything of its group still there
     result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     result.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);

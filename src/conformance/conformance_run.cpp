@@ -13,8 +13,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace conformance {
 
@@ -107,11 +110,18 @@ std::map<std::string, std::string> adapterEnvironment(const ServerAccess& server
     };
 }
 
+// The database a row's writes are read back from, one reader at a time.
+struct SharedDatabase {
+    db::Connection& connection;
+    std::mutex& lock;
+};
+
 // One row of the matrix: the adapter run once a column in the row's mode,
-// every value scored; a write is read back through `database`.
-void measureRow(MatrixRow& row, const Adapter& adapter, const std::map<std::string, std::string>& environment,
+// every value scored; a write is read back through `database`. False when
+// the run was stopped before the row was whole.
+bool measureRow(MatrixRow& row, const Adapter& adapter, const std::map<std::string, std::string>& environment,
                 const std::vector<CorpusValue>& corpus, const std::map<std::string, std::string>& writeInput,
-                db::Connection& database, std::chrono::milliseconds timeLimit, int& runNumber)
+                SharedDatabase database, const RunOptions& options, std::atomic<int>& runNumber)
 {
     const bool reading = row.mode == "read";
     for (const MatrixColumn& column : matrixColumns()) {
@@ -124,8 +134,15 @@ void measureRow(MatrixRow& row, const Adapter& adapter, const std::map<std::stri
             command.insert(command.end(), {"write", column.name, row.mode.substr(6), runId});
         cell.command = repeatCommand(environment, command);
         const auto input = writeInput.find(column.name);
-        const ChildResult child = runChild(
-            command, environment, reading || input == writeInput.end() ? std::string() : input->second, timeLimit);
+        const auto values = std::count_if(corpus.begin(), corpus.end(),
+                                          [&](const CorpusValue& value) { return value.column == column.name; });
+        // its first line (the layer's version) and one a value
+        const ChildControl control{options.timeLimit * (values + 1), options.stop};
+        const ChildResult child
+            = runChild(command, environment, reading || input == writeInput.end() ? std::string() : input->second,
+                       options.timeLimit, control);
+        if (child.stopped)
+            return false;
         row.wallSeconds += child.wallSeconds;
         row.cpuSeconds += child.cpuSeconds;
         const AdapterOutput output = parseAdapterOutput(child.out);
@@ -133,19 +150,49 @@ void measureRow(MatrixRow& row, const Adapter& adapter, const std::map<std::stri
             row.version = output.version;
         if (!output.client.empty())
             row.clientVersion = output.client;
-        const auto stored
-            = reading ? std::map<int, std::optional<std::string>>{} : storedWrites(database, column.name, runId);
+        std::map<int, std::optional<std::string>> stored;
+        if (!reading) {
+            const std::lock_guard<std::mutex> hold(database.lock);
+            stored = storedWrites(database.connection, column.name, runId);
+        }
         scoreRun(cell, column.name, reading, corpus, child, output, stored);
     }
+    return true;
 }
+
+// The databases of one run go when it ends: a cancelled or failed run must
+// not leave a file that the next run's create refuses.
+// A run stopped from outside is left alone: its server is going too, and a
+// drop would only wait for it.
+struct Dropped {
+    std::vector<db::Connection*> databases;
+    const std::atomic<bool>* stop = nullptr;
+    ~Dropped()
+    {
+        if (stop && stop->load())
+            return;
+        for (db::Connection* database : databases)
+            try {
+                database->dropDatabase();
+            } catch (const std::exception&) {
+                // the server's directory goes with the server
+            }
+    }
+};
 
 }  // namespace
 
 Matrix runConformance(const ServerAccess& server, const Locations& where, const RunOptions& options)
 {
     db::Connection connection, legacyConnection;
+    Dropped dropped;
+    dropped.stop = options.stop;
     configure(connection, server, server.databaseFile, where);
-    db::createDatabase(connection, {});
+    // thrown away after the run: nothing need wait for the disk
+    db::CreationOptions creation;
+    creation.forcedWrites = false;
+    db::createDatabase(connection, {}, creation);
+    dropped.databases.push_back(&connection);
 
     Matrix matrix;
     matrix.date = options.date;
@@ -153,12 +200,14 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
     matrix.seed = options.seed;
     matrix.engineVersion = engineVersion(connection);
     if (options.progress)
-        options.progress("storing the corpus", 0, 1);
+        options.progress("storing the corpus, " + std::to_string(options.valuesPerColumn) + " values per column type",
+                         0, 1);
     const std::vector<CorpusValue> corpus = convertCorpus(connection, options.valuesPerColumn, options.seed);
     storeCorpus(connection, corpus);
     if (!server.legacyTypesAlias.empty()) {
         configure(legacyConnection, server, server.legacyTypesFile, where);
-        db::createDatabase(legacyConnection, {});
+        db::createDatabase(legacyConnection, {}, creation);
+        dropped.databases.push_back(&legacyConnection);
         storeCorpus(legacyConnection, corpus);
     }
 
@@ -184,44 +233,82 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
     for (const CorpusValue& value : corpus)
         writeInput[value.column] += std::to_string(value.id) + "\t" + value.literal + "\n";
 
-    int total = 0, done = 0;
-    for (const Adapter& adapter : adapters)
-        total
-            += static_cast<int>((adapter.loadsClient ? allClients.size() : 1) * compatibilities.size()
-                                * (adapter.writes ? modes.size() : 1));
-    int runNumber = 0;
+    // every row to measure, in the matrix's order
+    struct Job {
+        MatrixRow row;
+        const Adapter* adapter;
+        const Client* client;
+        bool finished = false;
+    };
+    std::vector<Job> jobs;
     for (const Adapter& adapter : adapters) {
         const std::string why = unavailable(adapter, where);
-        const std::vector<Client> clients(allClients.begin(), allClients.begin() + (adapter.loadsClient ? 2 : 1));
-        for (const Client& client : clients)
+        for (size_t c = 0; c < (adapter.loadsClient ? allClients.size() : 1); ++c)
             for (const std::string& compatibility : compatibilities)
                 for (const std::string& mode : modes) {
                     if (!adapter.writes && mode != "read")
                         continue;
-                    if (options.cancelled && options.cancelled())
-                        return matrix;
                     MatrixRow row;
                     row.layer = adapter.layer;
                     row.language = adapter.language;
-                    row.client = adapter.loadsClient ? client.name : "";
+                    row.client = adapter.loadsClient ? allClients[c].name : "";
                     row.compatibility = compatibility;
                     row.mode = mode;
                     row.unavailable = why;
-                    if (options.progress)
-                        options.progress(row.label() + ", " + mode, done, total);
-                    ++done;
-                    if (!why.empty()) {
-                        matrix.rows.push_back(std::move(row));
-                        continue;
-                    }
-                    const std::string database = compatibility.empty() ? server.directory + "/" + server.databaseFile
-                                                                       : server.legacyTypesAlias;
-                    measureRow(row, adapter, adapterEnvironment(server, where, client, database), corpus, writeInput,
-                               compatibility.empty() ? connection : legacyConnection, options.timeLimit, runNumber);
-                    matrix.rows.push_back(std::move(row));
+                    jobs.push_back({std::move(row), &adapter, &allClients[c]});
                 }
     }
-    if (options.progress)
+
+    std::mutex databaseLock, legacyLock, progressLock;
+    std::atomic<size_t> next{0};
+    std::atomic<int> runNumber{0}, done{0};
+    const int total = static_cast<int>(jobs.size());
+    const auto stopped = [&] {
+        return (options.stop && options.stop->load()) || (options.cancelled && options.cancelled());
+    };
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (size_t i = next++; i < jobs.size() && !stopped() && !failed; i = next++) try {
+            Job& job = jobs[i];
+            MatrixRow& row = job.row;
+            if (options.progress) {
+                const std::lock_guard<std::mutex> hold(progressLock);
+                options.progress(row.label() + ", " + row.mode + ", " + std::to_string(options.valuesPerColumn)
+                                     + " values per column type",
+                                 done.load(), total);
+            }
+            if (row.unavailable.empty()) {
+                const bool legacy = !row.compatibility.empty();
+                const std::string database
+                    = legacy ? server.legacyTypesAlias : server.directory + "/" + server.databaseFile;
+                job.finished = measureRow(
+                    row, *job.adapter, adapterEnvironment(server, where, *job.client, database), corpus, writeInput,
+                    legacy ? SharedDatabase{legacyConnection, legacyLock} : SharedDatabase{connection, databaseLock},
+                    options, runNumber);
+            } else {
+                job.finished = true;
+            }
+            ++done;
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(progressLock);
+            if (!failed.exchange(true))
+                failure = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int w = 1; w < std::max(1, options.jobs); ++w)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+
+    for (Job& job : jobs)
+        if (job.finished)
+            matrix.rows.push_back(std::move(job.row));
+    if (options.progress && !stopped())
         options.progress("done", total, total);
     return matrix;
 }

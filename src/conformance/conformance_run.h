@@ -8,6 +8,7 @@
 #include "conformance/adapters.h"
 #include "conformance/matrix.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -33,18 +34,29 @@ struct ServerAccess {
 struct RunOptions {
     int valuesPerColumn = 300;
     std::uint64_t seed = 1;
-    std::chrono::milliseconds timeLimit{std::chrono::minutes(2)};
+    // How long an adapter may take for one value (a line of its output);
+    // a run over a column takes at most this times the values, and more.
+    std::chrono::milliseconds timeLimit{std::chrono::seconds(30)};
+    // Adapter runs side by side. Each writes only rows of its own RUN_ID and
+    // reads what no run changes, so they do not disturb one another.
+    int jobs = 3;
     std::vector<std::string> layers;  // empty: every known one
     bool writes = true;
     std::string date;  // as the outputs say it
-    // What is being done, and how far along; called between adapter runs.
+    // What is being done, and how far along: called as a row starts, from
+    // the thread that measures it, one call at a time.
     std::function<void(const std::string& step, int done, int total)> progress;
-    // Asked between adapter runs: true ends the run with what was measured.
+    // Asked between adapter runs, from any of the threads: true ends the
+    // run with what was measured.
     std::function<bool()> cancelled;
+    // Set from elsewhere (a signal, Cancel): the running adapters end at
+    // once, and the matrix holds the rows finished before.
+    const std::atomic<bool>* stop = nullptr;
 };
 
-// Creates the database (it must not exist yet), stores the corpus and runs
-// the adapters. A missing, crashing or hanging layer is a row that says so.
+// Creates the database (it must not exist yet), stores the corpus, runs
+// the adapters and drops the database again, whatever the outcome. A
+// missing, crashing or hanging layer is a row that says so.
 Matrix runConformance(const ServerAccess& server, const Locations& where, const RunOptions& options);
 
 }  // namespace conformance

@@ -1,6 +1,7 @@
 #include "widgets/driver_matrix_dialog.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -15,8 +16,17 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace widgets {
 
@@ -25,6 +35,47 @@ namespace {
 const char* const Modes[][2] = {{"read", "Reading"},
                                 {"write text", "Writing, the value bound as text"},
                                 {"write native", "Writing, the value bound as the language's number"}};
+
+// A measurement of every layer at 300 values is some hundred kilobytes.
+constexpr qint64 MaxMatrixSize = 64 << 20;
+
+// The bytes of `fileName`, read as the session file is: only a regular
+// file, opened without waiting (a fifo would wait for a writer for ever),
+// and no more than `limit` bytes (a link to /dev/zero never ends). No file:
+// nullopt and `problem` empty; any other refusal says why in `problem`.
+std::optional<QByteArray> boundedContent(const QString& fileName, qint64 limit, QString& problem)
+{
+    problem.clear();
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            problem = QString::fromLocal8Bit(std::strerror(errno));
+        return std::nullopt;
+    }
+    struct stat status { };
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        problem = QObject::tr("it is not a regular file");
+        return std::nullopt;
+    }
+    if (status.st_size > limit) {
+        ::close(fd);
+        problem = QObject::tr("it is larger than %1 MiB").arg(limit >> 20);
+        return std::nullopt;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        problem = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.read(limit + 1);  // one byte more tells a file that grew since
+    if (bytes.size() > limit) {
+        problem = QObject::tr("it is larger than %1 MiB").arg(limit >> 20);
+        return std::nullopt;
+    }
+    return bytes;
+}
 
 }  // namespace
 
@@ -98,8 +149,8 @@ DriverMatrixDialog::DriverMatrixDialog(QString folder, QString tool, QWidget* pa
     auto* buttons = new QDialogButtonBox(this);
     run_ = buttons->addButton(tr("Measure Again"), QDialogButtonBox::ActionRole);
     run_->setToolTip(tool_.isEmpty() ? tr("numbench-conformance is not beside the program: measure from the build tree")
-                                     : tr("Runs every installed access layer against a Firebird server of its own "
-                                          "(a few minutes)"));
+                                     : tr("Runs every installed access layer against a Firebird server of its own, "
+                                          "three at a time"));
     run_->setEnabled(!tool_.isEmpty());
     cancel_ = buttons->addButton(QDialogButtonBox::Cancel);
     cancel_->setEnabled(false);
@@ -119,12 +170,32 @@ DriverMatrixDialog::DriverMatrixDialog(QString folder, QString tool, QWidget* pa
 
 DriverMatrixDialog::~DriverMatrixDialog() { cancelRun(); }
 
+void DriverMatrixDialog::showMatrix()
+{
+    reload();
+    show();
+    raise();
+    activateWindow();
+    mode_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 bool DriverMatrixDialog::reload()
 {
-    QFile file(folder_ + QStringLiteral("/matrix.json"));
+    const QString fileName = folder_ + QStringLiteral("/matrix.json");
     matrix_.reset();
-    if (file.open(QIODevice::ReadOnly) && file.size() < (64 << 20))
-        matrix_ = std::make_shared<const conformance::Matrix>(conformance::readJson(file.readAll().toStdString()));
+    const std::optional<QByteArray> bytes = boundedContent(fileName, MaxMatrixSize, problem_);
+    if (bytes) {
+        // the reader takes what it can; a file cut short or overwritten
+        // must be named as damaged, not shown as no measurement
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
+        if (error.error != QJsonParseError::NoError)
+            problem_ = tr("it is damaged (%1 at byte %2)").arg(error.errorString()).arg(error.offset);
+        else if (!document.isObject() || !document.object().contains(QStringLiteral("rows")))
+            problem_ = tr("it is damaged (no rows of a matrix in it)");
+        else
+            matrix_ = std::make_shared<const conformance::Matrix>(conformance::readJson(bytes->toStdString()));
+    }
     if (matrix_ && matrix_->rows.empty())
         matrix_.reset();
     status_->setText(statusText());
@@ -134,6 +205,9 @@ bool DriverMatrixDialog::reload()
 
 QString DriverMatrixDialog::statusText() const
 {
+    if (!problem_.isEmpty())
+        return tr("The measurement in %1 cannot be shown: %2. Measure Again replaces it.")
+            .arg(QDir::toNativeSeparators(folder_ + QStringLiteral("/matrix.json")), problem_);
     if (!matrix_)
         return tr("No measurement yet in %1. Measure Again runs every installed access layer.").arg(folder_);
     return tr("Measured %1 against %2, %3 values per column type. Each bar: green the values that reached the "
@@ -172,10 +246,12 @@ void DriverMatrixDialog::cancelRun()
         return;
     cancelled_ = true;
     const auto group = static_cast<pid_t>(process_->processId());
-    ::kill(-group, SIGTERM);  // the server script stops its server on the way out
-    if (!process_->waitForFinished(5000)) {
+    // the tool stops its adapters and the server script its server at once;
+    // whatever has not ended within a second is ended hard
+    ::kill(-group, SIGTERM);
+    if (!process_->waitForFinished(1000)) {
         ::kill(-group, SIGKILL);
-        process_->waitForFinished(2000);
+        process_->waitForFinished(1000);
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The driver conformance matrix in a window of its own: the latest
 // measurement read from its folder, a cell's counts and worst examples
-// under the mouse, and a new measurement (numbench-conformance, a few
-// minutes) run in the background with progress and Cancel.
+// under the mouse, and a new measurement (numbench-conformance) run in the
+// background with progress and Cancel.
 
 #include "chart/conformance_chart.h"
 #include "conformance/matrix.h"
@@ -47,7 +47,12 @@ public:
     DriverMatrixDialog(QString folder, QString tool, QWidget* parent = nullptr);
     ~DriverMatrixDialog() override;
 
-    // Reads the latest matrix again; false when there is none.
+    // Shows the window, in front and with the keyboard focus, with the
+    // latest matrix read again.
+    void showMatrix();
+    // Reads the latest matrix again; false when there is none (or it is
+    // damaged, or no regular file: the status says which). Never waits for
+    // a writer: a fifo or a device in its place is refused at once.
     bool reload();
     void startRun();
     void cancelRun();
@@ -73,6 +78,7 @@ private:
     QPushButton* cancel_ = nullptr;
     QProcess* process_ = nullptr;
     QByteArray errors_;
+    QString problem_;  // why the matrix in the folder cannot be shown; empty when none
     bool cancelled_ = false;
 };
 

@@ -8,9 +8,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <map>
+#include <stdexcept>
+#include <vector>
 #include <tuple>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -72,10 +80,11 @@ const Expected Measured[] = {
      {O::NearestDouble, O::Error, O::NearestDouble, O::OneUlpOff}},
 };
 
-TEST(MatrixOnServer, EveryLayerReadsAsMeasured)
+conformance::ServerAccess testServer()
 {
     const char* server = std::getenv("NUMBENCH_TEST_SERVER");
-    ASSERT_TRUE(server && *server) << "run under scripts/with-test-server.sh (ctest does)";
+    if (!server || !*server)
+        throw std::runtime_error("run under scripts/with-test-server.sh (ctest does)");
     const db::ServerLocation location = db::parseServerLocation(server, "NUMBENCH_TEST_SERVER");
     conformance::ServerAccess access;
     access.host = location.host;
@@ -86,14 +95,24 @@ TEST(MatrixOnServer, EveryLayerReadsAsMeasured)
     access.legacyTypesFile = "matrix-test-fb3types.fdb";
     access.user = db::serverUser();
     access.password = db::databasePassword();
+    return access;
+}
+
+conformance::Matrix measure(const conformance::RunOptions& options)
+{
+    return conformance::runConformance(
+        testServer(),
+        {NUMBENCH_DRIVERS_SOURCE, NUMBENCH_DRIVERS_BUILD, NUMBENCH_FIREBIRD_ROOT, NUMBENCH_DEBIAN_FB3_CLIENT}, options);
+}
+
+TEST(MatrixOnServer, EveryLayerReadsAsMeasured)
+{
     conformance::RunOptions options;
     options.valuesPerColumn = 10;
     options.seed = 1;
     options.writes = false;
     options.timeLimit = std::chrono::seconds(60);
-    const conformance::Matrix matrix = conformance::runConformance(
-        access, {NUMBENCH_DRIVERS_SOURCE, NUMBENCH_DRIVERS_BUILD, NUMBENCH_FIREBIRD_ROOT, NUMBENCH_DEBIAN_FB3_CLIENT},
-        options);
+    const conformance::Matrix matrix = measure(options);
 
     std::map<std::tuple<std::string, std::string, std::string>, const conformance::MatrixRow*> rows;
     for (const auto& row : matrix.rows)
@@ -109,6 +128,66 @@ TEST(MatrixOnServer, EveryLayerReadsAsMeasured)
             const conformance::Cell& cell = row.cells.at(column.name);
             EXPECT_EQ(conformance::outcomeName(cell.mainMiss()), conformance::outcomeName(expected.main[c]))
                 << row.label() << ", " << column.storage << ": " << cell.exact() << "/" << cell.total() << " exact";
+        }
+    }
+}
+
+// Processes that keep every core busy for as long as they live.
+class CpuBurners {
+public:
+    explicit CpuBurners(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"),
+                            const_cast<char*>("end=$((SECONDS + 900)); while [ $SECONDS -lt $end ]; do :; done"),
+                            nullptr};
+            pid_t pid = -1;
+            if (posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ) == 0)
+                pids_.push_back(pid);
+        }
+    }
+    ~CpuBurners()
+    {
+        for (pid_t pid : pids_) {
+            ::kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    size_t size() const { return pids_.size(); }
+
+private:
+    std::vector<pid_t> pids_;
+};
+
+// The matrix says what a layer does to values, not how fast this machine
+// was: with every core busy beside it, a small run sorts every value of
+// every layer as on a quiet machine. The time limit is short enough that a
+// limit over a whole column would cut the slow layers off under the load.
+TEST(MatrixOnServer, ABusyMachineMeasuresTheSameMatrix)
+{
+    conformance::RunOptions options;
+    options.valuesPerColumn = 8;
+    options.seed = 3;
+    options.timeLimit = std::chrono::seconds(10);
+    const conformance::Matrix quiet = measure(options);
+    conformance::Matrix busy;
+    {
+        CpuBurners burners(4);
+        ASSERT_EQ(burners.size(), 4u);
+        busy = measure(options);
+    }
+    ASSERT_EQ(quiet.rows.size(), busy.rows.size());
+    for (size_t r = 0; r < quiet.rows.size(); ++r) {
+        const conformance::MatrixRow& a = quiet.rows[r];
+        const conformance::MatrixRow& b = busy.rows[r];
+        ASSERT_EQ(a.label() + a.mode, b.label() + b.mode) << "rows in the same order";
+        EXPECT_EQ(a.unavailable, b.unavailable) << a.label();
+        for (const auto& column : conformance::matrixColumns()) {
+            const conformance::Cell& x = a.cells.at(column.name);
+            const conformance::Cell& y = b.cells.at(column.name);
+            EXPECT_EQ(x.counts, y.counts) << a.label() << ", " << a.mode << ", " << column.storage << ": "
+                                          << x.exact() << "/" << x.total() << " exact when quiet, " << y.exact()
+                                          << "/" << y.total() << " when busy";
         }
     }
 }

@@ -15,8 +15,11 @@
 #include <QTest>
 
 #include <fstream>
+#include <functional>
+#include <sstream>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -93,6 +96,43 @@ TEST_F(DriverMatrixDialogTest, SaysSoWhenThereIsNoMeasurementYet)
     EXPECT_FALSE(dialog.reload());
     EXPECT_TRUE(dialog.statusText().startsWith("No measurement yet")) << dialog.statusText().toStdString();
     EXPECT_TRUE(dialog.view()->toolTipAt(QPoint(100, 70)).isEmpty());
+}
+
+// What may stand in the folder in a matrix's place: each refused at once
+// (the window must not wait on a fifo nor read a device without end) and
+// named, so that it is not taken for "no measurement yet".
+TEST_F(DriverMatrixDialogTest, AMatrixThatCannotBeReadIsNamedAndNeverWaitedFor)
+{
+    std::ostringstream whole;
+    conformance::writeJson(measured(), whole);
+    const std::string json = whole.str();
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a fifo", [](const auto& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }, "not a regular file"},
+        {"a link to /dev/zero", [](const auto& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         "not a regular file"},
+        {"a folder", [](const auto& path) { std::filesystem::create_directory(path); }, "not a regular file"},
+        {"a file cut short", [&](const auto& path) { std::ofstream(path) << json.substr(0, json.size() / 2); },
+         "damaged"},
+        {"random bytes", [](const auto& path) { std::ofstream(path) << "\x8f\x01PK\x03\x04\xff{{]"; }, "damaged"},
+        {"JSON of something else", [](const auto& path) { std::ofstream(path) << "[1, 2, 3]"; }, "damaged"},
+        {"an empty file", [](const auto& path) { std::ofstream{path}; }, "damaged"},
+    };
+    for (const Case& c : cases) {
+        const auto path = folder.path() / "matrix.json";
+        std::filesystem::remove_all(path);
+        c.make(path);
+        widgets::DriverMatrixDialog dialog(folderText(), {});
+        EXPECT_FALSE(dialog.reload()) << c.name;
+        const std::string status = dialog.statusText().toStdString();
+        EXPECT_NE(status.find("cannot be shown"), std::string::npos) << c.name << ": " << status;
+        EXPECT_NE(status.find(c.says), std::string::npos) << c.name << ": " << status;
+        EXPECT_NE(status.find("Measure Again"), std::string::npos) << c.name << ": says what to do: " << status;
+    }
 }
 
 TEST_F(DriverMatrixDialogTest, AMeasurementShowsItsProgressAndThenItsMatrix)

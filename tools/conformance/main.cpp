@@ -4,9 +4,12 @@
 // drivers/ against it and writes the matrix.
 
 #include "conformance/conformance_run.h"
+#include "conformance/result_files.h"
 #include "db/connection_settings.h"
 #include "db/database_error.h"
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #ifdef NUMBENCH_CONFORMANCE_CHART
@@ -16,6 +19,8 @@
 #endif
 #include <QDateTime>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -24,6 +29,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,6 +38,9 @@ constexpr const char* LegacyAliasVariable = "NUMBENCH_CONFORMANCE_LEGACY_ALIAS";
 constexpr const char* LegacyAlias = "CONFORMANCE_FB3TYPES";
 constexpr const char* DatabaseFile = "conformance.fdb";
 constexpr const char* LegacyTypesFile = "conformance-fb3types.fdb";
+// Set before running again under the server script: the process id it
+// keeps, so that the runner knows the server around it is its own.
+constexpr const char* RunnerParentVariable = "NUMBENCH_CONFORMANCE_PARENT";
 
 const char* const Help = R"(usage: numbench-conformance [options]
 
@@ -45,12 +54,16 @@ Firebird 3 client library and with and without DataTypeCompatibility = 3.0.
   --out DIR         where the results go (default ./conformance):
                     matrix.md, matrix.json, matrix.svg, misses.jsonl
   --layer NAME      only this layer (repeatable), e.g. --layer "Perl DBD::Firebird"
-  --time-limit SEC  per adapter run (default 120)
+  --time-limit SEC  per value: an adapter that goes this long without
+                    answering a value is stopped (default 30)
+  --jobs N          adapters run side by side (default 3)
   --reads-only      no write runs
   --help            this text
 
 Exit status: 0 when the matrix was written (whatever it shows), 2 for a
-wrong command line, 1 when the run could not be made.
+wrong command line, 1 when the run could not be made or its results not
+written (the results of the run before stay as they were), 128 + the
+signal's number when a signal (SIGTERM, SIGINT, SIGHUP) ended it.
 )";
 
 struct UsageError {
@@ -92,6 +105,8 @@ Options parse(const std::vector<std::string>& arguments)
             options.run.layers.push_back(value());
         else if (a == "--time-limit")
             options.run.timeLimit = std::chrono::seconds(number(a, value(), 1, 3600));
+        else if (a == "--jobs")
+            options.run.jobs = static_cast<int>(number(a, value(), 1, 16));
         else if (a == "--reads-only")
             options.run.writes = false;
         else
@@ -116,6 +131,7 @@ Options parse(const std::vector<std::string>& arguments)
     for (char** a = argv; *a; ++a)
         command.push_back(*a);
     setenv(LegacyAliasVariable, LegacyAlias, 1);
+    setenv(RunnerParentVariable, std::to_string(getpid()).c_str(), 1);
     std::vector<char*> args;
     for (auto& part : command)
         args.push_back(part.data());
@@ -123,6 +139,40 @@ Options parse(const std::vector<std::string>& arguments)
     execv(args[0], args.data());
     std::cerr << "numbench-conformance: cannot start " << args[0] << ": " << std::strerror(errno) << "\n";
     std::exit(1);
+}
+
+// Whether this process is the runner the server script started for it; a
+// server named by the environment for something else is never used.
+bool underItsOwnServer()
+{
+    const char* server = std::getenv("NUMBENCH_TEST_SERVER");
+    const char* parent = std::getenv(RunnerParentVariable);
+    return server && *server && parent && std::to_string(getppid()) == parent;
+}
+
+std::atomic<bool> stopRequested{false};
+std::atomic<int> stopSignal{0};
+
+// The engine's client library catches signals of its own, so the ones that
+// end a run are taken by a thread of their own: it stops every adapter, and
+// a run that has not ended shortly after is ended without waiting for the
+// server (whose directory goes with it).
+void stopOnSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&set, signal);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);  // before any other thread, which inherits it
+    std::thread([set] {
+        int signal = 0;
+        while (sigwait(&set, &signal) != 0) {
+        }
+        stopSignal = signal;
+        stopRequested = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        std::_Exit(128 + signal);
+    }).detach();
 }
 
 }  // namespace
@@ -140,12 +190,26 @@ int main(int argc, char** argv)
         std::cerr << "numbench-conformance: " << error.message << " (see --help)\n";
         return 2;
     }
-    const char* serverText = std::getenv("NUMBENCH_TEST_SERVER");
-    if (!serverText || !*serverText)
+    if (!underItsOwnServer()) {
+        // a folder the results cannot go to is said before the run, not after
+        try {
+            conformance::checkResultFolder(options.out);
+        } catch (const std::exception& error) {
+            std::cerr << "numbench-conformance: " << error.what() << "\n";
+            return 1;
+        }
         againUnderAServer(argv);
+    }
+    // Nothing outlives the run: the script that holds the server ends this
+    // runner as it goes, however it goes (a kill -9 included).
+    stopOnSignals();
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (std::to_string(getppid()) != std::getenv(RunnerParentVariable))
+        return 1;  // it went before the line above
 
     try {
-        const db::ServerLocation location = db::parseServerLocation(serverText, "NUMBENCH_TEST_SERVER");
+        const db::ServerLocation location
+            = db::parseServerLocation(std::getenv("NUMBENCH_TEST_SERVER"), "NUMBENCH_TEST_SERVER");
         conformance::ServerAccess server;
         server.host = location.host;
         server.port = location.port;
@@ -163,29 +227,55 @@ int main(int argc, char** argv)
         options.run.progress = [](const std::string& step, int done, int total) {
             std::cerr << "[" << done << "/" << total << "] " << step << "\n";
         };
+        options.run.stop = &stopRequested;
+        const auto begin = std::chrono::steady_clock::now();
         const conformance::Matrix matrix = conformance::runConformance(server, where, options.run);
-
-        std::filesystem::create_directories(options.out);
-        const std::filesystem::path out(options.out);
-        std::ofstream markdown(out / "matrix.md"), json(out / "matrix.json"), misses(out / "misses.jsonl");
-        conformance::writeMarkdown(matrix, markdown);
-        conformance::writeJson(matrix, json);
-        conformance::writeMisses(matrix, misses);
-        if (!markdown || !json || !misses) {
-            std::cerr << "numbench-conformance: cannot write the results into " << options.out << "\n";
-            return 1;
+        if (stopRequested) {
+            std::cerr << "numbench-conformance: stopped; the results before this run are kept\n";
+            // the client library's teardown waits for its connections to a
+            // server that is going away: nothing of it is needed now
+            std::_Exit(128 + stopSignal);
         }
+
+        const std::filesystem::path out(options.out);
+        conformance::checkResultFolder(out);
+        std::vector<conformance::ResultFile> files = {
+            {"matrix.md", conformance::streamWriter([&](std::ostream& o) { conformance::writeMarkdown(matrix, o); })},
+            {"matrix.json", conformance::streamWriter([&](std::ostream& o) { conformance::writeJson(matrix, o); })},
+            {"misses.jsonl", conformance::streamWriter([&](std::ostream& o) { conformance::writeMisses(matrix, o); })},
+        };
 #ifdef NUMBENCH_CONFORMANCE_CHART
         // fonts need a GUI application; no screen is needed for a file
         qputenv("QT_QPA_PLATFORM", "offscreen");
         int argcForQt = 1;
         QGuiApplication application(argcForQt, argv);
-        chart::writeConformanceChart(matrix, QString::fromStdString((out / "matrix.svg").string()));
+        files.push_back({"matrix.svg", [&](const std::filesystem::path& path) {
+                             chart::writeConformanceChart(matrix, QString::fromStdString(path.string()));
+                             return std::filesystem::exists(path);
+                         }});
 #endif
+        conformance::replaceResultFiles(out, files);
         conformance::writeMarkdown(matrix, std::cout);
-        std::cerr << "numbench-conformance: results in " << std::filesystem::absolute(out).string() << "\n";
+        // the time each layer took, its runs added up (they ran side by side)
+        std::vector<std::pair<std::string, std::pair<double, double>>> perLayer;
+        for (const conformance::MatrixRow& row : matrix.rows) {
+            auto found = std::find_if(perLayer.begin(), perLayer.end(),
+                                      [&](const auto& entry) { return entry.first == row.layer; });
+            if (found == perLayer.end())
+                found = perLayer.insert(perLayer.end(), {row.layer, {0.0, 0.0}});
+            found->second.first += row.wallSeconds;
+            found->second.second += row.cpuSeconds;
+        }
+        for (const auto& [layer, seconds] : perLayer)
+            std::cerr << "time: " << layer << ": " << static_cast<int>(seconds.first + 0.5) << " s, "
+                      << static_cast<int>(seconds.second + 0.5) << " s of CPU\n";
+        std::cerr << "numbench-conformance: results in " << std::filesystem::absolute(out).string() << " after "
+                  << std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - begin).count()
+                  << " s\n";
         return 0;
     } catch (const std::exception& error) {
+        if (stopRequested)
+            return 128 + stopSignal;
         std::cerr << "numbench-conformance: " << error.what() << "\n";
         return 1;
     }
