@@ -232,8 +232,11 @@ int main(int argc, char** argv)
                     value.setText(literal, settings);
                 }
                 table.post();
+                // a float field holds a double whatever it was given: text set
+                // into it is parsed to one before anything is stored
+                const bool holdsDouble = native || dynamic_cast<db::FloatField*>(&value);
                 print(row + ", \"ok\": true, \"bound\": " + json(bound) + ", \"type\": " + json(type)
-                      + ", \"as\": \"" + (native ? "double" : "text") + "\"}");
+                      + ", \"as\": \"" + (holdsDouble ? "double" : "text") + "\"}");
             } catch (const std::exception& error) {
                 table.cancel();
                 print(row + ", \"error\": " + json(error.what()) + "}");
