@@ -327,22 +327,37 @@ std::string_view handedAsName(Reading::HandedAs as)
     return "";
 }
 
-Outcome classify(std::string_view engineText, const Reading& reading)
+namespace {
+
+// What is judged before any digit, for a read and for what a write stored:
+// an error, NULL, bytes or words for a number, and a number the same as the
+// engine's but for its sign or a double's range. Else both numbers are in
+// `got` and `engine` for the digits to be judged.
+std::optional<Outcome> judgedFirst(std::string_view engineText, const Reading& seen, std::optional<Written>& got,
+                                   std::optional<Written>& engine)
 {
-    if (reading.kind == Reading::Kind::Error)
+    if (seen.kind == Reading::Kind::Error)
         return Outcome::Error;
-    if (reading.kind == Reading::Kind::Null)
+    if (seen.kind == Reading::Kind::Null)
         return Outcome::NullOrPlaceholder;
-    if (!printable(reading.text))
+    if (!printable(seen.text))
         return Outcome::RawBytes;
-    const std::optional<Written> got = written(reading.text);
+    got = written(seen.text);
     if (!got)
         return Outcome::NullOrPlaceholder;
-    const std::optional<Written> engine = written(engineText);
+    engine = written(engineText);
     if (!engine)
         return Outcome::OtherValue;
-    if (const auto alike = judgedAlike(engineText, *engine, *got))
-        return *alike;
+    return judgedAlike(engineText, *engine, *got);
+}
+
+}  // namespace
+
+Outcome classify(std::string_view engineText, const Reading& reading)
+{
+    std::optional<Written> got, engine;
+    if (const auto first = judgedFirst(engineText, reading, got, engine))
+        return *first;
     std::optional<Outcome> found;
     if (reading.as == Reading::HandedAs::Double) {
         found = heldDouble(engineText, *engine, *got, trimmed(reading.text));
@@ -357,20 +372,11 @@ Outcome classify(std::string_view engineText, const Reading& reading)
 Outcome classifyWrite(std::string_view literal, std::string_view engineText, const Reading& bound,
                       const Reading& stored)
 {
-    if (bound.kind == Reading::Kind::Error || stored.kind == Reading::Kind::Error)
+    if (bound.kind == Reading::Kind::Error)
         return Outcome::Error;
-    if (stored.kind == Reading::Kind::Null)
-        return Outcome::NullOrPlaceholder;
-    if (!printable(stored.text))
-        return Outcome::RawBytes;
-    const std::optional<Written> got = written(stored.text);
-    if (!got)
-        return Outcome::NullOrPlaceholder;
-    const std::optional<Written> engine = written(engineText);
-    if (!engine)
-        return Outcome::OtherValue;
-    if (const auto alike = judgedAlike(engineText, *engine, *got))
-        return *alike;
+    std::optional<Written> got, engine;
+    if (const auto first = judgedFirst(engineText, stored, got, engine))
+        return *first;
 
     // what the program gave, and the double a program parses it to
     const std::optional<Written> given = written(literal);
