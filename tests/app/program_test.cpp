@@ -68,6 +68,25 @@ protected:
         return waitFor([&] { return QFileInfo::exists(databasePath() + ".lock"); }, 20000);
     }
     void signalProgram(int signal) { ::kill(static_cast<pid_t>(program.processId()), signal); }
+    // A window of this process on the database the program holds: refused,
+    // naming the program, with nothing asked; the program then ends on
+    // SIGTERM and the row it was given is still there.
+    void secondWindowIsRefusedAndTheRowKept()
+    {
+        TForm1& second = start();
+        EXPECT_TRUE(dialogs.questions.isEmpty());
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors[0].contains("is open in another window (process id "
+                                               + QString::number(program.processId())))
+            << dialogs.errors[0].toStdString();
+        EXPECT_FALSE(second.ZQueryInvItems.active());
+        EXPECT_THROW(second.BitBtnCreateDBClick(), std::runtime_error);
+        stop();
+
+        signalProgram(SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(5000));
+        EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS WHERE ITEMSNAME = 'keep me'"), "1");
+    }
     // Closed as by Close Program, the process then ends by the signal
     // itself: what a shell or a session manager is told. (For such an end
     // QProcess gives the signal's number as the exit code.)
@@ -101,19 +120,9 @@ TEST_F(ProgramTest, SecondWindowOnTheSameDatabaseSaysWhoHasItAndLeavesItAlone)
     ASSERT_TRUE(programHoldsTheDatabase());
     QThread::msleep(1500);  // the program has opened the table
 
-    TForm1& second = start();
-    EXPECT_TRUE(dialogs.questions.isEmpty());
-    ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(
-        dialogs.errors[0].contains("is open in another window (process id " + QString::number(program.processId())))
-        << dialogs.errors[0].toStdString();
-    EXPECT_FALSE(second.ZQueryInvItems.active());
-    EXPECT_THROW(second.BitBtnCreateDBClick(), std::runtime_error);
-    stop();
-
-    signalProgram(SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(5000));
-    EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS WHERE ITEMSNAME = 'keep me'"), "1");
+    secondWindowIsRefusedAndTheRowKept();
+    if (HasFatalFailure())
+        return;
 
     // the first window has gone, and so has its lock
     expectEndedBy(SIGTERM);
@@ -149,19 +158,9 @@ TEST_P(ProgramThroughALink, SecondWindowSaysWhoHasTheDatabase)
     QThread::msleep(1500);  // the program has opened the table
     ASSERT_EQ(program.state(), QProcess::Running);
 
-    TForm1& second = start();
-    EXPECT_TRUE(dialogs.questions.isEmpty());
-    ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(
-        dialogs.errors[0].contains("is open in another window (process id " + QString::number(program.processId())))
-        << dialogs.errors[0].toStdString();
-    EXPECT_FALSE(second.ZQueryInvItems.active());
-    EXPECT_THROW(second.BitBtnCreateDBClick(), std::runtime_error);
-    stop();
-
-    signalProgram(SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(5000));
-    EXPECT_EQ(scalarOnDatabase("SELECT COUNT(*) FROM INVITEMS WHERE ITEMSNAME = 'keep me'"), "1");
+    secondWindowIsRefusedAndTheRowKept();
+    if (HasFatalFailure())
+        return;
     dialogs.clear();
     start();
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
