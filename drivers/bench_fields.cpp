@@ -235,8 +235,8 @@ int main(int argc, char** argv)
                 // a float field holds a double whatever it was given: text set
                 // into it is parsed to one before anything is stored
                 const bool holdsDouble = native || dynamic_cast<db::FloatField*>(&value);
-                print(row + ", \"ok\": true, \"bound\": " + json(bound) + ", \"type\": " + json(type)
-                      + ", \"as\": \"" + (holdsDouble ? "double" : "text") + "\"}");
+                print(row + ", \"ok\": true, \"bound\": " + json(bound) + ", \"type\": " + json(type) + ", \"as\": \""
+                      + (holdsDouble ? "double" : "text") + "\"}");
             } catch (const std::exception& error) {
                 table.cancel();
                 print(row + ", \"error\": " + json(error.what()) + "}");

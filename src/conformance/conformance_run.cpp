@@ -263,38 +263,39 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
     std::atomic<size_t> next{0};
     std::atomic<int> runNumber{0}, done{0};
     const int total = static_cast<int>(jobs.size());
-    const auto stopped = [&] {
-        return (options.stop && options.stop->load()) || (options.cancelled && options.cancelled());
-    };
+    const auto stopped
+        = [&] { return (options.stop && options.stop->load()) || (options.cancelled && options.cancelled()); };
     std::exception_ptr failure;
     std::atomic<bool> failed{false};
     const auto work = [&] {
-        for (size_t i = next++; i < jobs.size() && !stopped() && !failed; i = next++) try {
-            Job& job = jobs[i];
-            MatrixRow& row = job.row;
-            if (options.progress) {
+        for (size_t i = next++; i < jobs.size() && !stopped() && !failed; i = next++)
+            try {
+                Job& job = jobs[i];
+                MatrixRow& row = job.row;
+                if (options.progress) {
+                    const std::lock_guard<std::mutex> hold(progressLock);
+                    options.progress(row.label() + ", " + row.mode + ", " + std::to_string(options.valuesPerColumn)
+                                         + " values per column type",
+                                     done.load(), total);
+                }
+                if (row.unavailable.empty()) {
+                    const bool legacy = !row.compatibility.empty();
+                    const std::string database
+                        = legacy ? server.legacyTypesAlias : server.directory + "/" + server.databaseFile;
+                    job.finished = measureRow(
+                        row, *job.adapter, adapterEnvironment(server, where, *job.client, database), corpus, writeInput,
+                        legacy ? SharedDatabase{legacyConnection, legacyLock}
+                               : SharedDatabase{connection, databaseLock},
+                        options, runNumber);
+                } else {
+                    job.finished = true;
+                }
+                ++done;
+            } catch (...) {
                 const std::lock_guard<std::mutex> hold(progressLock);
-                options.progress(row.label() + ", " + row.mode + ", " + std::to_string(options.valuesPerColumn)
-                                     + " values per column type",
-                                 done.load(), total);
+                if (!failed.exchange(true))
+                    failure = std::current_exception();
             }
-            if (row.unavailable.empty()) {
-                const bool legacy = !row.compatibility.empty();
-                const std::string database
-                    = legacy ? server.legacyTypesAlias : server.directory + "/" + server.databaseFile;
-                job.finished = measureRow(
-                    row, *job.adapter, adapterEnvironment(server, where, *job.client, database), corpus, writeInput,
-                    legacy ? SharedDatabase{legacyConnection, legacyLock} : SharedDatabase{connection, databaseLock},
-                    options, runNumber);
-            } else {
-                job.finished = true;
-            }
-            ++done;
-        } catch (...) {
-            const std::lock_guard<std::mutex> hold(progressLock);
-            if (!failed.exchange(true))
-                failure = std::current_exception();
-        }
     };
     std::vector<std::thread> workers;
     for (int w = 1; w < std::max(1, options.jobs); ++w)

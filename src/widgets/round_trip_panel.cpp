@@ -299,7 +299,8 @@ void RoundTripPanel::fitSummary()
         line_->setText(html);
     }
     const QString steps = detailsText_.trimmed();
-    line_->setToolTip(shown != summary_ ? summary_ + (steps.isEmpty() ? QString() : QStringLiteral("\n\n") + steps) : steps);
+    line_->setToolTip(shown != summary_ ? summary_ + (steps.isEmpty() ? QString() : QStringLiteral("\n\n") + steps)
+                                        : steps);
     line_->setAccessibleName(summary_);
 }
 
@@ -314,10 +315,10 @@ void RoundTripPanel::render()
     // verdicts first: they answer the question; the texts are in the table
     const QString typed
         = a.typed ? tr("typed %1 %2 \u00B7 ").arg(qs(*a.typed), qs(roundtrip::describe(a.typedStep, fs))) : QString();
-    summary_ = tr("%1 %2: %7field %3 \u00B7 display %4 \u00B7 edit %5 \u00B7 stored %6")
-                   .arg(qs(a.column), qs(a.typeName), qs(roundtrip::describe(a.field, fs)),
-                        qs(roundtrip::describe(a.display, fs)), qs(roundtrip::describe(a.edit, fs)), empty(a.stored),
-                        typed);
+    summary_
+        = tr("%1 %2: %7field %3 \u00B7 display %4 \u00B7 edit %5 \u00B7 stored %6")
+              .arg(qs(a.column), qs(a.typeName), qs(roundtrip::describe(a.field, fs)),
+                   qs(roundtrip::describe(a.display, fs)), qs(roundtrip::describe(a.edit, fs)), empty(a.stored), typed);
     // Where the line has too little room, the verdicts stay: the stored
     // text goes first (the table shows it), then the type, then how much a
     // step changed the value, then the column (the grid's current one).
@@ -326,19 +327,18 @@ void RoundTripPanel::render()
         = a.typed ? tr("typed %1 \u00B7 ").arg(qs(roundtrip::describe(a.typedStep, fs))) : QString();
     const QString typedShortVerdict = a.typed ? tr("typed %1 \u00B7 ").arg(shortVerdict(a.typedStep)) : QString();
     const QString verdicts = typedVerdict
-                             + tr("field %1 \u00B7 display %2 \u00B7 edit %3")
-                                   .arg(qs(roundtrip::describe(a.field, fs)), qs(roundtrip::describe(a.display, fs)),
-                                        qs(roundtrip::describe(a.edit, fs)));
-    const QString shortVerdicts
-        = typedShortVerdict
-          + tr("field %1 \u00B7 display %2 \u00B7 edit %3")
-                .arg(shortVerdict(a.field), shortVerdict(a.display), shortVerdict(a.edit));
+        + tr("field %1 \u00B7 display %2 \u00B7 edit %3")
+              .arg(qs(roundtrip::describe(a.field, fs)), qs(roundtrip::describe(a.display, fs)),
+                   qs(roundtrip::describe(a.edit, fs)));
+    const QString shortVerdicts = typedShortVerdict
+        + tr("field %1 \u00B7 display %2 \u00B7 edit %3")
+              .arg(shortVerdict(a.field), shortVerdict(a.display), shortVerdict(a.edit));
     // last, the steps that changed the value, the exact ones left unsaid
     QStringList changed;
     if (a.typed && a.typedStep.kind != roundtrip::Verdict::Kind::Exact)
         changed << tr("typed") + QLatin1Char(' ') + shortVerdict(a.typedStep);
-    for (const auto& [step, verdict] : {std::pair{tr("field"), &a.field}, std::pair{tr("display"), &a.display},
-                                        std::pair{tr("edit"), &a.edit}})
+    for (const auto& [step, verdict] :
+         {std::pair{tr("field"), &a.field}, std::pair{tr("display"), &a.display}, std::pair{tr("edit"), &a.edit}})
         if (verdict->kind != roundtrip::Verdict::Kind::Exact)
             changed << step + QLatin1Char(' ') + shortVerdict(*verdict);
     shorterSummaries_ = {tr("%1 %2: %3").arg(qs(a.column), qs(a.typeName), verdicts),

@@ -76,8 +76,8 @@ protected:
         TForm1& second = start();
         EXPECT_TRUE(dialogs.questions.isEmpty());
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors[0].contains("is open in another window (process id "
-                                               + QString::number(program.processId())))
+        EXPECT_TRUE(
+            dialogs.errors[0].contains("is open in another window (process id " + QString::number(program.processId())))
             << dialogs.errors[0].toStdString();
         EXPECT_FALSE(second.ZQueryInvItems.active());
         EXPECT_THROW(second.BitBtnCreateDBClick(), std::runtime_error);
