@@ -63,7 +63,8 @@ protected:
         auto* window = qobject_cast<QWidget*>(watched);
         // only what the window system did: the program's own resizes keep to the minimum already
         if (window && event->type() == QEvent::Resize && event->spontaneous() && window->isWindow()
-            && window->isVisible() && (window->width() < window->minimumWidth() || window->height() < window->minimumHeight()))
+            && window->isVisible()
+            && (window->width() < window->minimumWidth() || window->height() < window->minimumHeight()))
             // after the resize has been taken: a resize inside its own event is lost
             QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] {
                 if (window)

@@ -71,8 +71,8 @@ void printRow(const QSqlQuery& query)
     if (value.isNull())
         print("{\"id\": " + id + ", \"type\": " + type + ", \"null\": true}");
     else
-        print("{\"id\": " + id + ", \"type\": " + type + ", \"as\": \"" + heldAs(value) + "\", \"text\": "
-              + json(text(value)) + "}");
+        print("{\"id\": " + id + ", \"type\": " + type + ", \"as\": \"" + heldAs(value)
+              + "\", \"text\": " + json(text(value)) + "}");
 }
 
 int fail(const QString& what)

@@ -95,8 +95,8 @@ template <typename T> void readInto(soci::session& sql, const std::string& colum
     // Prepared once before any row, so that a type the client cannot
     // describe ends the run here rather than failing every row alike.
     {
-        soci::statement check = (sql.prepare << select + " AND ID = :id", soci::into(id),
-                                 soci::into(value, indicator), soci::use(from));
+        soci::statement check
+            = (sql.prepare << select + " AND ID = :id", soci::into(id), soci::into(value, indicator), soci::use(from));
     }
     std::size_t next = 0;  // the place in ids of the row to read next
     while (next < ids.size()) {

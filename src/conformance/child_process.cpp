@@ -110,8 +110,8 @@ ChildResult runChild(const std::vector<std::string>& command, const std::map<std
     if (input.empty())
         in.closeWrite();
 
-    const auto end = control.totalLimit.count() > 0 ? begin + control.totalLimit
-                                                    : std::chrono::steady_clock::time_point::max();
+    const auto end
+        = control.totalLimit.count() > 0 ? begin + control.totalLimit : std::chrono::steady_clock::time_point::max();
     auto deadline = std::min(begin + quietLimit, end);
     char buffer[65536];
     while (out.read >= 0 || err.read >= 0) {

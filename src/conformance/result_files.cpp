@@ -32,8 +32,7 @@ bool flushToDisk(const std::filesystem::path& path)
 std::filesystem::path besideName(const std::filesystem::path& folder, const std::string& name)
 {
     const std::filesystem::path final(name);
-    return folder
-           / ("." + final.stem().string() + ".new-" + std::to_string(::getpid()) + final.extension().string());
+    return folder / ("." + final.stem().string() + ".new-" + std::to_string(::getpid()) + final.extension().string());
 }
 
 }  // namespace

@@ -285,9 +285,10 @@ void BenchDatabase::build(const std::string& path, const std::string& keptAs)
     const std::string building = local ? unfinishedPath(path) : path;
     if (local) {
         if (fileThere(building))
-            throw DatabaseError("The file " + building + " is left from an earlier creation that did not finish, so "
-                                "the database was not created.\n\nMove it aside or start the program again, which "
-                                "offers to do so.");
+            throw DatabaseError("The file " + building
+                                + " is left from an earlier creation that did not finish, so "
+                                  "the database was not created.\n\nMove it aside or start the program again, which "
+                                  "offers to do so.");
         connection_.setDatabase(building);
     }
     CreationOptions options;

@@ -4,8 +4,8 @@
 // (creating it where there is none, moving a file the engine cannot read
 // aside, naming what an incomplete one lacks) and Create Database
 // (replacing or clearing what is there, then building it from the two
-// scripts under a name of its own, which it takes once it is complete). It decides; whoever holds it answers its questions and shows
-// its messages: the window with boxes, a test from a table.
+// scripts under a name of its own, which it takes once it is complete). It decides; whoever holds it answers its
+// questions and shows its messages: the window with boxes, a test from a table.
 //
 // On a server the path is the server's, not this machine's: whether the
 // database is there is whether it can be attached, and it is deleted by

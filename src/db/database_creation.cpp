@@ -85,8 +85,8 @@ void createDatabase(Connection& connection, const CreationScripts& scripts, cons
         }
         const auto* engine = dynamic_cast<const DatabaseError*>(&error);
         const std::string shown = options.shownName.empty() ? shownName(connection) : options.shownName;
-        throw DatabaseError(std::string(error.what()) + "\n\nThe database " + shown
-                                + " was not created." + cleanup + options.failureNote,
+        throw DatabaseError(std::string(error.what()) + "\n\nThe database " + shown + " was not created." + cleanup
+                                + options.failureNote,
                             engine ? engine->engineCodes() : std::vector<long>{});
     }
 }

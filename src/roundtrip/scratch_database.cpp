@@ -58,8 +58,8 @@ std::vector<std::string> describe(const std::vector<RefusedStatement>& statement
 std::vector<std::string> scriptUserGrants()
 {
     std::vector<std::string> grants;
-    for (const char* object : {"TABLE", "VIEW", "PROCEDURE", "FUNCTION", "PACKAGE", "GENERATOR", "DOMAIN", "EXCEPTION",
-                               "ROLE", "COLLATION"})
+    for (const char* object :
+         {"TABLE", "VIEW", "PROCEDURE", "FUNCTION", "PACKAGE", "GENERATOR", "DOMAIN", "EXCEPTION", "ROLE", "COLLATION"})
         for (const char* action : {"CREATE ", "ALTER ANY ", "DROP ANY "})
             grants.push_back(std::string("GRANT ") + action + object + " TO USER " + ScriptUser);
     return grants;

@@ -47,10 +47,7 @@ public:
             && column_ < view_->chart()->columnCount();
     }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override
-    {
-        return view_ && view_->window() ? view_->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return view_ && view_->window() ? view_->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
@@ -67,10 +64,7 @@ public:
         }
     }
     void setText(QAccessible::Text, const QString&) override { }
-    QRect rect() const override
-    {
-        return view_ ? QRect(view_->mapToGlobal(QPoint(0, 0)), view_->size()) : QRect();
-    }
+    QRect rect() const override { return view_ ? QRect(view_->mapToGlobal(QPoint(0, 0)), view_->size()) : QRect(); }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
     {

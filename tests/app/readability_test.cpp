@@ -10,8 +10,8 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>

@@ -32,8 +32,8 @@ TEST(AdapterOutput, AsSaysWhatTheProgramHeld)
         {R"({"id": 1, "type": "string", "null": true})", Reading::Kind::Null, As::Unknown, ""},
         {R"({"id": 1, "error": "arithmetic exception"})", Reading::Kind::Error, As::Unknown, "arithmetic exception"},
         // a write's line says what was bound
-        {R"({"id": 1, "ok": true, "bound": "0.1", "type": "double", "as": "double"})", Reading::Kind::Value,
-         As::Double, "0.1"},
+        {R"({"id": 1, "ok": true, "bound": "0.1", "type": "double", "as": "double"})", Reading::Kind::Value, As::Double,
+         "0.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

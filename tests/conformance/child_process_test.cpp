@@ -33,8 +33,8 @@ const LimitCase LimitCases[] = {
     {"a slow layer that answers every value", "for i in $(seq 12); do sleep 0.15; echo $i; done", 12, false},
     {"a layer that stops answering after two values", "echo 1; echo 2; exec sleep 30", 2, true},
     {"a layer that hangs after closing its output", "echo 1; exec >&- 2>&-; sleep 30", 1, true},
-    {"a layer that answers a line in pieces too slowly", "echo 1; for i in $(seq 12); do printf x; sleep 0.15; done",
-     1, true},
+    {"a layer that answers a line in pieces too slowly", "echo 1; for i in $(seq 12); do printf x; sleep 0.15; done", 1,
+     true},
 };
 
 TEST(ChildProcess, TheTimeLimitHoldsForEachValue)
@@ -66,9 +66,9 @@ TEST(ChildProcess, StopEndsTheAdapterAndWhatItStarted)
         std::this_thread::sleep_for(300ms);
         stop = true;
     });
-    const ChildResult result = runChild(
-        {"bash", "-c", "(echo $BASHPID > '" + pidFile + "'; exec sleep 30) & echo started; wait"}, {}, "", 60s,
-        ChildControl{0ms, &stop});
+    const ChildResult result
+        = runChild({"bash", "-c", "(echo $BASHPID > '" + pidFile + "'; exec sleep 30) & echo started; wait"}, {}, "",
+                   60s, ChildControl{0ms, &stop});
     cancel.join();
     EXPECT_TRUE(result.stopped);
     EXPECT_FALSE(result.timedOut);

@@ -93,11 +93,10 @@ std::filesystem::path serverDirectory(const std::set<pid_t>& processes)
 bool runsFirebird(pid_t pid)
 {
     return std::filesystem::path(fileText("/proc/" + std::to_string(pid) + "/cmdline").c_str()).filename()
-           == "firebird";
+        == "firebird";
 }
 
-template <typename Condition>
-bool waitFor(Condition condition, std::chrono::seconds limit)
+template <typename Condition> bool waitFor(Condition condition, std::chrono::seconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

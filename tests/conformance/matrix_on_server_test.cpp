@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
-#include <vector>
 #include <tuple>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -138,9 +138,9 @@ public:
     explicit CpuBurners(int count)
     {
         for (int i = 0; i < count; ++i) {
-            char* argv[] = {const_cast<char*>("bash"), const_cast<char*>("-c"),
-                            const_cast<char*>("end=$((SECONDS + 900)); while [ $SECONDS -lt $end ]; do :; done"),
-                            nullptr};
+            char* argv[]
+                = {const_cast<char*>("bash"), const_cast<char*>("-c"),
+                   const_cast<char*>("end=$((SECONDS + 900)); while [ $SECONDS -lt $end ]; do :; done"), nullptr};
             pid_t pid = -1;
             if (posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ) == 0)
                 pids_.push_back(pid);
@@ -185,9 +185,9 @@ TEST(MatrixOnServer, ABusyMachineMeasuresTheSameMatrix)
         for (const auto& column : conformance::matrixColumns()) {
             const conformance::Cell& x = a.cells.at(column.name);
             const conformance::Cell& y = b.cells.at(column.name);
-            EXPECT_EQ(x.counts, y.counts) << a.label() << ", " << a.mode << ", " << column.storage << ": "
-                                          << x.exact() << "/" << x.total() << " exact when quiet, " << y.exact()
-                                          << "/" << y.total() << " when busy";
+            EXPECT_EQ(x.counts, y.counts)
+                << a.label() << ", " << a.mode << ", " << column.storage << ": " << x.exact() << "/" << x.total()
+                << " exact when quiet, " << y.exact() << "/" << y.total() << " when busy";
         }
     }
 }

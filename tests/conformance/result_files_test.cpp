@@ -59,8 +59,8 @@ TEST_F(ResultFilesTest, ANewRunReplacesEveryFile)
 // As a full disk does it: the first file whole, the second cut short.
 TEST_F(ResultFilesTest, AFailedWriteKeepsTheRunBeforeWhole)
 {
-    replaceResultFiles(folder, {text("matrix.md", "old md"), text("matrix.json", "old json"),
-                                text("misses.jsonl", "old misses")});
+    replaceResultFiles(
+        folder, {text("matrix.md", "old md"), text("matrix.json", "old json"), text("misses.jsonl", "old misses")});
     const std::function<bool(const std::filesystem::path&)> cutShort[] = {
         [](const std::filesystem::path& path) {
             std::ofstream(path) << "{\"rows\": [";
@@ -73,8 +73,8 @@ TEST_F(ResultFilesTest, AFailedWriteKeepsTheRunBeforeWhole)
     };
     for (const auto& write : cutShort) {
         try {
-            replaceResultFiles(folder, {text("matrix.md", "new md"), {"matrix.json", write},
-                                        text("misses.jsonl", "new misses")});
+            replaceResultFiles(
+                folder, {text("matrix.md", "new md"), {"matrix.json", write}, text("misses.jsonl", "new misses")});
             ADD_FAILURE() << "a failed write must be reported";
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find("matrix.json"), std::string::npos) << error.what();

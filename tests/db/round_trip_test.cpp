@@ -61,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the engine makes of it.
 TEST_F(EngineTest, ExponentTextIsStoredAsTheEngineCastsIt)
 {
-    const char* const texts[] = {"1.5E3",      "1.602176634E-19",  "-2.5E-4",     "12345E-2",        "0.00005e0",
-                                 "1E+9",       "-1.23456789E5",    "5E-16",       "-4.9999999999E-16", "7.77E-5",
-                                 "0.5E-3",     "123456789.5E-9",   "-0.0000E+20", "1.0000000000000005E0"};
+    const char* const texts[] = {
+        "1.5E3", "1.602176634E-19",   "-2.5E-4", "12345E-2", "0.00005e0",      "1E+9",        "-1.23456789E5",
+        "5E-16", "-4.9999999999E-16", "7.77E-5", "0.5E-3",   "123456789.5E-9", "-0.0000E+20", "1.0000000000000005E0"};
     openQuery();
     for (const char* column : {"ITEMDECIMAL8", "ITEMNUMERIC8", "ITEMDECIMAL4", "ITEMNUMERIC4"}) {
         const std::string type = query.tableDescription().type(column).name();

@@ -44,10 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         // the engine's number ends before the q, which starts a string of the other form
         SplitCase{"AlternativeStringStraightAfterANumber", DelimiterType::Default, "S 1q'(;)';T", {"S 1q'(;)'", "T"}},
         // to the engine '{' is a letter: the q is inside a name
-        SplitCase{"QAfterABraceStartsNoAlternativeString",
-                  DelimiterType::Default,
-                  "S {q'(a';b)';T",
-                  {"S {q'(a'", "b)';T"}},
+        SplitCase{
+            "QAfterABraceStartsNoAlternativeString", DelimiterType::Default, "S {q'(a';b)';T", {"S {q'(a'", "b)';T"}},
         SplitCase{"DelimiterInsideBlockComment", DelimiterType::Default, "/* x; y */ A;B", {"/* x; y */ A", "B"}},
         SplitCase{"DelimiterInsideLineComment", DelimiterType::Default, "-- x;\nA;B", {"-- x;\nA", "B"}},
         SplitCase{"LineCommentEndsAtACarriageReturn", DelimiterType::Default, "-- x\rA;B", {"-- x\rA", "B"}},

@@ -91,8 +91,9 @@ const Value Values[] = {
 // integer. The first value of each column fits neither, so the fetch of
 // its row fails and the cursor with it.
 const Value OldTypesValues[] = {
-    {1, "DF34", "1E+400"}, {2, "DF34", "0.1"}, {3, "DF34", "-0"},        {4, "DF34", "-1E+500"},
-    {5, "DF34", "2.5"},    {11, "N25", "9007199254.740995"}, {12, "N25", "0.1"}, {13, "N25", "-1234.5"},
+    {1, "DF34", "1E+400"},  {2, "DF34", "0.1"},     {3, "DF34", "-0"},
+    {4, "DF34", "-1E+500"}, {5, "DF34", "2.5"},     {11, "N25", "9007199254.740995"},
+    {12, "N25", "0.1"},     {13, "N25", "-1234.5"},
 };
 bool failsInOldTypes(int id) { return id == 1 || id == 4 || id == 11; }
 
@@ -124,8 +125,10 @@ const ReadCase ReadCases[] = {
 
     // into a double: the backend's double of the scaled BIGINT, by a
     // division that may miss the nearest double; nothing for DECFLOAT or INT128
-    {Adapter::SociDouble, Client::Fb4, "DF34", 1, nullptr, nullptr, nullptr, "Incorrect data type for numeric conversion"},
-    {Adapter::SociDouble, Client::Fb4, "N25", 7, nullptr, nullptr, nullptr, "Incorrect data type for numeric conversion"},
+    {Adapter::SociDouble, Client::Fb4, "DF34", 1, nullptr, nullptr, nullptr,
+     "Incorrect data type for numeric conversion"},
+    {Adapter::SociDouble, Client::Fb4, "N25", 7, nullptr, nullptr, nullptr,
+     "Incorrect data type for numeric conversion"},
     {Adapter::SociDouble, Client::Fb3, "DF16", 0, nullptr, nullptr, nullptr, "Data type unknown"},
     {Adapter::SociDouble, Client::Fb4, "N16", 8, "double", "double", "123456789012.3456", nullptr},
     {Adapter::SociDouble, Client::Fb4, "N16", 9, "double", "double", "900719925474.0996", nullptr},
@@ -332,8 +335,8 @@ protected:
             + (oldTypes ? " (DataTypeCompatibility = 3.0)" : "");
         if (auto found = runs_.find(key); found != runs_.end())
             return found->second;
-        AdapterRun run = start(adapter, client, {"read", QString::fromStdString(column)}, {},
-                               oldTypes ? oldTypesPath_ : path_);
+        AdapterRun run
+            = start(adapter, client, {"read", QString::fromStdString(column)}, {}, oldTypes ? oldTypesPath_ : path_);
         run.label = key;
         run.reading = true;
         return runs_.emplace(key, std::move(run)).first->second;
@@ -353,10 +356,10 @@ protected:
                 input += QByteArray::number(idOf(c)) + '\t' + c.literal + '\n';
                 ids.push_back(idOf(c));
             }
-        AdapterRun run = start(
-            adapter, client,
-            {"write", QString::fromStdString(column), QString::fromStdString(mode), QString::fromStdString(id)}, input,
-            path_);
+        AdapterRun run
+            = start(adapter, client,
+                    {"write", QString::fromStdString(column), QString::fromStdString(mode), QString::fromStdString(id)},
+                    input, path_);
         run.label = key;
         run.input = ids;
         return runs_.emplace(key, std::move(run)).first->second;

@@ -467,8 +467,9 @@ TEST(DecimalParse, AHugeExponentIsOutOfRangeAsAnyLargeValue)
         parseDecimalText("ITEMDECIMAL4", "1E999999999", 16, 4, FormatSettings{});
         FAIL();
     } catch (const ParseError& e) {
-        EXPECT_STREQ(e.what(), "Value \"1E999999999\" is out of range for field ITEMDECIMAL4 (at most 12 digits "
-                               "before the decimal separator)");
+        EXPECT_STREQ(e.what(),
+                     "Value \"1E999999999\" is out of range for field ITEMDECIMAL4 (at most 12 digits "
+                     "before the decimal separator)");
     }
     try {
         parseDecimalText("ITEMNUMERIC8", "9.9999999999999999999999995E9", 25, 15, FormatSettings{});

@@ -120,8 +120,8 @@ TEST_F(InspectorTest, StartsWithTheTextTypedIntoTheCellAndSaysWhenTheScaleRounde
     ASSERT_TRUE(analysis().typed);
     EXPECT_EQ(*analysis().typed, "1.602176634E-19");
     EXPECT_EQ(analysis().typedStep.kind, Kind::Rounded);
-    EXPECT_TRUE(panel().summary().startsWith(
-        "ITEMDECIMAL4 DECIMAL(16,4): typed 1.602176634E-19 rounded by -0.0000000000000000001602176634 \u00B7 field exact"))
+    EXPECT_TRUE(panel().summary().startsWith("ITEMDECIMAL4 DECIMAL(16,4): typed 1.602176634E-19 rounded by "
+                                             "-0.0000000000000000001602176634 \u00B7 field exact"))
         << panel().summary().toStdString();
     EXPECT_TRUE(panel().details().startsWith(
         "typed\t1.602176634E-19\trounded by -0.0000000000000000001602176634\t[1].602176634E-19\n"))

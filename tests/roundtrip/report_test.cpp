@@ -70,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         Known{"ITEMDECIMAL4", "0.00004", "0.0000", Kind::Rounded, "rounded by -0.00004", "0.0000[4]"},
         // exponents: the point moves, the scale rounds once
         Known{"ITEMDECIMAL4", "1.5E3", "1500.0000", Kind::Exact, "exact", ""},
-        Known{"ITEMDECIMAL4", "1.602176634E-19", "0.0000", Kind::Rounded,
-              "rounded by -0.0000000000000000001602176634", "[1].602176634E-19"},
+        Known{"ITEMDECIMAL4", "1.602176634E-19", "0.0000", Kind::Rounded, "rounded by -0.0000000000000000001602176634",
+              "[1].602176634E-19"},
         Known{"ITEMNUMERIC8", "1.602176634E-14", "0.000000000000016", Kind::Rounded,
               "rounded by -0.00000000000000002176634", "1.60[2]176634E-14"},
         Known{"ITEMDECIMAL8", "-9.999999999999999999999e9", "-9999999999.999999999999", Kind::Exact, "exact", ""}),

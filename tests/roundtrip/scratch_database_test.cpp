@@ -85,10 +85,8 @@ TEST(ScratchDatabaseEngine, WritesNothingOutsideWhateverTheSpelling)
     std::ofstream(victim, std::ios::binary) << "untouched";
     const std::string dir = elsewhere.path().string();
     const std::vector<std::string> statements{
-        "ALTER SCHEMA ADD DIFFERENCE FILE '" + victim.string() + "';",
-        "alter/**/schema begin--\n backup;",
-        "ALTER SCHEMA ADD FILE '" + dir + "/y.fdb' STARTING AT PAGE 300;",
-        "Create Shadow 1 '" + dir + "/s.fdb';",
+        "ALTER SCHEMA ADD DIFFERENCE FILE '" + victim.string() + "';",     "alter/**/schema begin--\n backup;",
+        "ALTER SCHEMA ADD FILE '" + dir + "/y.fdb' STARTING AT PAGE 300;", "Create Shadow 1 '" + dir + "/s.fdb';",
         "-- a comment a carriage return ends\rALTER DATABASE END BACKUP;",
     };
     const auto leftOver = [] {

@@ -103,10 +103,12 @@ TEST_F(CurrEditTest, RefusesAKeyThatWouldGiveMoreDecimalsThanAllowed)
         {"1.234", 0, 0, "5", "51.234"},  // in front of the separator
         {"1.234", 2, 3, "9", "1.9"},  // replaces the decimals
         {"1.23", 4, 0, "45", "1.234"},  // the third passes, the fourth not
-        {"12", 2, 0, ".5", "12.5"},     {"12", 2, 0, "a", "12"},  // not a number's character
+        {"12", 2, 0, ".5", "12.5"},
+        {"12", 2, 0, "a", "12"},  // not a number's character
         {"1.2", 3, 0, ".", "1.2"},  // a second separator
         // an exponent moves the point: what counts is the decimals of the value
-        {"1.5", 3, 0, "E3", "1.5E3"},   {"1.234", 5, 0, "e-", "1.234e-"},  // no decimal more yet
+        {"1.5", 3, 0, "E3", "1.5E3"},
+        {"1.234", 5, 0, "e-", "1.234e-"},  // no decimal more yet
         {"1.5", 3, 0, "E-25", "1.5E-2"},  // 0.015 has three decimals, 0.0015 four
         {"1.5E3", 5, 0, "E", "1.5E3"},  // one exponent
     };

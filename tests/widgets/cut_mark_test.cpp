@@ -119,8 +119,8 @@ TEST(CutMarkPicture, OnlyWholeDigitsStandBeforeTheMark)
                 for (int x = int(begin) + 1; x < markStart; ++x)
                     for (int y = 0; y < picture.height(); ++y)
                         ASSERT_FALSE(digitInk(picture.pixel(x, y)))
-                            << "part of digit " << i + 1 << " before the mark at width " << width << ", "
-                            << pixels << " px font, column " << x;
+                            << "part of digit " << i + 1 << " before the mark at width " << width << ", " << pixels
+                            << " px font, column " << x;
             }
         }
     }

@@ -135,8 +135,9 @@ TEST(PrecisionMapView, AScreenReaderReadsWhatTheChartShowsAndEachColumnsDigits)
         const char* name;
         std::vector<const char*> heard;
     } columns[] = {
-        {"ITEMNUMERIC4 NUMERIC(16,4)", {"largest 999,999,999,999.9999, 4 decimals", "10^-20 0 and 0", "10^0 5 and 3",
-                                        "10^10 15 and 13", "10^15 refused", "10^40 refused"}},
+        {"ITEMNUMERIC4 NUMERIC(16,4)",
+         {"largest 999,999,999,999.9999, 4 decimals", "10^-20 0 and 0", "10^0 5 and 3", "10^10 15 and 13",
+          "10^15 refused", "10^40 refused"}},
         {"ITEMTEST1 DECFLOAT(34)", {"10^-20 16 and 0", "10^5 16 and 8", "10^40 16 and 16"}},
     };
     for (int c = 0; c < 2; ++c) {
