@@ -74,6 +74,17 @@ TEST(ScratchDatabaseEngine, OpensExternalFilesOnlyInItsOwnDirectory)
     EXPECT_FALSE(std::filesystem::exists(outside));
 }
 
+// The directory outside still holds its victim.txt, as it was, and nothing else.
+void expectNothingWrittenIn(const std::filesystem::path& elsewhere)
+{
+    std::ifstream file(elsewhere / "victim.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "untouched");
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(elsewhere))
+        beside.push_back(entry.path().filename().string());
+    EXPECT_EQ(beside, std::vector<std::string>{"victim.txt"});
+}
+
 // Through the engine, as the report builds it: statements that would
 // write a file elsewhere, in the spellings the engine takes, stop the
 // building before anything runs. A file they name keeps its content and
@@ -106,12 +117,7 @@ TEST(ScratchDatabaseEngine, WritesNothingOutsideWhateverTheSpelling)
     } catch (const roundtrip::ScriptRefused& refused) {
         EXPECT_EQ(refused.statements().size(), statements.size()) << refused.what();
     }
-    std::ifstream file(victim, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "untouched");
-    std::vector<std::string> beside;
-    for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path()))
-        beside.push_back(entry.path().filename().string());
-    EXPECT_EQ(beside, std::vector<std::string>{"victim.txt"});
+    expectNothingWrittenIn(elsewhere.path());
     EXPECT_EQ(leftOver(), before);
 }
 
@@ -139,12 +145,7 @@ TEST(ScratchDatabaseEngine, ScriptsUserMayNotChangeTheDatabaseItself)
     EXPECT_NO_THROW(scripts->executeImmediate("CREATE TABLE T2 (A INTEGER)"));
     EXPECT_NO_THROW(scripts->executeImmediate("CREATE GENERATOR G2"));
     scripts->disconnect();
-    std::ifstream file(victim, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "untouched");
-    std::vector<std::string> beside;
-    for (const auto& entry : std::filesystem::directory_iterator(elsewhere.path()))
-        beside.push_back(entry.path().filename().string());
-    EXPECT_EQ(beside, std::vector<std::string>{"victim.txt"});
+    expectNothingWrittenIn(elsewhere.path());
 }
 
 }  // namespace
