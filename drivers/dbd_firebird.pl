@@ -40,9 +40,14 @@ sub text_of {
 }
 
 my ($mode, $column, $bind, $run_id) = @ARGV;
-unless (defined $column && $column =~ /\A(?:DF34|DF16|N25|N16)\z/
-        && ($mode eq 'read' || ($mode eq 'write' && defined $run_id && ($bind // '') =~ /\A(?:text|native)\z/))) {
-    out({ error => 'usage: dbd_firebird.pl read COLUMN | write COLUMN text|native RUN_ID' });
+$mode //= '';
+# The column name is pasted into the statements: only a plain identifier.
+unless (@ARGV && defined $column && $column =~ /\A[A-Z][A-Z0-9_]{0,62}\z/
+        && (($mode eq 'read' && @ARGV == 2)
+            || ($mode eq 'write' && @ARGV == 4 && $bind =~ /\A(?:text|native)\z/)
+            || ($mode eq 'find' && @ARGV == 3 && $bind =~ /\A(?:text|native)\z/))) {
+    out({ error => 'usage: dbd_firebird.pl read COLUMN | write COLUMN text|native RUN_ID | find COLUMN text|native'
+                   . ' (COLUMN: an identifier of A-Z, 0-9 and _, starting with a letter)' });
     exit 1;
 }
 
@@ -93,6 +98,29 @@ if ($mode eq 'read') {
         else      { out({ id => $id + 0, error => $by_id->errstr // 'the row is gone' }) }
         $by_id->finish;
         $next = $place{$id} + 1;
+    }
+} elsif ($mode eq 'find') {
+    # AutoCommit: each lookup reads in a transaction of its own, and none writes.
+    my $sth = $dbh->prepare("SELECT ID FROM CONFORMANCE_VALUES WHERE $column = ?");
+    unless ($sth) {
+        out({ error => $dbh->errstr // 'prepare failed' });
+        exit 1;
+    }
+    while (my $line = <STDIN>) {
+        chomp $line;
+        my ($id, $literal) = split /\t/, $line, 2;
+        next unless defined $literal;
+        my $value = $bind eq 'native' ? 0 + $literal : $literal;
+        my ($type, $as) = type_of($value);
+        my $rows = $sth->execute($value) && $sth->fetchall_arrayref;
+        if ($rows && !$sth->err) {
+            my $found = grep { $_->[0] == $id } @$rows;
+            out({ id => $id + 0, found => $found ? JSON::PP::true : JSON::PP::false, rows => scalar @$rows,
+                  bound => "$value", type => $type, as => $as });
+        } else {
+            out({ id => $id + 0, error => $sth->errstr // 'the lookup failed' });
+        }
+        $sth->finish;
     }
 } else {
     my $sth = $dbh->prepare("INSERT INTO CONFORMANCE_WRITES (RUN_ID, ID, $column) VALUES (?, ?, ?)");

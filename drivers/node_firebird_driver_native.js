@@ -13,13 +13,27 @@ const typeName = (v) => (typeof v === 'object' ? v.constructor.name : typeof v);
 const text = (v) => (Object.is(v, -0) ? '-0' : String(v));
 // What a program holds: a number is a binary double, a bigint a whole number.
 const heldAs = (v) => ({ number: 'double', bigint: 'decimal' })[typeof v] || 'text';
-const columns = ['DF34', 'DF16', 'N25', 'N16'];
+// The column name is pasted into the statements: only a plain identifier.
+const columnName = /^[A-Z][A-Z0-9_]{0,62}$/;
+// The input lines ID<TAB>LITERAL, each as [id, value]: the literal as it
+// stands (text) or as JavaScript's number (native).
+function inputLines(bind) {
+  return require('fs').readFileSync(0, 'utf8').split('\n').filter((l) => l.includes('\t')).map((line) => {
+    const [idText, literal] = line.split('\t');
+    // Number() is how JavaScript turns text into its one numeric type.
+    return [Number(idText), bind === 'native' ? Number(literal) : literal];
+  });
+}
 
 async function main() {
-  const [mode, column, bind, runId] = process.argv.slice(2);
+  const args = process.argv.slice(2);
+  const [mode, column, bind, runId] = args;
   const env = process.env;
-  if (!columns.includes(column) || !(mode === 'read' || (mode === 'write' && ['text', 'native'].includes(bind) && runId))) {
-    out({ error: 'usage: node_firebird_driver_native.js read COLUMN | write COLUMN text|native RUN_ID' });
+  const binding = ['text', 'native'].includes(bind);
+  if (!columnName.test(column || '') || !((mode === 'read' && args.length === 2)
+      || (mode === 'write' && binding && args.length === 4) || (mode === 'find' && binding && args.length === 3))) {
+    out({ error: 'usage: node_firebird_driver_native.js read COLUMN | write COLUMN text|native RUN_ID | find COLUMN text|native'
+      + ' (COLUMN: an identifier of A-Z, 0-9 and _, starting with a letter)' });
     return 1;
   }
   let client;
@@ -84,14 +98,26 @@ async function main() {
       await fromId.dispose();
       await byId.dispose();
       await transaction.commit();
+    } else if (mode === 'find') {
+      const transaction = await attachment.startTransaction({ accessMode: 'READ_ONLY' });
+      const statement = await attachment.prepare(transaction, `SELECT ID FROM CONFORMANCE_VALUES WHERE ${column} = ?`);
+      for (const [id, value] of inputLines(bind)) {
+        let resultSet;
+        try {
+          resultSet = await statement.executeQuery(transaction, [value]);
+          const rows = await resultSet.fetch();
+          out({ id, found: rows.some(([found]) => found === id), rows: rows.length, bound: text(value),
+            type: typeof value, as: heldAs(value) });
+        } catch (e) {
+          out({ id, error: message(e) });
+        }
+        if (resultSet) await resultSet.close().catch(() => {});
+      }
+      await statement.dispose();
+      await transaction.commit();
     } else {
       const sql = `INSERT INTO CONFORMANCE_WRITES (RUN_ID, ID, ${column}) VALUES (?, ?, ?)`;
-      const lines = require('fs').readFileSync(0, 'utf8').split('\n').filter((l) => l.includes('\t'));
-      for (const line of lines) {
-        const [idText, literal] = line.split('\t');
-        const id = Number(idText);
-        // Number() is how JavaScript turns text into its one numeric type.
-        const value = bind === 'native' ? Number(literal) : literal;
+      for (const [id, value] of inputLines(bind)) {
         const transaction = await attachment.startTransaction();
         try {
           await attachment.execute(transaction, sql, [runId, id, value]);

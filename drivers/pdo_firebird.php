@@ -26,10 +26,15 @@ function text(mixed $v): string
     return is_float($v) ? var_export($v, true) : (string)$v;
 }
 
-[$mode, $column, $bind, $runId] = array_pad(array_slice($argv, 1), 4, null);
-if (!in_array($column, ['DF34', 'DF16', 'N25', 'N16'], true)
-    || !($mode === 'read' || ($mode === 'write' && in_array($bind, ['text', 'native'], true) && $runId !== null))) {
-    out(['error' => 'usage: pdo_firebird.php read COLUMN | write COLUMN text|native RUN_ID']);
+$args = array_slice($argv, 1);
+[$mode, $column, $bind, $runId] = array_pad($args, 4, null);
+$binding = in_array($bind, ['text', 'native'], true);
+// The column name is pasted into the statements: only a plain identifier.
+if (!is_string($column) || !preg_match('/\A[A-Z][A-Z0-9_]{0,62}\z/', $column)
+    || !(($mode === 'read' && count($args) === 2) || ($mode === 'write' && $binding && count($args) === 4)
+        || ($mode === 'find' && $binding && count($args) === 3))) {
+    out(['error' => 'usage: pdo_firebird.php read COLUMN | write COLUMN text|native RUN_ID | find COLUMN text|native'
+        . ' (COLUMN: an identifier of A-Z, 0-9 and _, starting with a letter)']);
     exit(1);
 }
 
@@ -99,26 +104,56 @@ if ($mode === 'read') {
     exit(0);
 }
 
+// The input lines ID<TAB>LITERAL, each as [id, value]: the literal as it
+// stands (text) or as PHP's decimal-point type (native).
+function inputLines(string $bind): Generator
+{
+    while (($line = fgets(STDIN)) !== false) {
+        $parts = explode("\t", rtrim($line, "\r\n"), 2);
+        if (count($parts) < 2) {
+            continue;
+        }
+        // A cast is how PHP turns text into its decimal-point type.
+        yield [(int)$parts[0], $bind === 'native' ? (float)$parts[1] : $parts[1]];
+    }
+}
+
+if ($mode === 'find') {
+    // Autocommit: each lookup reads in a transaction of its own, and none writes.
+    try {
+        $stmt = $pdo->prepare("SELECT ID FROM CONFORMANCE_VALUES WHERE $column = ?");
+    } catch (PDOException $e) {
+        out(['error' => $e->getMessage()]);
+        exit(1);
+    }
+    foreach (inputLines($bind) as [$id, $value]) {
+        try {
+            $stmt->execute([$value]);
+            $ids = $stmt->fetchAll(PDO::FETCH_COLUMN);
+            $stmt->closeCursor();
+            out(['id' => $id, 'found' => in_array($id, array_map('intval', $ids), true), 'rows' => count($ids),
+                'bound' => (string)$value, 'type' => get_debug_type($value), 'as' => heldAs($value)]);
+        } catch (PDOException $e) {
+            $stmt->closeCursor();
+            out(['id' => $id, 'error' => $e->getMessage()]);
+        }
+    }
+    exit(0);
+}
+
 try {
     $stmt = $pdo->prepare("INSERT INTO CONFORMANCE_WRITES (RUN_ID, ID, $column) VALUES (?, ?, ?)");
 } catch (PDOException $e) {
     out(['error' => $e->getMessage()]);
     exit(1);
 }
-while (($line = fgets(STDIN)) !== false) {
-    $parts = explode("\t", rtrim($line, "\r\n"), 2);
-    if (count($parts) < 2) {
-        continue;
-    }
-    [$id, $literal] = $parts;
-    // A cast is how PHP turns text into its decimal-point type.
-    $value = $bind === 'native' ? (float)$literal : $literal;
+foreach (inputLines($bind) as [$id, $value]) {
     try {
-        $stmt->execute([$runId, (int)$id, $value]);
-        out(['id' => (int)$id, 'ok' => true, 'bound' => (string)$value, 'type' => get_debug_type($value),
+        $stmt->execute([$runId, $id, $value]);
+        out(['id' => $id, 'ok' => true, 'bound' => (string)$value, 'type' => get_debug_type($value),
             'as' => heldAs($value)]);
     } catch (PDOException $e) {
-        out(['id' => (int)$id, 'error' => $e->getMessage()]);
+        out(['id' => $id, 'error' => $e->getMessage()]);
     }
 }
 exit(0);
