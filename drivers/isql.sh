@@ -25,13 +25,17 @@ die() {
 }
 
 mode=${1:-} column=${2:-} bind=${3:-} run_id=${4:-}
-case $column in DF34|DF16|N25|N16) ;; *) mode='' ;; esac
-case $mode/$bind in
-  read/) ;;
-  write/text|write/native) [ -n "$run_id" ] || mode='' ;;
+# The column name is pasted into the statements: only a plain identifier.
+# The letters are spelled out, since a range such as A-Z follows the locale.
+upper=ABCDEFGHIJKLMNOPQRSTUVWXYZ
+[[ $column =~ ^[$upper][${upper}0123456789_]{0,62}$ ]] || mode=''
+case $mode/$bind/$# in
+  read//2) ;;
+  write/text/4|write/native/4) [ -n "$run_id" ] || mode='' ;;
+  find/text/3|find/native/3) ;;
   *) mode='' ;;
 esac
-[ -n "$mode" ] || die 'usage: isql.sh read COLUMN | write COLUMN text|native RUN_ID'
+[ -n "$mode" ] || die 'usage: isql.sh read COLUMN | write COLUMN text|native RUN_ID | find COLUMN text|native (COLUMN: an identifier of A-Z, 0-9 and _, starting with a letter)'
 
 isql=${NUMBENCH_ISQL:?NUMBENCH_ISQL names the isql program}
 # The runtime's isql finds its messages and configuration through FIREBIRD;
@@ -123,6 +127,88 @@ SET ECHO ON;
   exit 0
 fi
 
+# The SQL text of a literal, in $sql, $type and $as; or the reason it is
+# refused, in $refusal. Only number text reaches a statement: the corpus's
+# literals are numbers the engine checked, and anything else would be SQL
+# of its own.
+literal_sql() {
+  local literal=$1
+  refusal=''
+  if [[ $literal =~ ^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$ ]]; then
+    if [ "$bind" = text ]; then sql="'$literal'"; type='string literal' as=text
+    elif [ -n "${BASH_REMATCH[2]}" ]; then sql=$literal; type='approximate numeric literal' as=double
+    else sql=$literal; type='exact numeric literal' as=decimal
+    fi
+  elif [[ ${literal,,} =~ ^[+-]?(s?nan|inf|infinity)$ ]]; then
+    if [ "$bind" = native ]; then
+      refusal="SQL has no numeric literal for $literal"
+    else
+      sql="'$literal'"; type='string literal' as=text
+    fi
+  else
+    refusal='not a number literal; isql gets only number text'
+  fi
+}
+
+if [ "$mode" = find ]; then
+  # Every lookup in one script, one isql, in a read-only transaction: each
+  # SELECT echoed before it runs, then its rows (an "ID" line each) or its
+  # error. The echoed statements come in the order of the input lines.
+  lookup="SELECT ID FROM CONFORMANCE_VALUES WHERE $column ="
+  script='SET TRANSACTION READ ONLY;
+SET LIST ON;
+SET ECHO ON;
+'
+  order=() asked=()
+  declare -A refused=() bound=() bound_type=() bound_as=() rows=() found=() failed=() answered=()
+  while IFS=$'\t' read -r id literal; do
+    [[ $id =~ ^[0-9]+$ ]] || continue
+    order+=("$id")
+    literal_sql "$literal"
+    if [ -n "$refusal" ]; then
+      refused[$id]=$refusal
+      continue
+    fi
+    asked+=("$id")
+    bound[$id]=$sql bound_type[$id]=$type bound_as[$id]=$as
+    script+="$lookup $sql;"$'\n'
+  done
+  if [ ${#asked[@]} -gt 0 ]; then
+    n=-1 current=''
+    while IFS= read -r line; do
+      if [[ $line == "$lookup "* ]]; then
+        n=$((n + 1)) current=${asked[$n]:-}
+        [ -n "$current" ] && answered[$current]=1 rows[$current]=0
+      elif [ -n "$current" ] && [ -n "$line" ]; then
+        read -r name value <<<"$line"
+        if [ "$name" = ID ] && [[ $value =~ ^-?[0-9]+$ ]]; then
+          rows[$current]=$((rows[$current] + 1))
+          [ "$value" = "$current" ] && found[$current]=1
+        else
+          failed[$current]+=${failed[$current]:+$'\n'}$line
+        fi
+      fi
+    done < <(printf '%s' "$script" | run_isql_through 2>&1)
+  fi
+  for id in "${order[@]}"; do
+    if [ -n "${refused[$id]+set}" ]; then
+      json_str "${refused[$id]}"
+      printf '{"id":%s,"error":%s}\n' "$id" "$quoted"
+    elif [ -n "${answered[$id]+set}" ] && [ -z "${failed[$id]+set}" ]; then
+      json_str "${bound_type[$id]}"
+      type_json=$quoted
+      json_str "${bound[$id]}"
+      printf '{"id":%s,"found":%s,"rows":%s,"bound":%s,"type":%s,"as":"%s"}\n' "$id" \
+        "$([ -n "${found[$id]+set}" ] && echo true || echo false)" "${rows[$id]}" "$quoted" "$type_json" \
+        "${bound_as[$id]}"
+    else
+      json_str "${failed[$id]:-isql gave no answer for this statement}"
+      printf '{"id":%s,"error":%s}\n' "$id" "$quoted"
+    fi
+  done
+  exit 0
+fi
+
 # Every row in one script, one isql: each INSERT echoed before it runs and
 # answered by its count or its error, then committed on its own. Lines
 # that are no number text never get there.
@@ -137,21 +223,9 @@ while IFS=$'\t' read -r id literal; do
   # a line without an id is no input line (a trailing blank one, say)
   [[ $id =~ ^[0-9]+$ ]] || continue
   order+=("$id")
-  # Only number text reaches the statement: the corpus's literals are
-  # numbers the engine checked, and anything else would be SQL of its own.
-  if [[ $literal =~ ^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$ ]]; then
-    if [ "$bind" = text ]; then sql="'$literal'"; type='string literal' as=text
-    elif [ -n "${BASH_REMATCH[2]}" ]; then sql=$literal; type='approximate numeric literal' as=double
-    else sql=$literal; type='exact numeric literal' as=decimal
-    fi
-  elif [[ ${literal,,} =~ ^[+-]?(s?nan|inf|infinity)$ ]]; then
-    if [ "$bind" = native ]; then
-      refused[$id]="SQL has no numeric literal for $literal"
-      continue
-    fi
-    sql="'$literal'"; type='string literal' as=text
-  else
-    refused[$id]='not a number literal; isql gets only number text'
+  literal_sql "$literal"
+  if [ -n "$refusal" ]; then
+    refused[$id]=$refusal
     continue
   fi
   bound[$id]=$sql bound_type[$id]=$type bound_as[$id]=$as
