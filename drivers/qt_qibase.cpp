@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -88,11 +89,15 @@ int main(int argc, char** argv)
     // the driver is a plugin, and plugins are found through the application
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QStringList columns{"DF34", "DF16", "N25", "N16"};
+    // The column name is pasted into the statements: only a plain identifier.
+    static const QRegularExpression columnName("\\A[A-Z][A-Z0-9_]{0,62}\\z");
+    const bool binding = args.size() > 3 && (args[3] == "text" || args[3] == "native");
     const bool reading = args.size() == 3 && args[1] == "read";
-    const bool writing = args.size() == 5 && args[1] == "write" && (args[3] == "text" || args[3] == "native");
-    if ((!reading && !writing) || !columns.contains(args[2]))
-        return fail("usage: read COLUMN | write COLUMN text|native RUN_ID (COLUMN: DF34, DF16, N25, N16)");
+    const bool writing = args.size() == 5 && args[1] == "write" && binding;
+    const bool finding = args.size() == 4 && args[1] == "find" && binding;
+    if ((!reading && !writing && !finding) || !columnName.match(args[2]).hasMatch())
+        return fail("usage: read COLUMN | write COLUMN text|native RUN_ID | find COLUMN text|native "
+                    "(COLUMN: an identifier of A-Z, 0-9 and _, starting with a letter)");
     const QString column = args[2];
 
     QSqlDatabase db = QSqlDatabase::addDatabase("QIBASE");
@@ -163,6 +168,16 @@ int main(int argc, char** argv)
     }
 
     const bool native = args[3] == "native";
+    // One transaction for every lookup (QtSql starts no read-only one), a
+    // statement prepared once.
+    QSqlQuery lookup(db);
+    if (finding) {
+        lookup.setForwardOnly(true);
+        if (!db.transaction())
+            return fail(message(db.lastError()));
+        if (!lookup.prepare("SELECT ID FROM CONFORMANCE_VALUES WHERE " + column + " = ?"))
+            return fail(message(lookup.lastError()));
+    }
     QTextStream in(stdin);
     QString line;
     while (in.readLineInto(&line)) {
@@ -184,6 +199,27 @@ int main(int argc, char** argv)
             }
             bound = number;
         }
+        const QString what = ", \"bound\": " + json(text(bound)) + ", \"type\": " + json(bound.typeName())
+            + ", \"as\": \"" + heldAs(bound) + "\"}";
+        if (finding) {
+            lookup.bindValue(0, bound);
+            int rows = 0;
+            bool found = false;
+            if (lookup.exec()) {
+                while (lookup.next()) {
+                    ++rows;
+                    found = found || lookup.value(0).toString() == id;
+                }
+            }
+            // next() says false both at the end and when a fetch failed
+            if (lookup.lastError().isValid())
+                print("{\"id\": " + id + ", \"error\": " + json(message(lookup.lastError())) + "}");
+            else
+                print("{\"id\": " + id + ", \"found\": " + (found ? "true" : "false")
+                      + ", \"rows\": " + QString::number(rows) + what);
+            lookup.finish();
+            continue;
+        }
         db.transaction();
         QSqlQuery insert(db);
         bool done = insert.prepare("INSERT INTO CONFORMANCE_WRITES (RUN_ID, ID, " + column + ") VALUES (?, ?, ?)");
@@ -194,8 +230,7 @@ int main(int argc, char** argv)
             done = insert.exec();
         }
         if (done && db.commit()) {
-            print("{\"id\": " + id + ", \"ok\": true, \"bound\": " + json(text(bound))
-                  + ", \"type\": " + json(bound.typeName()) + ", \"as\": \"" + heldAs(bound) + "\"}");
+            print("{\"id\": " + id + ", \"ok\": true" + what);
         } else {
             const QSqlError error = done ? db.lastError() : insert.lastError();
             insert.finish();
@@ -203,5 +238,7 @@ int main(int argc, char** argv)
             print("{\"id\": " + id + ", \"error\": " + json(message(error)) + "}");
         }
     }
+    if (finding)
+        db.rollback();
     return 0;
 }

@@ -7,11 +7,13 @@
 #include <soci/soci.h>
 #include <soci/version.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,26 @@ const char* typeName(double) { return "double"; }
 const char* typeName(const std::string&) { return "std::string"; }
 const char* heldAs(double) { return "double"; }
 const char* heldAs(const std::string&) { return "text"; }
+
+// The column name is pasted into the statements: only a plain identifier.
+bool isColumnName(const std::string& name)
+{
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.empty() || name.size() > 63 || !upper(name[0]))
+        return false;
+    return std::all_of(name.begin(), name.end(), [&](char c) { return upper(c) || digit(c) || c == '_'; });
+}
+
+// The literal as std::strtod reads it, all of it; nothing when it does not.
+std::optional<double> asDouble(const std::string& literal)
+{
+    char* rest = nullptr;
+    const double number = std::strtod(literal.c_str(), &rest);
+    if (rest == literal.c_str() || *rest)
+        return std::nullopt;
+    return number;
+}
 
 // Reads every non-NULL value of `column` into a T. A cursor that fails on
 // a row is done for: the row it fell on is read alone, and a new cursor
@@ -140,12 +162,13 @@ int main(int argc, char** argv)
         args.erase(args.begin());
     }
     const std::string mode = !args.empty() ? args[0] : "", column = args.size() > 1 ? args[1] : "";
+    const bool binding = args.size() > 2 && (args[2] == "text" || args[2] == "native");
     const bool reading = args.size() == 2 && mode == "read";
-    const bool writing = args.size() == 4 && mode == "write" && (args[2] == "text" || args[2] == "native");
-    if ((!reading && !writing) || (column != "DF34" && column != "DF16" && column != "N25" && column != "N16")
-        || (into != "double" && into != "string"))
-        return fail("usage: [--into=double|--into=string] read COLUMN | write COLUMN text|native RUN_ID "
-                    "(COLUMN: DF34, DF16, N25, N16)");
+    const bool writing = args.size() == 4 && mode == "write" && binding;
+    const bool finding = args.size() == 3 && mode == "find" && binding;
+    if ((!reading && !writing && !finding) || !isColumnName(column) || (into != "double" && into != "string"))
+        return fail("usage: [--into=double|--into=string] read COLUMN | write COLUMN text|native RUN_ID | find COLUMN "
+                    "text|native (COLUMN: an identifier of A-Z, 0-9 and _, starting with a letter)");
 
     try {
         soci::session sql("firebird",
@@ -171,7 +194,22 @@ int main(int argc, char** argv)
         }
 
         const bool native = args[2] == "native";
-        const std::string runId = args[3];
+        // One transaction for every lookup, never committed, and the lookup
+        // prepared once for the type it binds.
+        std::optional<soci::transaction> lookups;
+        std::optional<soci::statement> lookup;
+        int foundId = 0;
+        std::string textValue;
+        double numberValue = 0;
+        if (finding) {
+            lookups.emplace(sql);
+            const std::string select = "SELECT ID FROM CONFORMANCE_VALUES WHERE " + column + " = :value";
+            if (native)
+                lookup.emplace((sql.prepare << select, soci::into(foundId), soci::use(numberValue)));
+            else
+                lookup.emplace((sql.prepare << select, soci::into(foundId), soci::use(textValue)));
+        }
+        const std::string runId = finding ? "" : args[3];
         std::string line;
         while (std::getline(std::cin, line)) {
             if (line.empty())
@@ -182,22 +220,48 @@ int main(int argc, char** argv)
             if (tab == std::string::npos || parsed != std::errc{} || end != line.data() + tab)
                 return fail("an input line is not ID<TAB>LITERAL: " + line);
             const std::string literal = line.substr(tab + 1);
+            if (finding) {
+                const std::optional<double> number = native ? asDouble(literal) : std::nullopt;
+                if (native && !number) {
+                    print("{\"id\": " + std::to_string(id) + ", \"error\": " + json("std::strtod refuses " + literal)
+                          + "}");
+                    continue;
+                }
+                textValue = literal;
+                numberValue = number.value_or(0);
+                try {
+                    int rows = 0;
+                    bool found = false;
+                    lookup->execute();
+                    while (lookup->fetch()) {
+                        ++rows;
+                        found = found || foundId == id;
+                    }
+                    print("{\"id\": " + std::to_string(id) + ", \"found\": " + (found ? "true" : "false")
+                          + ", \"rows\": " + std::to_string(rows)
+                          + ", \"bound\": " + json(native ? text(numberValue) : literal) + ", \"type\": "
+                          + json(native ? "double" : "std::string") + ", \"as\": \"" + (native ? "double" : "text")
+                          + "\"}");
+                } catch (const soci::soci_error& error) {
+                    print("{\"id\": " + std::to_string(id) + ", \"error\": " + json(error.get_error_message()) + "}");
+                }
+                continue;
+            }
             try {
                 soci::transaction transaction(sql);
                 std::string bound = literal, type = "std::string";
                 const std::string insert
                     = "INSERT INTO CONFORMANCE_WRITES (RUN_ID, ID, " + column + ") VALUES (?, ?, ?)";
                 if (native) {
-                    char* rest = nullptr;
-                    const double number = std::strtod(literal.c_str(), &rest);
-                    if (rest == literal.c_str() || *rest) {
+                    const std::optional<double> number = asDouble(literal);
+                    if (!number) {
                         print("{\"id\": " + std::to_string(id)
                               + ", \"error\": " + json("std::strtod refuses " + literal) + "}");
                         continue;
                     }
-                    bound = text(number);
+                    bound = text(*number);
                     type = "double";
-                    sql << insert, soci::use(runId), soci::use(id), soci::use(number);
+                    sql << insert, soci::use(runId), soci::use(id), soci::use(*number);
                 } else {
                     sql << insert, soci::use(runId), soci::use(id), soci::use(literal);
                 }
