@@ -17,6 +17,8 @@
 #include "numeric/format_settings.h"
 #include "source_version.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -85,6 +87,53 @@ std::pair<const char*, std::string> held(const db::FieldValue& value)
         value);
 }
 
+// The column name is pasted into the statements: only a plain identifier.
+bool isColumnName(const std::string& name)
+{
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (name.empty() || name.size() > 63 || !upper(name[0]))
+        return false;
+    return std::all_of(name.begin(), name.end(), [&](char c) { return upper(c) || digit(c) || c == '_'; });
+}
+
+// The input line's id and literal; throws on a line of another form.
+std::pair<int, std::string> inputLine(const std::string& line)
+{
+    const auto tab = line.find('\t');
+    int id = 0;
+    const auto [end, parsed] = std::from_chars(line.data(), line.data() + std::min(tab, line.size()), id);
+    if (tab == std::string::npos || parsed != std::errc{} || end != line.data() + tab)
+        throw std::invalid_argument("an input line is not ID<TAB>LITERAL: " + line);
+    return {id, line.substr(tab + 1)};
+}
+
+// Sets the field as the grid's editor (text) or a program's double setter
+// (native) does; returns what was bound, as the protocol prints it: bound,
+// type and as.
+std::array<std::string, 3> setField(db::Field& value, const std::string& literal, bool native,
+                                    const numeric::FormatSettings& settings)
+{
+    if (!native) {
+        value.setText(literal, settings);
+        // a float field holds a double whatever it was given: text set into
+        // it is parsed to one before anything is stored
+        return {literal, "std::string", dynamic_cast<db::FloatField*>(&value) ? "double" : "text"};
+    }
+    auto* floating = dynamic_cast<db::FloatField*>(&value);
+    if (!floating)
+        throw std::runtime_error(std::string("a ") + std::string(db::fieldTypeName(value.dataType()))
+                                 + " field has no double setter");
+    char* rest = nullptr;
+    const double number = std::strtod(literal.c_str(), &rest);
+    if (rest == literal.c_str() || *rest)
+        throw std::runtime_error("std::strtod refuses " + literal);
+    floating->setAsDouble(number);
+    // the shortest text that reads back as the same double: the value itself
+    char shortest[32];
+    return {std::string(shortest, std::to_chars(shortest, shortest + sizeof shortest, number).ptr), "double", "double"};
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -94,11 +143,13 @@ int main(int argc, char** argv)
     if (displayText)
         args.erase(args.begin());
     const std::string mode = !args.empty() ? args[0] : "", column = args.size() > 1 ? args[1] : "";
+    const bool binding = args.size() > 2 && (args[2] == "text" || args[2] == "native");
     const bool reading = args.size() == 2 && mode == "read";
-    const bool writing = args.size() == 4 && mode == "write" && (args[2] == "text" || args[2] == "native");
-    if ((!reading && !writing) || (column != "DF34" && column != "DF16" && column != "N25" && column != "N16"))
-        return fail("usage: [--display-text] read COLUMN | write COLUMN text|native RUN_ID "
-                    "(COLUMN: DF34, DF16, N25, N16)");
+    const bool writing = args.size() == 4 && mode == "write" && binding;
+    const bool finding = args.size() == 3 && mode == "find" && binding;
+    if ((!reading && !writing && !finding) || !isColumnName(column))
+        return fail("usage: [--display-text] read COLUMN | write COLUMN text|native RUN_ID | find COLUMN text|native "
+                    "(COLUMN: an identifier of A-Z, 0-9 and _, starting with a letter)");
     // the number settings of a program that never looked at the locale: '.' for the decimal point
     const numeric::FormatSettings settings{};
     numeric::defaultFormatSettings() = settings;
@@ -193,6 +244,60 @@ int main(int argc, char** argv)
         }
 
         const bool native = args[2] == "native";
+        if (finding) {
+            // The value is set into a field of the column, as the grid's editor
+            // or a program sets it, and the field's value is bound to the
+            // lookup's parameter, as the bench's row writer binds it. The
+            // field is one of the table of writes (CONFORMANCE_VALUES may be
+            // a view, whose fields take no value), never posted.
+            db::Query table;
+            table.setConnection(&connection);
+            table.setSql("SELECT RUN_ID, ID, " + column + " FROM CONFORMANCE_WRITES WHERE 1 = 0");
+            table.open();
+            db::Field& value = table.fieldByName(column);
+            const db::ValueCodec codec(connection.client());
+            db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
+            db::Statement lookup(connection, transaction, "SELECT ID FROM CONFORMANCE_VALUES WHERE " + column + " = ?");
+            const auto& parameter = lookup.input().columns().at(0);
+            const auto& key = lookup.output().columns().at(0);
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                if (line.empty())
+                    continue;
+                const auto [id, literal] = inputLine(line);
+                const std::string row = "{\"id\": " + std::to_string(id);
+                try {
+                    table.append();
+                    const auto [bound, type, as] = setField(value, literal, native, settings);
+                    const db::FieldValue held_ = value.value();
+                    table.cancel();
+                    std::vector<std::byte> in(lookup.input().size()), out(lookup.output().size());
+                    db::ValueCodec::setNull(parameter, in.data(), false);
+                    if (const auto* number = std::get_if<double>(&held_))
+                        codec.writeDouble(parameter, in.data(), *number);
+                    else if (const auto* exact = std::get_if<numeric::Decimal>(&held_))
+                        db::ValueCodec::writeDecimal(parameter, in.data(), *exact);
+                    else if (const auto* whole = std::get_if<std::int64_t>(&held_))
+                        db::ValueCodec::writeInt64(parameter, in.data(), *whole);
+                    else
+                        throw std::runtime_error("the field holds no number");
+                    int rows = 0;
+                    bool found = false;
+                    lookup.fetchAll(transaction, in.data(), out.data(), [&](std::byte* got) {
+                        ++rows;
+                        found = found || db::ValueCodec::readInt64(key, got) == id;
+                        return got;
+                    });
+                    print(row + ", \"found\": " + (found ? "true" : "false") + ", \"rows\": " + std::to_string(rows)
+                          + ", \"bound\": " + json(bound) + ", \"type\": " + json(type) + ", \"as\": \"" + as + "\"}");
+                } catch (const std::exception& error) {
+                    table.cancel();
+                    print(row + ", \"error\": " + json(error.what()) + "}");
+                }
+            }
+            transaction.commit();
+            return 0;
+        }
         // a dataset on the table with no rows in it, so that opening reads none
         db::Query table;
         table.setConnection(&connection);
@@ -203,40 +308,16 @@ int main(int argc, char** argv)
         while (std::getline(std::cin, line)) {
             if (line.empty())
                 continue;
-            const auto tab = line.find('\t');
-            int id = 0;
-            const auto [end, parsed] = std::from_chars(line.data(), line.data() + std::min(tab, line.size()), id);
-            if (tab == std::string::npos || parsed != std::errc{} || end != line.data() + tab)
-                return fail("an input line is not ID<TAB>LITERAL: " + line);
-            const std::string literal = line.substr(tab + 1), row = "{\"id\": " + std::to_string(id);
+            const auto [id, literal] = inputLine(line);
+            const std::string row = "{\"id\": " + std::to_string(id);
             try {
                 table.append();
                 table.fieldByName("RUN_ID").setText(args[3], settings);
                 table.fieldByName("ID").setText(std::to_string(id), settings);
-                std::string bound = literal, type = "std::string";
-                if (native) {
-                    auto* floating = dynamic_cast<db::FloatField*>(&value);
-                    if (!floating)
-                        throw std::runtime_error(std::string("a ") + std::string(db::fieldTypeName(value.dataType()))
-                                                 + " field has no double setter");
-                    char* rest = nullptr;
-                    const double number = std::strtod(literal.c_str(), &rest);
-                    if (rest == literal.c_str() || *rest)
-                        throw std::runtime_error("std::strtod refuses " + literal);
-                    floating->setAsDouble(number);
-                    // the shortest text that reads back as the same double: the value itself
-                    char shortest[32];
-                    bound.assign(shortest, std::to_chars(shortest, shortest + sizeof shortest, number).ptr);
-                    type = "double";
-                } else {
-                    value.setText(literal, settings);
-                }
+                const auto [bound, type, as] = setField(value, literal, native, settings);
                 table.post();
-                // a float field holds a double whatever it was given: text set
-                // into it is parsed to one before anything is stored
-                const bool holdsDouble = native || dynamic_cast<db::FloatField*>(&value);
                 print(row + ", \"ok\": true, \"bound\": " + json(bound) + ", \"type\": " + json(type) + ", \"as\": \""
-                      + (holdsDouble ? "double" : "text") + "\"}");
+                      + as + "\"}");
             } catch (const std::exception& error) {
                 table.cancel();
                 print(row + ", \"error\": " + json(error.what()) + "}");

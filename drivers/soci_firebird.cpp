@@ -239,9 +239,9 @@ int main(int argc, char** argv)
                     }
                     print("{\"id\": " + std::to_string(id) + ", \"found\": " + (found ? "true" : "false")
                           + ", \"rows\": " + std::to_string(rows)
-                          + ", \"bound\": " + json(native ? text(numberValue) : literal) + ", \"type\": "
-                          + json(native ? "double" : "std::string") + ", \"as\": \"" + (native ? "double" : "text")
-                          + "\"}");
+                          + ", \"bound\": " + json(native ? text(numberValue) : literal)
+                          + ", \"type\": " + json(native ? "double" : "std::string") + ", \"as\": \""
+                          + (native ? "double" : "text") + "\"}");
                 } catch (const soci::soci_error& error) {
                     print("{\"id\": " + std::to_string(id) + ", \"error\": " + json(error.get_error_message()) + "}");
                 }
