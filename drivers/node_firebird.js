@@ -110,7 +110,10 @@ async function main() {
     out({ error: message(e) });
     status = 1;
   }
-  await db.detachAsync().catch(() => {});
+  // Forced: a bind the layer refuses before sending it (a number past 64
+  // bits) leaves a request queued that a plain detach waits for forever,
+  // and every statement of the run is done by now.
+  await db.detachAsync(true).catch(() => {});
   return status;
 }
 

@@ -3,10 +3,10 @@
 
 Runs under scripts/with-test-server.sh (NUMBENCH_TEST_SERVER, ISC_USER,
 ISC_PASSWORD, and the alias FB3TYPES_ALIAS for a database with
-DataTypeCompatibility = 3.0). Each adapter reads every column and writes a
-few literals in both modes, on Firebird 4's client and on Debian's Firebird 3
-one, and reads a column whose first value the engine cannot hand over in
-the old types. Every line it prints must be what drivers/README.md says; a
+DataTypeCompatibility = 3.0). Each adapter reads every column, writes a few
+literals in both modes and looks every value up by the engine's own text of
+it (find), on Firebird 4's client and on Debian's Firebird 3 one, and reads a
+column whose first value the engine cannot hand over in the old types. Every line it prints must be what drivers/README.md says; a
 few of the layers' answers are pinned as measured, so that a layer that
 changes shows up here first.
 
@@ -22,7 +22,16 @@ import unittest
 ROOT = os.environ.get('NUMBENCH_FIREBIRD_ROOT', '')
 DRIVERS = os.environ.get('NUMBENCH_DRIVERS', '')
 ISQL = os.path.join(ROOT, 'bin', 'isql')
-COLUMNS = ('DF34', 'DF16', 'N25', 'N16')
+# Every column of the test tables and its declared type: the four of the
+# generated corpus, and the storages of real schemas at their limits.
+COLUMN_TYPES = [
+    ('DF34', 'DECFLOAT(34)'), ('DF16', 'DECFLOAT(16)'), ('N25', 'NUMERIC(25,15)'), ('N16', 'NUMERIC(16,4)'),
+    ('N41', 'NUMERIC(4,1)'), ('N92', 'NUMERIC(9,2)'), ('N184', 'NUMERIC(18,4)'), ('N3810', 'NUMERIC(38,10)'),
+    ('DP', 'DOUBLE PRECISION'), ('FL', 'FLOAT'), ('I128', 'INT128'),
+]
+COLUMNS = tuple(c for c, _ in COLUMN_TYPES)
+# Written with the LITERALS below; the other columns are written their own values.
+LITERAL_COLUMNS = ('DF34', 'DF16', 'N25', 'N16')
 
 ADAPTERS = {
     'perl': 'dbd_firebird.pl',
@@ -40,6 +49,18 @@ VALUES = [
     (11, 'DF16', '-4302.515708216903'), (12, 'DF16', '1E-383'), (13, 'DF16', '0.1'),
     (21, 'N25', '9007199254.740995'), (22, 'N25', '0.1'), (23, 'N25', '-1234567890.123456789012345'),
     (31, 'N16', '123456789012.3456'), (32, 'N16', '0.1'), (33, 'N16', '9007199254.7409'),
+    (34, 'N16', '999999999999.9999'),
+    # each storage's largest and smallest value
+    (41, 'N41', '3276.7'), (42, 'N41', '-3276.8'), (43, 'N41', '0.1'),
+    (51, 'N92', '21474836.47'), (52, 'N92', '-21474836.48'), (53, 'N92', '0.1'),
+    (61, 'N184', '922337203685477.5807'), (62, 'N184', '-922337203685477.5808'), (63, 'N184', '0.1'),
+    (64, 'N184', '1234567890123.4567'),
+    (71, 'N3810', '9999999999999999999999999999.9999999999'),
+    (72, 'N3810', '-1234567890123456789012345678.0123456789'), (73, 'N3810', '0.1'),
+    (81, 'DP', '0.1'), (82, 'DP', '1.7976931348623157E308'), (83, 'DP', '-4302.515708216903'),
+    (91, 'FL', '0.1'), (92, 'FL', '3.4028234E38'),
+    (101, 'I128', '170141183460469231731687303715884105727'),
+    (102, 'I128', "'-170141183460469231731687303715884105728'"),
 ]
 # The same columns in a database with DataTypeCompatibility = 3.0, where
 # DECFLOAT comes as DOUBLE PRECISION and NUMERIC(25,15) over a 64-bit
@@ -57,11 +78,29 @@ LITERALS = [
     (6, '-4302.515708216903'), (7, '123456789012.3456'), (8, '1E-383'),
 ]
 # node-firebird never answers a whole number past 64 bits bound as a number
-# (pinned below on its own), and the rows after it would be lost with it.
-SKIPPED_LITERALS = {('node-firebird', 'native'): {2}}
+# in an INSERT (pinned below on its own), and the rows after it would be lost
+# with it: (adapter, bind) -> the ids of such lines.
+SKIPPED_LITERALS = {('node-firebird', 'native'): {2, 71, 72, 92, 101, 102}}
 
 RUN_LIMIT = 60      # seconds for one adapter run
 HANG_LIMIT = 5      # seconds that count as "never answers" for the pinned hang
+
+
+def write_input(adapter, column, bind):
+    """The lines an adapter is given to write into `column`: the LITERALS,
+    or for a column of a real schema's type the engine's text of its own values."""
+    given = LITERALS if column in LITERAL_COLUMNS else [(i, ENGINE_TEXT[i]) for i, c, _ in VALUES if c == column]
+    skipped = SKIPPED_LITERALS.get((adapter, bind), set())
+    return [(i, l) for i, l in given if i not in skipped]
+
+
+def find_input(column):
+    """What find is given: each row of the column and the engine's own text of its value."""
+    return [(i, ENGINE_TEXT[i]) for i, c, _ in VALUES if c == column]
+
+
+def lines_of(pairs):
+    return ''.join('%d\t%s\n' % pair for pair in pairs)
 
 
 def clients():
@@ -87,8 +126,11 @@ def isql(database, script, connect=True):
 class Run:
     """One adapter run: its exit status and the objects it printed."""
 
-    def __init__(self, adapter, client, args, stdin='', limit=RUN_LIMIT, db=None):
+    def __init__(self, adapter, client, args, stdin='', limit=RUN_LIMIT, db=None, given=()):
         self.adapter, self.client, self.args = adapter, client, args
+        self.given = [i for i, _ in given]  # the ids of the input lines, in order
+        if given:
+            stdin = lines_of(given)
         env = dict(os.environ)
         env.pop('FIREBIRD', None)
         env.update(CLIENTS[client])
@@ -121,14 +163,14 @@ class Run:
         return self.lines[-1]['error'] if len(self.lines) > 1 and 'id' not in self.lines[-1] else None
 
 
+COLUMN_LIST = ', '.join('%s %s' % pair for pair in COLUMN_TYPES)
 SCHEMA = [
-    'CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY,'
-    ' DF34 DECFLOAT(34), DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4));',
-    'CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL,'
-    ' DF34 DECFLOAT(34), DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4),'
-    ' PRIMARY KEY (RUN_ID, ID));',
+    'CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY, %s);' % COLUMN_LIST,
+    'CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL, %s,'
+    ' PRIMARY KEY (RUN_ID, ID));' % COLUMN_LIST,
     'COMMIT;',
 ]
+STORED_TEXT = 'COALESCE(%s)' % ', '.join('CAST(%s AS VARCHAR(60))' % c for c in COLUMNS)
 
 
 def create_database(database, values):
@@ -137,8 +179,20 @@ def create_database(database, values):
     isql(database, '\n'.join(script + ['COMMIT;', '']))
 
 
+def listing_of(text, key, value):
+    """{key: value} of isql's LIST output, one record after another."""
+    found, record = {}, {}
+    for line in text.splitlines():
+        name, _, field = line.partition(' ')
+        if name in key + (value,):
+            record[name] = field.strip()
+        if name == value:
+            found[tuple(record[k] for k in key) if len(key) > 1 else int(record[key[0]])] = record[value]
+    return found
+
+
 def setUpModule():
-    global CLIENTS, DB_ENV, OLD_TYPES_ENV, DATABASE, READS, WRITES, OLD_TYPES_READS, STORED
+    global CLIENTS, DB_ENV, OLD_TYPES_ENV, DATABASE, READS, WRITES, FINDS, OLD_TYPES_READS, STORED, ENGINE_TEXT
     for name, value in (('NUMBENCH_FIREBIRD_ROOT', ROOT), ('NUMBENCH_DRIVERS', DRIVERS),
                         ('NUMBENCH_TEST_SERVER', os.environ.get('NUMBENCH_TEST_SERVER'))):
         if not value:
@@ -155,6 +209,9 @@ def setUpModule():
     DB_ENV = {'NUMBENCH_DB': DATABASE, 'NUMBENCH_DB_HOST': host, 'NUMBENCH_DB_PORT': port,
               'NUMBENCH_DB_PATH': path, 'NUMBENCH_ISQL': ISQL}
     create_database(DATABASE, VALUES)
+    # the engine's own text of every value: what find is given
+    ENGINE_TEXT = listing_of(isql(DATABASE, 'SET LIST ON;\nSELECT ID, %s AS ENGINE_TEXT FROM CONFORMANCE_VALUES;\n'
+                                  % STORED_TEXT), ('ID',), 'ENGINE_TEXT')
     alias = os.environ.get('FB3TYPES_ALIAS')
     if not alias:
         raise RuntimeError('FB3TYPES_ALIAS is not set: the test runs under scripts/with-test-server.sh from CTest,'
@@ -162,31 +219,28 @@ def setUpModule():
     create_database('%s:%s' % (host_port, alias), OLD_TYPES_VALUES)
     OLD_TYPES_ENV = dict(DB_ENV, NUMBENCH_DB='%s:%s' % (host_port, alias), NUMBENCH_DB_PATH=alias)
 
-    READS, WRITES, OLD_TYPES_READS = {}, {}, {}
+    READS, WRITES, FINDS, OLD_TYPES_READS = {}, {}, {}, {}
     for adapter in ADAPTERS:
         for client in CLIENTS:
             for column in ('DF34', 'N25'):
                 OLD_TYPES_READS[adapter, client, column] = Run(adapter, client, ['read', column], db=OLD_TYPES_ENV)
             for column in COLUMNS:
                 READS[adapter, client, column] = Run(adapter, client, ['read', column])
+                # the columns of real schemas are written and looked up on
+                # Firebird 4's client; Firebird 3's has the four of the corpus
+                if client == 'fb3' and column not in LITERAL_COLUMNS:
+                    continue
                 for bind in ('text', 'native'):
-                    skipped = SKIPPED_LITERALS.get((adapter, bind), set())
-                    stdin = ''.join('%d\t%s\n' % (i, l) for i, l in LITERALS if i not in skipped)
                     WRITES[adapter, client, column, bind] = Run(
-                        adapter, client, ['write', column, bind, run_id(adapter, client, column, bind)], stdin)
+                        adapter, client, ['write', column, bind, run_id(adapter, client, column, bind)],
+                        given=write_input(adapter, column, bind))
+                    FINDS[adapter, client, column, bind] = Run(adapter, client, ['find', column, bind],
+                                                               given=find_input(column))
 
     # What the engine stored, as its own isql prints it.
-    STORED = {}
-    listing = isql(DATABASE, 'SET LIST ON;\nSELECT RUN_ID, ID, COALESCE(CAST(DF34 AS VARCHAR(60)),'
-                             ' CAST(DF16 AS VARCHAR(60)), CAST(N25 AS VARCHAR(60)), CAST(N16 AS VARCHAR(60)))'
-                             ' AS STORED FROM CONFORMANCE_WRITES;\n')
-    record = {}
-    for line in listing.splitlines():
-        name, _, value = line.partition(' ')
-        if name in ('RUN_ID', 'ID', 'STORED'):
-            record[name] = value.strip()
-        if name == 'STORED':
-            STORED[record['RUN_ID'], int(record['ID'])] = record['STORED']
+    STORED = listing_of(isql(DATABASE, 'SET LIST ON;\nSELECT RUN_ID, ID, %s AS STORED FROM CONFORMANCE_WRITES;\n'
+                             % STORED_TEXT), ('RUN_ID', 'ID'), 'STORED')
+    STORED = {(r, int(i)): v for (r, i), v in STORED.items()}
 
 
 def run_id(adapter, client, column, bind):
@@ -194,7 +248,7 @@ def run_id(adapter, client, column, bind):
 
 
 def every_run():
-    return list(READS.values()) + list(WRITES.values()) + list(OLD_TYPES_READS.values())
+    return list(READS.values()) + list(WRITES.values()) + list(FINDS.values()) + list(OLD_TYPES_READS.values())
 
 
 class Protocol(unittest.TestCase):
@@ -251,8 +305,7 @@ class Protocol(unittest.TestCase):
     def test_write_lines_answer_each_input_line_in_order(self):
         for (adapter, client, column, bind), run in WRITES.items():
             with self.subTest(adapter=adapter, client=client, column=column, bind=bind):
-                skipped = SKIPPED_LITERALS.get((adapter, bind), set())
-                given = [i for i, _ in LITERALS if i not in skipped]
+                given = run.given
                 answered = [o for o in run.lines[1:] if 'id' in o]
                 if run.run_error() is None:
                     self.assertEqual([o['id'] for o in answered], given, run)
@@ -270,15 +323,41 @@ class Protocol(unittest.TestCase):
                         self.assertTrue(isinstance(o['type'], str) and o['type'], run)
                         self.assertIn((run_id(adapter, client, column, bind), o['id']), STORED, run)
 
+    def test_find_lines_answer_each_input_line_in_order(self):
+        for (adapter, client, column, bind), run in FINDS.items():
+            with self.subTest(adapter=adapter, client=client, column=column, bind=bind):
+                answered = [o for o in run.lines[1:] if 'id' in o]
+                if run.run_error() is None:
+                    self.assertEqual([o['id'] for o in answered], run.given, run)
+                else:
+                    self.assertEqual([o['id'] for o in answered], run.given[:len(answered)], run)
+                for o in answered:
+                    if 'error' in o:
+                        self.assertEqual(set(o), {'id', 'error'}, run)
+                        self.assertTrue(isinstance(o['error'], str) and o['error'], run)
+                    else:
+                        self.assertEqual(set(o), {'id', 'found', 'rows', 'bound', 'type', 'as'}, run)
+                        self.assertIsInstance(o['found'], bool, run)
+                        self.assertIsInstance(o['rows'], int, run)
+                        self.assertGreaterEqual(o['rows'], 1 if o['found'] else 0, run)
+                        self.assertIn(o['as'], HELD_AS, run)
+                        self.assertIsInstance(o['bound'], str, run)
+                        self.assertTrue(isinstance(o['type'], str) and o['type'], run)
+
     def test_text_mode_binds_the_literal_as_given(self):
-        literal = dict(LITERALS)
-        for (adapter, client, column, bind), run in WRITES.items():
-            if bind != 'text' or adapter == 'isql':
-                continue
-            for o in run.lines[1:]:
-                if o.get('ok'):
-                    with self.subTest(adapter=adapter, client=client, column=column, id=o['id']):
-                        self.assertEqual(o['bound'], literal[o['id']], run)
+        for runs in (WRITES, FINDS):
+            for (adapter, client, column, bind), run in runs.items():
+                if bind != 'text' or adapter == 'isql':
+                    continue
+                literal = dict(write_input(adapter, column, bind) if runs is WRITES else find_input(column))
+                for o in run.lines[1:]:
+                    if o.get('ok') or 'found' in o:
+                        with self.subTest(adapter=adapter, client=client, column=column, id=o['id']):
+                            self.assertEqual(o['bound'], literal[o['id']], run)
+
+    def test_find_writes_nothing(self):
+        listing = isql(DATABASE, 'SET LIST ON;\nSELECT ID, %s AS KEPT FROM CONFORMANCE_VALUES;\n' % STORED_TEXT)
+        self.assertEqual(listing_of(listing, ('ID',), 'KEPT'), ENGINE_TEXT)
 
     def test_the_password_is_never_printed(self):
         password = os.environ['ISC_PASSWORD'].encode()
