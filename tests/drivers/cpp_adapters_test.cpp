@@ -84,7 +84,26 @@ const Value Values[] = {
     {8, "N16", "123456789012.3456"},
     {9, "N16", "900719925474.0995"},
     {10, "DF34", "-0"},
+    // the storages of real schemas, at their limits
+    {11, "N41", "3276.7"},
+    {12, "N41", "-3276.8"},
+    {13, "N92", "21474836.47"},
+    {14, "N184", "922337203685477.5807"},
+    {15, "N184", "-922337203685477.5808"},
+    {16, "N184", "1234567890123.4567"},
+    {17, "N3810", "9999999999999999999999999999.9999999999"},
+    {18, "N3810", "0.1"},
+    {19, "DP", "0.1"},
+    {20, "FL", "0.1"},
+    {21, "I128", "170141183460469231731687303715884105727"},
+    {22, "N16", "999999999999.9999"},
+    {23, "N16", "0.1"},
 };
+
+// The columns of both tables and their declared types.
+const char* const ColumnTypes = "DF34 DECFLOAT(34), DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4), "
+                                "N41 NUMERIC(4,1), N92 NUMERIC(9,2), N184 NUMERIC(18,4), N3810 NUMERIC(38,10), "
+                                "DP DOUBLE PRECISION, FL FLOAT, I128 INT128";
 
 // The same columns in a database of the old types (DataTypeCompatibility =
 // 3.0): DECFLOAT comes as DOUBLE PRECISION, NUMERIC(25,15) over a 64-bit
@@ -155,6 +174,32 @@ const ReadCase ReadCases[] = {
     {Adapter::BenchDisplay, Client::Fb4, "DF16", 5, "Float", "text", "-4302.5157082169", nullptr},
     {Adapter::BenchDisplay, Client::Fb4, "N25", 7, "FMTBcd", "text", "9007199254.740995", nullptr},
     {Adapter::BenchDisplay, Client::Fb4, "N16", 9, "BCD", "text", "900719925474.0995", nullptr},
+
+    // the storages of real schemas: a scaled SMALLINT or INTEGER is a double
+    // for QIBASE, by the same multiplication; an INT128 fails every row
+    {Adapter::Qt, Client::Fb4, "N41", 11, "double", "double", "3276.7000000000003", nullptr},
+    {Adapter::Qt, Client::Fb4, "N184", 14, "double", "double", "922337203685477.6", nullptr},
+    {Adapter::Qt, Client::Fb4, "N3810", 17, nullptr, nullptr, nullptr, "empty pointer to data"},
+    {Adapter::Qt, Client::Fb4, "I128", 21, nullptr, nullptr, nullptr, "empty pointer to data"},
+    {Adapter::Qt, Client::Fb4, "FL", 20, "double", "double", "0.10000000149011612", nullptr},
+    {Adapter::Qt, Client::Fb3, "N3810", 0, nullptr, nullptr, nullptr, "Data type unknown"},
+    {Adapter::SociDouble, Client::Fb4, "N41", 11, "double", "double", "3276.7", nullptr},
+    {Adapter::SociDouble, Client::Fb4, "N184", 15, "double", "double", "-922337203685477.6", nullptr},
+    {Adapter::SociDouble, Client::Fb4, "N3810", 18, nullptr, nullptr, nullptr,
+     "Incorrect data type for numeric conversion"},
+    {Adapter::SociDouble, Client::Fb4, "DP", 19, "double", "double", "0.1", nullptr},
+    {Adapter::SociString, Client::Fb4, "N184", 15, "std::string", "text", "-922337203685477.5808", nullptr},
+    {Adapter::SociString, Client::Fb4, "N92", 13, "std::string", "text", "21474836.47", nullptr},
+    // no string of a float or an INT128
+    {Adapter::SociString, Client::Fb4, "DP", 19, nullptr, nullptr, nullptr, "Unexpected string type"},
+    {Adapter::SociString, Client::Fb4, "I128", 21, nullptr, nullptr, nullptr, "Unexpected string type"},
+    {Adapter::Bench, Client::Fb4, "N41", 11, "BCD", "decimal", "3276.7", nullptr},
+    {Adapter::Bench, Client::Fb4, "N184", 15, "BCD", "decimal", "-922337203685477.5808", nullptr},
+    {Adapter::Bench, Client::Fb4, "N3810", 17, "FMTBcd", "decimal", "9999999999999999999999999999.9999999999", nullptr},
+    {Adapter::Bench, Client::Fb4, "I128", 21, "FMTBcd", "decimal", "170141183460469231731687303715884105727", nullptr},
+    {Adapter::Bench, Client::Fb4, "FL", 20, "Float", "double", "0.10000000149011612", nullptr},
+    {Adapter::Bench, Client::Fb3, "I128", 0, nullptr, nullptr, nullptr, "Data type unknown"},
+    {Adapter::BenchDisplay, Client::Fb4, "FL", 20, "Float", "text", "0.100000001490116", nullptr},
 };
 
 // A write as measured: the engine then holds `stored` (its own text of the
@@ -201,6 +246,66 @@ const WriteCase WriteCases[] = {
     {Adapter::Bench, Client::Fb3, "DF34", "text", "0.1", nullptr, "Data type unknown"},
 };
 
+// A lookup as measured: row `id`, the engine's own text of its value bound
+// as `mode` in `WHERE column = ?`, came back alone (Found), no row came back
+// (Missed), only another row did (Other), or the line failed with an error
+// containing `error` (Failed); with id 0, the run ended in that error.
+enum class Lookup { Found, Missed, Other, Failed };
+struct FindCase {
+    Adapter adapter;
+    Client client;
+    const char* column;
+    const char* mode;
+    int id;
+    Lookup answer;
+    const char* error;
+};
+const FindCase FindCases[] = {
+    // QIBASE: text for a scaled BIGINT goes through a double, as in writes
+    {Adapter::Qt, Client::Fb4, "N16", "text", 23, Lookup::Found, nullptr},
+    {Adapter::Qt, Client::Fb4, "N16", "text", 22, Lookup::Missed, nullptr},
+    {Adapter::Qt, Client::Fb4, "N16", "native", 22, Lookup::Missed, nullptr},
+    {Adapter::Qt, Client::Fb4, "N16", "native", 23, Lookup::Found, nullptr},
+    // the largest NUMERIC(18,4), through a double, wraps round to the smallest
+    {Adapter::Qt, Client::Fb4, "N184", "text", 14, Lookup::Other, nullptr},
+    {Adapter::Qt, Client::Fb4, "N184", "text", 15, Lookup::Found, nullptr},
+    {Adapter::Qt, Client::Fb4, "N184", "native", 16, Lookup::Missed, nullptr},
+    {Adapter::Qt, Client::Fb4, "N41", "native", 11, Lookup::Found, nullptr},
+    {Adapter::Qt, Client::Fb4, "N3810", "text", 18, Lookup::Failed, "empty pointer to data"},
+    {Adapter::Qt, Client::Fb4, "DP", "native", 19, Lookup::Found, nullptr},
+    {Adapter::Qt, Client::Fb4, "FL", "text", 20, Lookup::Found, nullptr},
+    {Adapter::Qt, Client::Fb3, "N16", "native", 23, Lookup::Found, nullptr},
+    {Adapter::Qt, Client::Fb3, "N3810", "text", 0, Lookup::Failed, "Data type unknown"},
+
+    // SOCI: a string is parsed digit by digit, a double rounds
+    {Adapter::SociDouble, Client::Fb4, "N16", "text", 22, Lookup::Found, nullptr},
+    {Adapter::SociDouble, Client::Fb4, "N16", "native", 22, Lookup::Missed, nullptr},
+    {Adapter::SociDouble, Client::Fb4, "N16", "native", 23, Lookup::Found, nullptr},
+    {Adapter::SociDouble, Client::Fb4, "N184", "text", 14, Lookup::Found, nullptr},
+    {Adapter::SociDouble, Client::Fb4, "N184", "native", 14, Lookup::Other, nullptr},
+    {Adapter::SociDouble, Client::Fb4, "N184", "native", 16, Lookup::Missed, nullptr},
+    {Adapter::SociDouble, Client::Fb4, "N3810", "native", 18, Lookup::Failed, "Incorrect data type"},
+    {Adapter::SociDouble, Client::Fb4, "DP", "text", 19, Lookup::Failed, "Unexpected string type"},
+    {Adapter::SociDouble, Client::Fb4, "DP", "native", 19, Lookup::Found, nullptr},
+    {Adapter::SociDouble, Client::Fb4, "FL", "native", 20, Lookup::Found, nullptr},
+    {Adapter::SociDouble, Client::Fb3, "N16", "text", 22, Lookup::Found, nullptr},
+
+    // the bench: text into the field, exact; no double setter but a float field's
+    {Adapter::Bench, Client::Fb4, "N16", "text", 22, Lookup::Found, nullptr},
+    {Adapter::Bench, Client::Fb4, "N16", "native", 22, Lookup::Failed, "no double setter"},
+    {Adapter::Bench, Client::Fb4, "N3810", "text", 17, Lookup::Found, nullptr},
+    {Adapter::Bench, Client::Fb4, "N184", "text", 16, Lookup::Found, nullptr},
+    // the field takes no more integer digits than the declared precision
+    // allows, though the storage holds them
+    {Adapter::Bench, Client::Fb4, "N41", "text", 11, Lookup::Failed, "is out of range for field N41"},
+    {Adapter::Bench, Client::Fb4, "N184", "text", 14, Lookup::Failed, "is out of range for field N184"},
+    {Adapter::Bench, Client::Fb4, "I128", "text", 21, Lookup::Failed, "is out of range for field I128"},
+    {Adapter::Bench, Client::Fb4, "DP", "text", 19, Lookup::Found, nullptr},
+    {Adapter::Bench, Client::Fb4, "FL", "native", 20, Lookup::Found, nullptr},
+    {Adapter::Bench, Client::Fb3, "N16", "text", 22, Lookup::Found, nullptr},
+    {Adapter::Bench, Client::Fb3, "I128", "text", 0, Lookup::Failed, "Data type unknown"},
+};
+
 // A write case's row id: its place in the table, so that no two share one.
 int idOf(const WriteCase& c) { return static_cast<int>(&c - WriteCases) + 1; }
 
@@ -212,6 +317,7 @@ std::string runId(Adapter adapter, Client client, const std::string& column, con
 struct AdapterRun {
     std::string label;  // the command line, for messages
     bool reading = false;
+    bool finding = false;
     std::vector<int> input;  // the ids written, in order
     bool finished = false;  // exited by itself within the time limit
     int exitCode = -1;
@@ -265,6 +371,7 @@ protected:
             testing_db::configure(*oldTypesConnection_, oldTypesPath_);
             fill(*connection_, created_, Values);
             fill(*oldTypesConnection_, oldTypesCreated_, OldTypesValues);
+            readEngineText();
         } catch (const std::exception& error) {
             setUpError_ = error.what();
         }
@@ -276,13 +383,11 @@ protected:
     {
         testing_db::createEmptyDatabase(connection);
         created = true;
+        connection.executeImmediate(std::string("CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY, ")
+                                    + ColumnTypes + ")");
         connection.executeImmediate(
-            "CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY, DF34 DECFLOAT(34), "
-            "DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4))");
-        connection.executeImmediate(
-            "CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL, "
-            "DF34 DECFLOAT(34), DF16 DECFLOAT(16), N25 NUMERIC(25,15), N16 NUMERIC(16,4), "
-            "PRIMARY KEY (RUN_ID, ID))");
+            std::string("CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL, ")
+            + ColumnTypes + ", PRIMARY KEY (RUN_ID, ID))");
         for (const Value& value : values) {
             db::Transaction transaction(connection);
             db::Statement insert(connection, transaction,
@@ -298,6 +403,26 @@ protected:
             transaction.commit();
         }
         connection.disconnect();
+    }
+
+    // The engine's own text of every value, what a lookup is given.
+    static void readEngineText()
+    {
+        std::string text;
+        for (const char* column : {"DF34", "DF16", "N25", "N16", "N41", "N92", "N184", "N3810", "DP", "FL", "I128"})
+            text += std::string(text.empty() ? "" : ", ") + "CAST(" + column + " AS VARCHAR(60))";
+        db::Connection connection;
+        testing_db::configure(connection, path_);
+        connection.ensureConnected();
+        db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
+        db::Statement select(connection, transaction, "SELECT ID, COALESCE(" + text + ") FROM CONFORMANCE_VALUES");
+        std::vector<std::byte> out(select.output().size());
+        const auto& id = select.output().columns().at(0);
+        const auto& value = select.output().columns().at(1);
+        select.fetchAll(transaction, nullptr, out.data(), [&](std::byte* row) {
+            engineText_[static_cast<int>(db::ValueCodec::readInt64(id, row))] = db::ValueCodec::readString(value, row);
+            return row;
+        });
     }
 
     static void drop(db::Connection* connection, bool& created, const std::string& path)
@@ -363,6 +488,36 @@ protected:
         run.label = key;
         run.input = ids;
         return runs_.emplace(key, std::move(run)).first->second;
+    }
+
+    // One lookup run for every row of the column, each given the engine's text of its value.
+    static const AdapterRun& find(Adapter adapter, Client client, const std::string& column, const std::string& mode)
+    {
+        const std::string key = std::string(name(adapter)) + " " + name(client) + " find " + column + " " + mode;
+        if (auto found = runs_.find(key); found != runs_.end())
+            return found->second;
+        QByteArray input;
+        std::vector<int> ids;
+        for (const Value& value : Values)
+            if (value.column == column) {
+                input
+                    += QByteArray::number(value.id) + '\t' + QByteArray::fromStdString(engineText_.at(value.id)) + '\n';
+                ids.push_back(value.id);
+            }
+        AdapterRun run = start(adapter, client, {"find", QString::fromStdString(column), QString::fromStdString(mode)},
+                               input, path_);
+        run.label = key;
+        run.finding = true;
+        run.input = ids;
+        return runs_.emplace(key, std::move(run)).first->second;
+    }
+
+    // A run of the adapter with these arguments, on Firebird 4's client.
+    static AdapterRun run(Adapter adapter, const QStringList& arguments)
+    {
+        AdapterRun run = start(adapter, Client::Fb4, arguments, "1\t0.1\n", path_);
+        run.label = std::string(name(adapter)) + " " + arguments.join(' ').toStdString();
+        return run;
     }
 
     // The engine's own text of what a write stored; nothing for no row or NULL.
@@ -447,6 +602,7 @@ private:
     static inline bool created_ = false, oldTypesCreated_ = false;
     static inline std::string setUpError_;
     static inline std::map<std::string, AdapterRun> runs_;
+    static inline std::map<int, std::string> engineText_;
 };
 
 bool isInteger(const QJsonValue& value)
@@ -506,11 +662,15 @@ std::vector<std::string> protocolFaults(const AdapterRun& run, const std::vector
         ids.push_back(line.value("id").toInt());
         const bool failed = k == std::set<QString>{"id", "error"} && isText(line.value("error"));
         const bool heldAs = HeldAs.count(line.value("as").toString()) == 1;
-        const bool fits = run.reading
-            ? (k == std::set<QString>{"id", "type", "as", "text"} && isText(line.value("type")) && heldAs
-               && line.value("text").isString())
+        const bool found = line.value("found").isBool() && isInteger(line.value("rows"))
+            && line.value("rows").toInt() >= (line.value("found").toBool() ? 1 : 0);
+        const bool fits = run.reading ? (k == std::set<QString>{"id", "type", "as", "text"}
+                                         && isText(line.value("type")) && heldAs && line.value("text").isString())
                 || (k == std::set<QString>{"id", "type", "null"} && isText(line.value("type"))
                     && line.value("null") == QJsonValue(true))
+            : run.finding
+            ? k == std::set<QString>{"id", "found", "rows", "bound", "type", "as"} && found
+                && line.value("bound").isString() && isText(line.value("type")) && heldAs
             : k == std::set<QString>{"id", "ok", "bound", "type", "as"} && line.value("ok") == QJsonValue(true)
                 && line.value("bound").isString() && isText(line.value("type")) && heldAs;
         if (!failed && !fits)
@@ -557,6 +717,10 @@ TEST_F(CppAdaptersTest, EveryRunFollowsTheProtocolAndUsesTheClientItWasGiven)
         check(read(c.adapter, c.client, c.column), c.client, idsIn(c.column, Values));
     for (const WriteCase& c : WriteCases) {
         const AdapterRun& run = write(c.adapter, c.client, c.column, c.mode);
+        check(run, c.client, run.input);
+    }
+    for (const FindCase& c : FindCases) {
+        const AdapterRun& run = find(c.adapter, c.client, c.column, c.mode);
         check(run, c.client, run.input);
     }
 }
@@ -640,6 +804,74 @@ TEST_F(CppAdaptersTest, EachLayerWritesTheValuesAsMeasured)
         ASSERT_NE(row, nullptr) << "no line for " << c.literal;
         EXPECT_EQ(row->value("ok"), QJsonValue(true)) << c.literal;
         EXPECT_EQ(value.value_or("(nothing)"), c.stored) << c.literal;
+    }
+}
+
+TEST_F(CppAdaptersTest, EachLayerFindsTheValuesAsMeasured)
+{
+    for (const FindCase& c : FindCases) {
+        const AdapterRun& run = find(c.adapter, c.client, c.column, c.mode);
+        SCOPED_TRACE(run.context());
+        if (c.id == 0) {
+            EXPECT_NE(run.endingError().find(c.error), std::string::npos) << "expected the run to end with " << c.error;
+            EXPECT_EQ(run.lines.size(), 2u) << "lines before the error";
+            continue;
+        }
+        const QJsonObject* row = run.row(c.id);
+        ASSERT_NE(row, nullptr) << "no line for row " << c.id;
+        if (c.answer == Lookup::Failed) {
+            EXPECT_NE(row->value("error").toString().toStdString().find(c.error), std::string::npos)
+                << "row " << c.id << ": expected an error with " << c.error;
+            continue;
+        }
+        ASSERT_TRUE(row->contains("found")) << "row " << c.id;
+        const bool found = row->value("found").toBool();
+        const int rows = row->value("rows").toInt();
+        const Lookup answer = found && rows == 1 ? Lookup::Found
+            : rows == 0                          ? Lookup::Missed
+            : !found                             ? Lookup::Other
+                                                 : Lookup::Failed;
+        EXPECT_EQ(static_cast<int>(answer), static_cast<int>(c.answer))
+            << "row " << c.id << " (0 found, 1 missed, 2 another row)";
+    }
+}
+
+// The column name goes into the statements as it stands: anything but an
+// identifier of A-Z, 0-9 and _, a letter first, at most 63 characters, is
+// refused before the database is touched, as is a mode it does not know.
+TEST_F(CppAdaptersTest, AColumnNameOrModeOutsideTheRuleIsAUsageError)
+{
+    const QStringList refused[] = {
+        {"find", "N16;DROP", "text"},
+        {"read", "N16 OR 1=1"},
+        {"write", "N16) VALUES ('x', 1, 1); --", "text", "usage-1"},
+        {"find", "n16", "native"},
+        {"find", "_N16", "text"},
+        {"read", "\"N16\""},
+        {"read", QString("N\u00c416")},
+        {"read", QString(64, 'N')},
+        {"read", ""},
+        {"find", "N16", "exact"},
+        {"find", "N16"},
+        {"find", "N16", "text", "extra"},
+        {"look", "N16", "text"},
+        {},
+    };
+    for (const Adapter adapter : {Adapter::Qt, Adapter::SociDouble, Adapter::Bench})
+        for (const QStringList& arguments : refused) {
+            const AdapterRun result = run(adapter, arguments);
+            SCOPED_TRACE(result.context());
+            EXPECT_TRUE(result.finished);
+            EXPECT_EQ(result.exitCode, 1);
+            ASSERT_EQ(result.lines.size(), 1u);
+            EXPECT_NE(result.endingError().find("usage"), std::string::npos);
+        }
+    // the rule lets a long name through; the engine has no such column
+    for (const Adapter adapter : {Adapter::Qt, Adapter::SociDouble, Adapter::Bench}) {
+        const AdapterRun result = run(adapter, {"find", QString(63, 'N'), "text"});
+        SCOPED_TRACE(result.context());
+        EXPECT_TRUE(result.lines.size() >= 2 && result.lines.front().contains("layer"));
+        EXPECT_NE(result.out.indexOf("Column unknown"), -1);
     }
 }
 
