@@ -422,6 +422,32 @@ class PinnedReads(unittest.TestCase):
         ('php', 'fb4', 'N25', 21, 'string', 'text', '4611.686021427387904'),
         ('php', 'fb4', 'N25', 22, 'string', 'text', '0.100000000000000'),
         ('php', 'fb3', 'N16', 31, 'string', 'text', '123456789012.3456'),
+        # the storages of real schemas at their limits
+        ('isql', 'fb4', 'N41', 41, 'SHORT scale -1', 'text', '3276.7'),
+        ('isql', 'fb4', 'N92', 53, 'LONG scale -2', 'text', '0.10'),
+        ('isql', 'fb4', 'N184', 62, 'INT64 scale -4', 'text', '-922337203685477.5808'),
+        ('isql', 'fb4', 'N3810', 71, 'INT128 scale -10', 'text', '9999999999999999999999999999.9999999999'),
+        ('isql', 'fb4', 'FL', 92, 'FLOAT', 'text', '3.4028235e+38'),
+        ('isql', 'fb4', 'I128', 102, 'INT128', 'text', '-170141183460469231731687303715884105728'),
+        ('perl', 'fb4', 'N41', 41, 'number', 'double', '3276.7'),
+        ('perl', 'fb4', 'N184', 61, 'string', 'text', '922337203685477.5807'),
+        ('perl', 'fb4', 'N3810', 71, 'string', 'text', '** unknown **'),
+        ('perl', 'fb4', 'I128', 101, 'string', 'text', '** unknown **'),
+        ('perl', 'fb4', 'FL', 91, 'number', 'double', '0.10000000149011612'),
+        # PDO: the smallest BIGINT's digits cut apart, an INT128 cut to its
+        # low 64 bits, a plain INT128 as NULL, a double as text
+        ('php', 'fb4', 'N184', 62, 'string', 'text', '-922337203685477.-5808'),
+        ('php', 'fb4', 'N3810', 71, 'string', 'text', '68739955.1400673279'),
+        ('php', 'fb4', 'I128', 101, 'null', None, None),
+        ('php', 'fb4', 'DP', 82, 'string', 'text', '1.797693134862316E+308'),
+        ('node-firebird', 'fb4', 'N16', 34, 'number', 'double', '1000000000000'),
+        ('node-firebird', 'fb4', 'N3810', 71, 'string', 'text', '9999999999999999999999999999.9999999999'),
+        ('node-firebird', 'fb4', 'N3810', 73, 'number', 'double', '0.1'),
+        ('node-firebird', 'fb4', 'I128', 101, 'string', 'text', '170141183460469231731687303715884105727'),
+        ('native', 'fb4', 'N16', 34, 'number', 'double', '1000000000000'),
+        ('native', 'fb4', 'N184', 61, 'number', 'double', '922337203685477.6'),
+        ('native', 'fb4', 'N3810', 73, 'string', 'text', '0.1000000000'),
+        ('native', 'fb4', 'DP', 82, 'number', 'double', '1.7976931348623157e+308'),
     ]
 
     # (adapter, client, column, words of the run-ending error): the client
@@ -432,6 +458,10 @@ class PinnedReads(unittest.TestCase):
         ('perl', 'fb3', 'DF34', 'Data type unknown'),
         ('php', 'fb3', 'N25', 'Data type unknown'),
         ('isql', 'fb3', 'DF16', 'Data type unknown'),
+        ('isql', 'fb3', 'N3810', 'Data type unknown'),
+        ('perl', 'fb3', 'I128', 'Data type unknown'),
+        ('php', 'fb3', 'N3810', 'Data type unknown'),
+        ('native', 'fb3', 'I128', 'Data type unknown'),
     ]
 
     # (adapter, client, column, words of every row's error): the statement
@@ -533,6 +563,20 @@ class PinnedWrites(unittest.TestCase):
         ('php', 'fb4', 'DF34', 'native', 2, '1.0E+300', 'float', 'double', '1.0E+300'),
         ('php', 'fb4', 'DF34', 'text', 3, THIRD, 'string', 'text', THIRD),
         ('php', 'fb4', 'N16', 'native', 7, '123456789012.35', 'float', 'double', '123456789012.3500'),
+        # a double past the BIGINT range wraps round, with no error
+        ('perl', 'fb4', 'N184', 'native', 61, '922337203685478', 'number', 'double', '-922337203685477.1616'),
+        ('node-firebird', 'fb4', 'N184', 'native', 61, '922337203685477.6', 'number', 'double',
+         '-922337203685477.5808'),
+        ('native', 'fb4', 'N184', 'text', 61, '922337203685477.5807', 'string', 'text', '-922337203685477.5808'),
+        # text past the largest double is stored as infinity
+        ('perl', 'fb4', 'DP', 'text', 82, '1.797693134862316e+308', 'string', 'text', 'inf'),
+        ('native', 'fb4', 'DP', 'text', 82, '1.797693134862316e+308', 'string', 'text', 'inf'),
+        ('php', 'fb4', 'N3810', 'native', 71, '1.0E+28', 'float', 'double', '10000000000000000000000000000.0000000000'),
+        ('php', 'fb4', 'I128', 'text', 102, '-170141183460469231731687303715884105728', 'string', 'text',
+         '-170141183460469231731687303715884105728'),
+        ('isql', 'fb4', 'N3810', 'native', 71, '9999999999999999999999999999.9999999999', 'exact numeric literal',
+         'decimal', '9999999999999999999999999999.9999999999'),
+        ('isql', 'fb4', 'N41', 'text', 42, "'-3276.8'", 'string literal', 'text', '-3276.8'),
     ]
 
     # (adapter, client, column, bind, id, words of the row's error)
@@ -543,6 +587,10 @@ class PinnedWrites(unittest.TestCase):
         ('perl', 'fb4', 'DF34', 'text', 1, 'empty pointer to data'),
         ('perl', 'fb4', 'N25', 'native', 1, 'empty pointer to data'),
         ('node-firebird', 'fb4', 'N25', 'text', 4, 'Conversion error from string "NaN"'),
+        ('perl', 'fb4', 'N3810', 'text', 71, 'empty pointer to data'),
+        ('php', 'fb4', 'N184', 'native', 61, 'numeric value is out of range'),
+        ('native', 'fb4', 'I128', 'native', 101, 'must be of type string'),
+        ('isql', 'fb4', 'FL', 'text', 92, 'numeric value is out of range'),
     ]
 
     # (adapter, client, column, bind, words of the run-ending error)
@@ -579,6 +627,249 @@ class PinnedWrites(unittest.TestCase):
                           '1\t1E+20\n', limit=HANG_LIMIT)
                 self.assertTrue(run.timed_out, run)
                 self.assertEqual(len(run.lines), 1, run)
+
+
+class PinnedFinds(unittest.TestCase):
+    """Whether a program finds its own value by `WHERE COLUMN = ?`, the
+    value bound as text or as the language's number, as measured."""
+
+    # (adapter, client, column, bind, the answer for each row of the column
+    # in ID order): F that row came back, alone; M no row came back; O only
+    # another row came back; E the lookup failed. node-firebird loads no
+    # client library: its answers are the same on both.
+    FOUND = [
+        # DBD::Firebird binds no DECFLOAT or INT128 parameter at all
+        ('perl', 'fb4', 'DF34', 'text', 'E E E E E'),
+        ('perl', 'fb4', 'DF34', 'native', 'E E E E E'),
+        ('perl', 'fb4', 'DF16', 'text', 'E E E'),
+        ('perl', 'fb4', 'DF16', 'native', 'E E E'),
+        ('perl', 'fb4', 'N25', 'text', 'E E E'),
+        ('perl', 'fb4', 'N25', 'native', 'E E E'),
+        ('perl', 'fb4', 'N16', 'text', 'F F F F'),
+        # Perl's double goes to DBD::Firebird as its 15-digit text
+        ('perl', 'fb4', 'N16', 'native', 'M F F M'),
+        ('perl', 'fb4', 'N41', 'text', 'F F F'),
+        ('perl', 'fb4', 'N41', 'native', 'F F F'),
+        ('perl', 'fb4', 'N92', 'text', 'F F F'),
+        ('perl', 'fb4', 'N92', 'native', 'F F F'),
+        ('perl', 'fb4', 'N184', 'text', 'F F F F'),
+        ('perl', 'fb4', 'N184', 'native', 'M M F M'),
+        ('perl', 'fb4', 'N3810', 'text', 'E E E'),
+        ('perl', 'fb4', 'N3810', 'native', 'E E E'),
+        ('perl', 'fb4', 'DP', 'text', 'F M F'),
+        ('perl', 'fb4', 'DP', 'native', 'F M F'),
+        ('perl', 'fb4', 'FL', 'text', 'F F'),
+        ('perl', 'fb4', 'FL', 'native', 'F F'),
+        ('perl', 'fb4', 'I128', 'text', 'E E'),
+        ('perl', 'fb4', 'I128', 'native', 'E E'),
+        ('perl', 'fb3', 'N16', 'text', 'F F F F'),
+        ('perl', 'fb3', 'N16', 'native', 'M F F M'),
+        # a NaN or -0 bound to DECFLOAT(34) fails the engine's comparison
+        ('php', 'fb4', 'DF34', 'text', 'F F F E E'),
+        ('php', 'fb4', 'DF34', 'native', 'F F E E E'),
+        ('php', 'fb4', 'DF16', 'text', 'F F F'),
+        ('php', 'fb4', 'DF16', 'native', 'M M F'),
+        ('php', 'fb4', 'N25', 'text', 'F F F'),
+        ('php', 'fb4', 'N25', 'native', 'M F M'),
+        ('php', 'fb4', 'N16', 'text', 'F F F F'),
+        ('php', 'fb4', 'N16', 'native', 'M F F M'),
+        ('php', 'fb4', 'N41', 'text', 'F F F'),
+        ('php', 'fb4', 'N41', 'native', 'F F F'),
+        ('php', 'fb4', 'N92', 'text', 'F F F'),
+        ('php', 'fb4', 'N92', 'native', 'F F F'),
+        ('php', 'fb4', 'N184', 'text', 'F F F F'),
+        # PHP's double past the BIGINT range is refused; a 17-digit value rounds
+        ('php', 'fb4', 'N184', 'native', 'E E F M'),
+        ('php', 'fb4', 'N3810', 'text', 'F F F'),
+        ('php', 'fb4', 'N3810', 'native', 'M M F'),
+        ('php', 'fb4', 'DP', 'text', 'F E F'),
+        ('php', 'fb4', 'DP', 'native', 'F E M'),
+        ('php', 'fb4', 'FL', 'text', 'F E'),
+        ('php', 'fb4', 'FL', 'native', 'F E'),
+        ('php', 'fb4', 'I128', 'text', 'F F'),
+        ('php', 'fb4', 'I128', 'native', 'E E'),
+        ('php', 'fb3', 'N16', 'text', 'F F F F'),
+        ('php', 'fb3', 'N16', 'native', 'M F F M'),
+        # the lookup fails on the column's NaN row, whatever is bound
+        ('node-firebird', 'fb4', 'DF34', 'text', 'E E E E E'),
+        ('node-firebird', 'fb4', 'DF34', 'native', 'E E E E E'),
+        ('node-firebird', 'fb4', 'DF16', 'text', 'F F F'),
+        ('node-firebird', 'fb4', 'DF16', 'native', 'F M F'),
+        ('node-firebird', 'fb4', 'N25', 'text', 'F F F'),
+        ('node-firebird', 'fb4', 'N25', 'native', 'M F M'),
+        ('node-firebird', 'fb4', 'N16', 'text', 'F F F F'),
+        ('node-firebird', 'fb4', 'N16', 'native', 'F F F M'),
+        ('node-firebird', 'fb4', 'N41', 'text', 'F F F'),
+        ('node-firebird', 'fb4', 'N41', 'native', 'F F F'),
+        ('node-firebird', 'fb4', 'N92', 'text', 'F F F'),
+        ('node-firebird', 'fb4', 'N92', 'native', 'F F F'),
+        ('node-firebird', 'fb4', 'N184', 'text', 'F F F F'),
+        # the largest value, as a double, wraps round to the smallest: another row comes back
+        ('node-firebird', 'fb4', 'N184', 'native', 'O F F M'),
+        ('node-firebird', 'fb4', 'N3810', 'text', 'F F F'),
+        ('node-firebird', 'fb4', 'N3810', 'native', 'E E F'),
+        ('node-firebird', 'fb4', 'DP', 'text', 'F E F'),
+        ('node-firebird', 'fb4', 'DP', 'native', 'F M F'),
+        ('node-firebird', 'fb4', 'FL', 'text', 'F E'),
+        ('node-firebird', 'fb4', 'FL', 'native', 'F E'),
+        ('node-firebird', 'fb4', 'I128', 'text', 'F F'),
+        ('node-firebird', 'fb4', 'I128', 'native', 'E E'),
+        ('native', 'fb4', 'DF34', 'text', 'F F F E E'),
+        ('native', 'fb4', 'DF34', 'native', 'E E E E E'),
+        ('native', 'fb4', 'DF16', 'text', 'F F F'),
+        ('native', 'fb4', 'DF16', 'native', 'E E E'),
+        ('native', 'fb4', 'N25', 'text', 'F F F'),
+        ('native', 'fb4', 'N25', 'native', 'E E E'),
+        # text for a BIGINT column goes through a double: 999999999999.9999 is missed
+        ('native', 'fb4', 'N16', 'text', 'F F F M'),
+        ('native', 'fb4', 'N16', 'native', 'F F F M'),
+        ('native', 'fb4', 'N41', 'text', 'F F F'),
+        ('native', 'fb4', 'N41', 'native', 'F F F'),
+        ('native', 'fb4', 'N92', 'text', 'F F F'),
+        ('native', 'fb4', 'N92', 'native', 'F F F'),
+        ('native', 'fb4', 'N184', 'text', 'O F F M'),
+        ('native', 'fb4', 'N184', 'native', 'O F F M'),
+        ('native', 'fb4', 'N3810', 'text', 'F F F'),
+        ('native', 'fb4', 'N3810', 'native', 'E E E'),
+        ('native', 'fb4', 'DP', 'text', 'F M F'),
+        ('native', 'fb4', 'DP', 'native', 'F M F'),
+        ('native', 'fb4', 'FL', 'text', 'F E'),
+        ('native', 'fb4', 'FL', 'native', 'F E'),
+        ('native', 'fb4', 'I128', 'text', 'F F'),
+        ('native', 'fb4', 'I128', 'native', 'E E'),
+        ('native', 'fb3', 'N16', 'text', 'F F F M'),
+        ('native', 'fb3', 'N16', 'native', 'F F F M'),
+        ('isql', 'fb4', 'DF34', 'text', 'E E E E E'),
+        ('isql', 'fb4', 'DF34', 'native', 'E E E E E'),
+        ('isql', 'fb4', 'DF16', 'text', 'F F F'),
+        ('isql', 'fb4', 'DF16', 'native', 'F F F'),
+        ('isql', 'fb4', 'N25', 'text', 'F F F'),
+        ('isql', 'fb4', 'N25', 'native', 'F F F'),
+        ('isql', 'fb4', 'N16', 'text', 'F F F F'),
+        ('isql', 'fb4', 'N16', 'native', 'F F F F'),
+        ('isql', 'fb4', 'N41', 'text', 'F F F'),
+        ('isql', 'fb4', 'N41', 'native', 'F F F'),
+        ('isql', 'fb4', 'N92', 'text', 'F F F'),
+        ('isql', 'fb4', 'N92', 'native', 'F F F'),
+        # the engine itself misses the smallest NUMERIC(18,4) given as a string literal
+        ('isql', 'fb4', 'N184', 'text', 'F M F F'),
+        ('isql', 'fb4', 'N184', 'native', 'F F F F'),
+        ('isql', 'fb4', 'N3810', 'text', 'F F F'),
+        ('isql', 'fb4', 'N3810', 'native', 'F F F'),
+        # the engine's own 16-digit text of the largest double is another double
+        ('isql', 'fb4', 'DP', 'text', 'F M F'),
+        ('isql', 'fb4', 'DP', 'native', 'F M F'),
+        ('isql', 'fb4', 'FL', 'text', 'F M'),
+        ('isql', 'fb4', 'FL', 'native', 'F M'),
+        ('isql', 'fb4', 'I128', 'text', 'F F'),
+        ('isql', 'fb4', 'I128', 'native', 'F F'),
+        ('isql', 'fb3', 'DF34', 'text', 'E E E E E'),
+        ('isql', 'fb3', 'DF34', 'native', 'E E E E E'),
+        ('isql', 'fb3', 'DF16', 'text', 'F F F'),
+        ('isql', 'fb3', 'DF16', 'native', 'F F F'),
+        ('isql', 'fb3', 'N25', 'text', 'F F F'),
+        ('isql', 'fb3', 'N25', 'native', 'F F F'),
+        ('isql', 'fb3', 'N16', 'text', 'F F F F'),
+        ('isql', 'fb3', 'N16', 'native', 'F F F F'),
+    ]
+
+    # (adapter, client, column, bind, id, words of that line's error)
+    ROW_ERRORS = [
+        ('perl', 'fb4', 'N3810', 'text', 71, 'empty pointer to data'),
+        ('php', 'fb4', 'N184', 'native', 61, 'numeric value is out of range'),
+        ('php', 'fb4', 'DF34', 'text', 4, 'Decimal float invalid operation'),
+        ('node-firebird', 'fb4', 'N3810', 'native', 71, 'out of range'),
+        ('node-firebird', 'fb4', 'DF34', 'text', 1, 'Decimal float invalid operation'),
+        ('native', 'fb4', 'I128', 'native', 101, 'must be of type string'),
+        ('isql', 'fb4', 'DF34', 'native', 4, 'no numeric literal for NaN'),
+        ('isql', 'fb4', 'DF34', 'text', 1, 'Decimal float invalid operation'),
+    ]
+
+    # (adapter, client, column, bind, words of the run-ending error): the
+    # client cannot describe the parameter
+    RUN_ERRORS = [
+        ('perl', 'fb3', 'DF34', 'text', 'Data type unknown'),
+        ('php', 'fb3', 'N25', 'native', 'Data type unknown'),
+        ('native', 'fb3', 'DF16', 'text', 'Data type unknown'),
+    ]
+
+    CODES = {(True, 1): 'F', (False, 0): 'M'}
+
+    def test_found(self):
+        for adapter, client, column, bind, expected in self.FOUND:
+            with self.subTest(adapter=adapter, client=client, column=column, bind=bind):
+                run = FINDS[adapter, client, column, bind]
+                answers = [o for o in run.lines[1:] if 'id' in o]
+                codes = ['E' if 'error' in o else self.CODES.get((o['found'], o['rows']), 'O' if o['rows'] else '?')
+                         for o in answers]
+                self.assertEqual(' '.join(codes), expected, run)
+
+    def test_row_errors(self):
+        for adapter, client, column, bind, id_, words in self.ROW_ERRORS:
+            with self.subTest(adapter=adapter, client=client, column=column, bind=bind, id=id_):
+                run = FINDS[adapter, client, column, bind]
+                self.assertIn(words, run.rows().get(id_, {}).get('error', ''), run)
+
+    def test_run_errors(self):
+        for adapter, client, column, bind, words in self.RUN_ERRORS:
+            with self.subTest(adapter=adapter, client=client, column=column, bind=bind):
+                run = FINDS[adapter, client, column, bind]
+                self.assertIn(words, run.run_error() or '', run)
+        # no run ends for any other reason
+        for (adapter, client, column, bind), run in FINDS.items():
+            if run.run_error() is not None:
+                with self.subTest(adapter=adapter, client=client, column=column, bind=bind):
+                    self.assertEqual(client, 'fb3', run)
+                    self.assertIn('Data type unknown', run.run_error(), run)
+
+
+class Usage(unittest.TestCase):
+    """A column name goes into the adapters' statements as it stands: only an
+    identifier of A-Z, 0-9 and _, a letter first, at most 63 characters."""
+
+    # (arguments, whether the command line is a usage error)
+    CASES = [
+        (['find', 'N16;DROP', 'text'], True),
+        (['read', 'N16 OR 1=1'], True),
+        (['write', "N16) VALUES ('x', 1, 1); --", 'text', 'usage/1'], True),
+        (['find', 'n16', 'native'], True),
+        (['find', '_N16', 'text'], True),
+        (['find', '1N16', 'text'], True),
+        (['read', '"N16"'], True),
+        (['read', 'N\u00c416'], True),
+        (['read', 'N' * 64], True),
+        (['read', ''], True),
+        (['find', 'N16', 'exact'], True),
+        (['find', 'N16'], True),
+        (['find', 'N16', 'text', 'extra'], True),
+        (['write', 'N16', 'text'], True),
+        (['look', 'N16', 'text'], True),
+        ([], True),
+        # the rule lets these through: the engine has no such column
+        (['read', 'N' * 63], False),
+        (['find', 'NO_SUCH_COLUMN_9', 'text'], False),
+    ]
+
+    def test_column_names_and_modes(self):
+        for adapter in ADAPTERS:
+            for args, refused in self.CASES:
+                with self.subTest(adapter=adapter, args=args):
+                    run = Run(adapter, 'fb4', args, '1\t0.1\n')
+                    self.assertEqual(run.bad_lines, [], run)
+                    if refused:
+                        self.assertEqual(run.status, 1, run)
+                        self.assertEqual(len(run.lines), 1, run)
+                        self.assertEqual(set(run.lines[0]), {'error'}, run)
+                        self.assertIn('usage', run.lines[0]['error'], run)
+                    else:
+                        # measured, and the engine names the column it does not know
+                        self.assertIn('layer', run.lines[0], run)
+                        errors = ' '.join(o.get('error', '') for o in run.lines[1:])
+                        self.assertIn('Column unknown', errors, run)
+                        self.assertIn(args[1], errors, run)
+        listing = isql(DATABASE, "SET LIST ON;\nSELECT COUNT(*) AS WRITTEN FROM CONFORMANCE_WRITES"
+                                 " WHERE RUN_ID STARTING WITH 'usage/';\n")
+        self.assertIn('WRITTEN 0', ' '.join(listing.split()), listing)
 
 
 class IsqlLiterals(unittest.TestCase):
