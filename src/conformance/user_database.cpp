@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <utility>
 
@@ -305,6 +306,103 @@ std::vector<SampledValue> sampleColumn(db::Connection& connection, const UserCol
     for (auto& [at, value] : sample)
         values.push_back(std::move(value));
     return values;
+}
+
+namespace {
+
+// "NUMERIC(18,4) (BIGINT)": a scaled integer's storage said beside its type.
+std::string storageOf(const db::ColumnType& type)
+{
+    if (!type.isNumericOrDecimal())
+        return type.name();
+    const char* storage = type.width() == 2 ? "SMALLINT"
+        : type.width() == 4                 ? "INTEGER"
+        : type.width() == 8                 ? "BIGINT"
+                                            : "INT128";
+    return type.name() + " (" + storage + ")";
+}
+
+// Whether a row measured the column and not every value came exact.
+const Cell* atRisk(const MatrixRow& row, const MatrixColumn& column)
+{
+    if (!row.unavailable.empty())
+        return nullptr;
+    const auto cell = row.cells.find(column.name);
+    if (cell == row.cells.end() || cell->second.exact() == cell->second.total())
+        return nullptr;
+    return &cell->second;
+}
+
+}  // namespace
+
+Corpus userCorpus(db::Connection& connection, const std::vector<std::string>& tables, int valuesPerColumn,
+                  std::vector<std::string>* leftOut)
+{
+    Corpus corpus;
+    int id = 0;
+    for (const UserColumn& column : numericColumns(connection, tables)) {
+        const std::vector<SampledValue> sample = sampleColumn(connection, column, valuesPerColumn);
+        if (sample.empty()) {
+            if (leftOut)
+                leftOut->push_back(column.label());
+            continue;
+        }
+        const std::string name = "C" + std::to_string(corpus.columns.size() + 1);
+        corpus.columns.push_back({name, column.type.name(), storageOf(column.type), column.label()});
+        for (const SampledValue& value : sample) {
+            CorpusValue copy;
+            copy.id = ++id;
+            copy.column = name;
+            copy.literal = value.literal;
+            copy.engineText = value.engineText;
+            corpus.values.push_back(std::move(copy));
+        }
+    }
+    return corpus;
+}
+
+void writeColumnsAtRisk(const Matrix& matrix, std::ostream& out)
+{
+    out << "## Columns at risk\n\n";
+    bool any = false;
+    for (const MatrixRow& row : matrix.rows) {
+        std::vector<std::pair<const MatrixColumn*, const Cell*>> risky;
+        for (const MatrixColumn& column : columnsOf(matrix))
+            if (const Cell* cell = atRisk(row, column))
+                risky.push_back({&column, cell});
+        if (risky.empty())
+            continue;
+        std::stable_sort(risky.begin(), risky.end(), [](const auto& a, const auto& b) {
+            // the smaller share of exact values first
+            return static_cast<long long>(a.second->exact()) * b.second->total()
+                < static_cast<long long>(b.second->exact()) * a.second->total();
+        });
+        any = true;
+        out << "- " << row.label() << ", " << row.mode << ":";
+        const char* separator = " ";
+        for (const auto& [column, cell] : risky) {
+            out << separator << column->label << " " << cell->exact() << "/" << cell->total() << " exact ("
+                << outcomeName(cell->mainMiss()) << ")";
+            separator = "; ";
+        }
+        out << "\n";
+    }
+    if (!any)
+        out << "None: every value of every column measured arrived exact.\n";
+    out << "\n";
+}
+
+void orderColumnsByRisk(Matrix& matrix)
+{
+    std::vector<MatrixColumn> columns = columnsOf(matrix);
+    std::map<std::string, int> rows;  // at risk in how many rows, by column name
+    for (const MatrixRow& row : matrix.rows)
+        for (const MatrixColumn& column : columns)
+            if (atRisk(row, column))
+                ++rows[column.name];
+    std::stable_sort(columns.begin(), columns.end(),
+                     [&](const MatrixColumn& a, const MatrixColumn& b) { return rows[a.name] > rows[b.name]; });
+    matrix.columns = std::move(columns);
 }
 
 }  // namespace conformance

@@ -6,9 +6,12 @@
 // looked at: attached so that the engine has no reason to write its data
 // pages, read in read-only transactions.
 
+#include "conformance/conformance_run.h"
+#include "conformance/matrix.h"
 #include "db/column_type.h"
 #include "db/connection_target.h"
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -54,6 +57,23 @@ struct SampledValue {
 // `limit` allows), the rest spread evenly over the column in value order.
 // The same database gives the same sample.
 std::vector<SampledValue> sampleColumn(db::Connection& connection, const UserColumn& column, int limit);
+
+// The matrix's corpus of the user's columns: each numeric column of
+// `tables` (every user table when empty) a column of its own, C1, C2, ...
+// under its declared type, labelled "TABLE.COLUMN TYPE", with its sample
+// of up to `valuesPerColumn` values. A column without values is left out
+// and named in `leftOut`.
+Corpus userCorpus(db::Connection& connection, const std::vector<std::string>& tables, int valuesPerColumn,
+                  std::vector<std::string>* leftOut = nullptr);
+
+// The columns at risk before everything else: for each row of the matrix
+// (a layer as measured, in a mode), the columns where not every value
+// arrived exact, the worst first. Markdown, to go before the matrix.
+void writeColumnsAtRisk(const Matrix& matrix, std::ostream& out);
+
+// The matrix's columns reordered: those at risk in the most rows first,
+// the others in their own order after them.
+void orderColumnsByRisk(Matrix& matrix);
 
 // The digits of a value's text that count for "most digits": its
 // significant digits, trailing zeros of a fixed scale included.

@@ -4,6 +4,7 @@
 // matter, and the file is the same afterwards but for what the engine
 // rewrites at every attachment.
 
+#include "conformance/corpus_table.h"
 #include "conformance/user_database.h"
 #include "db/connection.h"
 #include "db/connection_target.h"
@@ -11,6 +12,7 @@
 #include "db/statement.h"
 #include "db/value_codec.h"
 #include "engine_fixture.h"
+#include "numeric/field_text.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -304,6 +307,131 @@ TEST_F(UserDatabaseTest, TheUsersFileIsTheSameAfterwardsButForWhatEveryAttachmen
             << "page " << page << ", a " << pageTypeName(type) << " page (type " << type << "), changed";
     }
     EXPECT_TRUE(rewritten.count(1)) << "the header page should change: the attachment went unseen by this test";
+}
+
+// The copy in the scratch database holds each value as the user's
+// database does: the engine's text of the copy is the text it gave of the
+// original, and a binary float's copy has the original's bits.
+TEST_F(UserDatabaseTest, TheCopyHoldsWhatTheUsersDatabaseHolds)
+{
+    db::Connection connection;
+    look(connection);
+    std::vector<std::string> leftOut;
+    const conformance::Corpus corpus = conformance::userCorpus(connection, {}, 50, &leftOut);
+    connection.disconnect();
+    EXPECT_EQ(leftOut, std::vector<std::string>{"EMPTY_ONE.ID INTEGER"});
+    std::map<std::string, std::string> declared;  // label: name and type of the copy
+    for (const auto& column : corpus.columns)
+        declared[column.label] = column.name + " " + column.sqlType + " / " + column.storage;
+    const std::map<std::string, std::string> expected = {
+        {"LEDGER.ID INTEGER", "C1 INTEGER / INTEGER"},
+        {"LEDGER.QTY NUMERIC(4,1)", "C2 NUMERIC(4,1) / NUMERIC(4,1) (SMALLINT)"},
+        {"LEDGER.UNITS NUMERIC(9,2)", "C3 NUMERIC(9,2) / NUMERIC(9,2) (INTEGER)"},
+        {"LEDGER.AMOUNT NUMERIC(18,4)", "C4 NUMERIC(18,4) / NUMERIC(18,4) (BIGINT)"},
+        {"LEDGER.WIDE NUMERIC(38,10)", "C5 NUMERIC(38,10) / NUMERIC(38,10) (INT128)"},
+        {"LEDGER.RATE DECIMAL(9,3)", "C6 DECIMAL(9,3) / DECIMAL(9,3) (INTEGER)"},
+        {"LEDGER.PRICE NUMERIC(18,2)", "C7 NUMERIC(18,2) / NUMERIC(18,2) (BIGINT)"},
+        {"LEDGER.TOTAL NUMERIC(38,4)", "C8 NUMERIC(38,4) / NUMERIC(38,4) (INT128)"},
+        {"Sensor \"Readings\".ID BIGINT", "C9 BIGINT / BIGINT"},
+        {"Sensor \"Readings\".Value DOUBLE PRECISION", "C10 DOUBLE PRECISION / DOUBLE PRECISION"},
+        {"Sensor \"Readings\".DF DECFLOAT(34)", "C11 DECFLOAT(34) / DECFLOAT(34)"},
+    };
+    EXPECT_EQ(declared, expected);
+    EXPECT_EQ(corpus.values.size(), 7u + 6 + 4 + 7 + 4 + 2 + 2 + 7 + 7 + 6 + 7);
+
+    db::Connection scratch;
+    db::configureConnection(
+        scratch,
+        db::databaseTarget((directory.path() / "COPY.FDB").string(), std::nullopt, testing_db::testExecutablePath()));
+    testing_db::createEmptyDatabase(scratch);
+    conformance::storeCorpus(scratch, corpus.columns, corpus.values);
+    db::Transaction transaction(scratch, db::Transaction::Mode::ReadOnly);
+    const db::ValueCodec codec(scratch.client());
+    for (const auto& column : corpus.columns) {
+        db::Statement select(scratch, transaction,
+                             "SELECT ID, CAST(" + column.name + " AS VARCHAR(64)), " + column.name
+                                 + " FROM CONFORMANCE_VALUES WHERE " + column.name + " IS NOT NULL");
+        std::vector<std::byte> row(select.output().size());
+        const auto& c = select.output().columns();
+        std::map<int, std::pair<std::string, std::string>> copied;  // by ID: the engine's text, the literal's
+        select.fetchAll(transaction, nullptr, row.data(), [&](std::byte* buffer) {
+            const bool binary = c[2].type == SQL_DOUBLE || c[2].type == SQL_FLOAT;
+            copied[static_cast<int>(db::ValueCodec::readInt64(c[0], buffer))]
+                = {db::ValueCodec::readString(c[1], buffer),
+                   binary ? numeric::shortestRoundTrip(codec.readDouble(c[2], buffer))
+                          : db::ValueCodec::readString(c[1], buffer)};
+            return buffer;
+        });
+        for (const auto& value : corpus.values) {
+            if (value.column != column.name)
+                continue;
+            const auto copy = copied.find(value.id);
+            ASSERT_NE(copy, copied.end()) << column.label << " " << value.literal << " was not stored";
+            EXPECT_EQ(copy->second.first, value.engineText) << column.label;
+            EXPECT_EQ(copy->second.second, value.literal) << column.label << ": not the same bits";
+        }
+        EXPECT_EQ(copied.size(),
+                  static_cast<size_t>(std::count_if(corpus.values.begin(), corpus.values.end(),
+                                                    [&](const auto& value) { return value.column == column.name; })))
+            << column.label;
+    }
+}
+
+TEST(ColumnsAtRisk, EachRowListsItsColumnsAtRiskWorstFirst)
+{
+    conformance::Matrix matrix;
+    matrix.columns = {{"C1", "NUMERIC(18,4)", "NUMERIC(18,4) (BIGINT)", "LEDGER.AMOUNT NUMERIC(18,4)"},
+                      {"C2", "DECFLOAT(34)", "DECFLOAT(34)", "T.DF DECFLOAT(34)"},
+                      {"C3", "NUMERIC(4,1)", "NUMERIC(4,1) (SMALLINT)", "T.QTY NUMERIC(4,1)"}};
+    const auto cell = [](int exact, conformance::Outcome miss, int misses) {
+        conformance::Cell c;
+        for (int i = 0; i < exact; ++i)
+            c.add(conformance::Outcome::Exact);
+        for (int i = 0; i < misses; ++i)
+            c.add(miss);
+        return c;
+    };
+    conformance::MatrixRow a;
+    a.layer = "PHP PDO_Firebird";
+    a.mode = "read";
+    a.cells = {{"C1", cell(9, conformance::Outcome::Exact, 0)},
+               {"C2", cell(1, conformance::Outcome::NullOrPlaceholder, 9)},
+               {"C3", cell(5, conformance::Outcome::Rounded, 5)}};
+    conformance::MatrixRow b = a;
+    b.layer = "isql";
+    b.cells = {{"C1", cell(9, conformance::Outcome::Exact, 0)},
+               {"C2", cell(10, conformance::Outcome::Exact, 0)},
+               {"C3", cell(10, conformance::Outcome::Exact, 0)}};
+    conformance::MatrixRow c = a;
+    c.layer = "Perl DBD::Firebird";
+    c.unavailable = "perl is not installed";
+    c.cells.clear();
+    conformance::MatrixRow d = a;
+    d.layer = "SOCI (double)";
+    d.cells = {{"C1", cell(9, conformance::Outcome::Exact, 0)},
+               {"C2", cell(10, conformance::Outcome::Exact, 0)},
+               {"C3", cell(9, conformance::Outcome::OneUlpOff, 1)}};
+    matrix.rows = {a, b, c, d};
+    std::ostringstream text;
+    conformance::writeColumnsAtRisk(matrix, text);
+    const std::string expected = "## Columns at risk\n\n"
+                                 "- PHP PDO_Firebird, read: T.DF DECFLOAT(34) 1/10 exact ("
+        + std::string(conformance::outcomeName(conformance::Outcome::NullOrPlaceholder))
+        + "); T.QTY NUMERIC(4,1) 5/10 exact (" + std::string(conformance::outcomeName(conformance::Outcome::Rounded))
+        + ")\n" + "- SOCI (double), read: T.QTY NUMERIC(4,1) 9/10 exact ("
+        + std::string(conformance::outcomeName(conformance::Outcome::OneUlpOff)) + ")\n\n";
+    EXPECT_EQ(text.str(), expected);
+
+    conformance::orderColumnsByRisk(matrix);
+    std::vector<std::string> order;
+    for (const auto& column : matrix.columns)
+        order.push_back(column.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"C3", "C2", "C1"}));
+
+    matrix.rows = {b};
+    std::ostringstream none;
+    conformance::writeColumnsAtRisk(matrix, none);
+    EXPECT_NE(none.str().find("None"), std::string::npos) << none.str();
 }
 
 TEST(UserDatabaseNames, IdentifiersAreQuotedAndDigitsCounted)
