@@ -240,8 +240,9 @@ std::vector<SampledValue> sampleColumn(db::Connection& connection, const UserCol
     const std::string name = quotedIdentifier(column.column);
     // distinct by the engine's text too: DECFLOAT 1.50 and 1.5 are equal
     // values but not the same text, and a layer may keep one and not the other
-    const std::string distinct = "SELECT DISTINCT " + name + " AS V, CAST(" + name + " AS VARCHAR(64)) AS T FROM "
-        + quotedIdentifier(column.table) + " WHERE " + name + " IS NOT NULL";
+    const std::string distinct = "SELECT DISTINCT " + name + " AS V, CAST(" + name
+        + " AS VARCHAR(64) CHARACTER SET ASCII) AS T FROM " + quotedIdentifier(column.table) + " WHERE " + name
+        + " IS NOT NULL";
     db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
     long long total = 0;
     {

@@ -61,7 +61,9 @@ const FixtureColumn Values[] = {
     {"LEDGER", "PRICE", {"19.99", "-5.00"}},
     {"LEDGER", "NOTE", {"not a number"}},
     // the widest value neither the smallest nor the largest
-    {"\"Sensor \"\"Readings\"\"\"", "DF", {"-5", "0", "1.234567890123456789", "1000", "-0.25", "1.50", "1.5"}},
+    {"\"Sensor \"\"Readings\"\"\"",
+     "DF",
+     {"-5", "0", "1.234567890123456789", "1000", "-0.25", "1.50", "1.5", "7"}},  // the last row deleted
     {"\"Sensor \"\"Readings\"\"\"", "\"Value\"", {"0.1", "-273.15", "6.02214076e23", "0", "1e-300", "2.5"}},
 };
 
@@ -109,6 +111,11 @@ protected:
             }
         }
         transaction.commit();
+        // old versions of rows, as a database in use has them: what a
+        // reader that collects garbage would remove
+        maker.executeImmediate("UPDATE LEDGER SET NOTE = 'changed' WHERE ID > 3");
+        maker.executeImmediate("UPDATE LEDGER SET NOTE = 'changed again' WHERE ID > 3");
+        maker.executeImmediate("DELETE FROM \"Sensor \"\"Readings\"\"\" WHERE ID = 8");
         maker.disconnect();
     }
 
@@ -265,6 +272,28 @@ std::vector<char> fileBytes(const std::string& path)
 // the transaction inventory (the state of the transactions it starts).
 // Their types, as the first byte of every page says it.
 const std::set<int> RewrittenAtAttachment = {1 /* header */, 3 /* transaction inventory */};
+constexpr int DataPage = 5, PointerPage = 4;
+// And one thing more the engine does for any attachment that prepares a
+// statement needing the database's default character set: its own lookup
+// in RDB$DATABASE (relation 1) removes the old versions of that table's
+// one row (a CREATE DATABASE leaves some), on the row's data page and the
+// page's flags on its pointer page. No user data is on those pages, and it
+// happens once: the next attachment finds nothing left to remove.
+constexpr int RdbDatabase = 1;
+
+// The relation a data or pointer page belongs to, as its header says it.
+int relationOf(const char* page, int type)
+{
+    const int at = type == DataPage ? 20 : 26;  // after the sequence (and the next page and count)
+    return static_cast<unsigned char>(page[at]) | static_cast<unsigned char>(page[at + 1]) << 8;
+}
+
+bool rewrittenByTheEngine(const char* page)
+{
+    const int type = static_cast<unsigned char>(page[0]);
+    return RewrittenAtAttachment.count(type)
+        || ((type == DataPage || type == PointerPage) && relationOf(page, type) == RdbDatabase);
+}
 
 const char* pageTypeName(int type)
 {
@@ -303,8 +332,11 @@ TEST_F(UserDatabaseTest, TheUsersFileIsTheSameAfterwardsButForWhatEveryAttachmen
             continue;
         const int type = static_cast<unsigned char>(*from);
         rewritten.insert(type);
-        EXPECT_TRUE(RewrittenAtAttachment.count(type))
-            << "page " << page << ", a " << pageTypeName(type) << " page (type " << type << "), changed";
+        EXPECT_TRUE(rewrittenByTheEngine(&*from))
+            << "page " << page << ", a " << pageTypeName(type) << " page (type " << type << ")"
+            << (type == DataPage || type == PointerPage ? " of relation " + std::to_string(relationOf(&*from, type))
+                                                        : std::string())
+            << ", changed";
     }
     EXPECT_TRUE(rewritten.count(1)) << "the header page should change: the attachment went unseen by this test";
 }
