@@ -74,7 +74,7 @@ ConformanceChart::Geometry ConformanceChart::geometry(const QRectF& area) const
     const QFontMetricsF metrics(font);
     for (const auto* row : rows_)
         g.labelWidth = std::max(g.labelWidth, metrics.horizontalAdvance(qs(row->label())) + 16);
-    const int columns = static_cast<int>(conformance::matrixColumns().size());
+    const int columns = static_cast<int>(conformance::columnsOf(matrix_).size());
     g.barWidth = std::max<qreal>(40, (area.width() - 2 * Margin - g.labelWidth - (columns - 1) * BarGap) / columns);
     g.top = area.top() + Margin + HeaderHeight;
     return g;
@@ -88,11 +88,12 @@ void ConformanceChart::paint(QPainter& painter, const QRectF& area) const
     font.setPixelSize(13);
     painter.setFont(font);
     const Geometry g = geometry(area);
-    const auto& columns = conformance::matrixColumns();
+    const auto& columns = conformance::columnsOf(matrix_);
     painter.setPen(Qt::black);
     for (size_t c = 0; c < columns.size(); ++c) {
         const QRectF header(g.bar(0, static_cast<int>(c)).left(), area.top() + Margin, g.barWidth, HeaderHeight - 8);
-        painter.drawText(header, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, qs(columns[c].storage));
+        painter.drawText(header, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
+                         qs(conformance::columnHeading(columns[c])));
     }
     for (size_t r = 0; r < rows_.size(); ++r) {
         const conformance::MatrixRow& row = *rows_[r];
@@ -152,7 +153,7 @@ std::optional<MatrixCell> ConformanceChart::cellAt(const QPointF& position, cons
 {
     const Geometry g = geometry(area);
     for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < static_cast<int>(conformance::matrixColumns().size()); ++c)
+        for (int c = 0; c < static_cast<int>(conformance::columnsOf(matrix_).size()); ++c)
             if (g.bar(r, c).contains(position))
                 return MatrixCell{r, c};
     return std::nullopt;
@@ -161,9 +162,9 @@ std::optional<MatrixCell> ConformanceChart::cellAt(const QPointF& position, cons
 QString ConformanceChart::describe(const MatrixCell& at) const
 {
     const conformance::MatrixRow& row = *rows_.at(static_cast<size_t>(at.row));
-    const conformance::MatrixColumn& column = conformance::matrixColumns().at(static_cast<size_t>(at.column));
-    QString text
-        = QStringLiteral("<b>%1</b>, %2, %3<br>").arg(escaped(row.label()), escaped(row.mode), escaped(column.storage));
+    const conformance::MatrixColumn& column = conformance::columnsOf(matrix_).at(static_cast<size_t>(at.column));
+    QString text = QStringLiteral("<b>%1</b>, %2, %3<br>")
+                       .arg(escaped(row.label()), escaped(row.mode), escaped(conformance::columnHeading(column)));
     if (!row.version.empty())
         text += QStringLiteral("version %1%2<br>")
                     .arg(escaped(row.version),

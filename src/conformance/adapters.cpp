@@ -25,10 +25,10 @@ std::vector<Adapter> knownAdapters(const Locations& where)
 const std::vector<MatrixColumn>& matrixColumns()
 {
     static const std::vector<MatrixColumn> columns = {
-        {"DF34", "DECFLOAT(34)", "DECFLOAT(34)"},
-        {"DF16", "DECFLOAT(16)", "DECFLOAT(16)"},
-        {"N25", "NUMERIC(25,15)", "NUMERIC(25,15) (INT128)"},
-        {"N16", "NUMERIC(16,4)", "NUMERIC(16,4) (BIGINT)"},
+        {"DF34", "DECFLOAT(34)", "DECFLOAT(34)", "DECFLOAT(34)"},
+        {"DF16", "DECFLOAT(16)", "DECFLOAT(16)", "DECFLOAT(16)"},
+        {"N25", "NUMERIC(25,15)", "NUMERIC(25,15) (INT128)", "NUMERIC(25,15)"},
+        {"N16", "NUMERIC(16,4)", "NUMERIC(16,4) (BIGINT)", "NUMERIC(16,4)"},
     };
     return columns;
 }

@@ -33,12 +33,17 @@ struct Adapter {
 
 std::vector<Adapter> knownAdapters(const Locations& where);
 
-// The numeric storage types of the matrix, each a column of the corpus table.
+// A column of the matrix: a column of the corpus table, of the generated
+// corpus or copied from a user's database.
 struct MatrixColumn {
-    std::string name;  // "DF34": the column of CONFORMANCE_VALUES
-    std::string sqlType;  // "DECFLOAT(34)": as the corpus names its type
-    std::string storage;  // "DECFLOAT(34)", "NUMERIC(25,15) (INT128)"
+    std::string name;  // "N16": identifier of CONFORMANCE_VALUES
+    std::string sqlType;  // declared type, "NUMERIC(16,4)"
+    std::string storage;  // "NUMERIC(16,4) (BIGINT)"
+    // what the matrix calls it: "NUMERIC(16,4)", or "INVITEMS.PRICE
+    // NUMERIC(18,4)" for a user's column
+    std::string label;
 };
+// The columns of the generated corpus.
 const std::vector<MatrixColumn>& matrixColumns();
 
 }  // namespace conformance

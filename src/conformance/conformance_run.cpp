@@ -120,11 +120,12 @@ struct SharedDatabase {
 // every value scored; a write is read back through `database`. False when
 // the run was stopped before the row was whole.
 bool measureRow(MatrixRow& row, const Adapter& adapter, const std::map<std::string, std::string>& environment,
-                const std::vector<CorpusValue>& corpus, const std::map<std::string, std::string>& writeInput,
-                SharedDatabase database, const RunOptions& options, std::atomic<int>& runNumber)
+                const std::vector<MatrixColumn>& columns, const std::vector<CorpusValue>& corpus,
+                const std::map<std::string, std::string>& writeInput, SharedDatabase database,
+                const RunOptions& options, std::atomic<int>& runNumber)
 {
     const bool reading = row.mode == "read";
-    for (const MatrixColumn& column : matrixColumns()) {
+    for (const MatrixColumn& column : columns) {
         Cell& cell = row.cells[column.name];
         std::vector<std::string> command = adapter.command;
         const std::string runId = "run" + std::to_string(getpid()) + "-" + std::to_string(++runNumber);
@@ -200,15 +201,21 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
     matrix.seed = options.seed;
     matrix.engineVersion = engineVersion(connection);
     if (options.progress)
-        options.progress("storing the corpus, " + std::to_string(options.valuesPerColumn) + " values per column type",
+        options.progress(options.corpus ? "storing " + std::to_string(options.corpus->values.size()) + " values of "
+                                 + std::to_string(options.corpus->columns.size()) + " columns"
+                                        : "storing the corpus, " + std::to_string(options.valuesPerColumn)
+                                 + " values per column type",
                          0, 1);
-    const std::vector<CorpusValue> corpus = convertCorpus(connection, options.valuesPerColumn, options.seed);
-    storeCorpus(connection, corpus);
+    const std::vector<MatrixColumn> columns = options.corpus ? options.corpus->columns : matrixColumns();
+    const std::vector<CorpusValue> corpus
+        = options.corpus ? options.corpus->values : convertCorpus(connection, options.valuesPerColumn, options.seed);
+    matrix.columns = columns;
+    storeCorpus(connection, columns, corpus);
     if (!server.legacyTypesAlias.empty()) {
         configure(legacyConnection, server, server.legacyTypesFile, where);
         db::createDatabase(legacyConnection, {}, creation);
         dropped.databases.push_back(&legacyConnection);
-        storeCorpus(legacyConnection, corpus);
+        storeCorpus(legacyConnection, columns, corpus);
     }
 
     const std::vector<Client> allClients = {
@@ -282,11 +289,12 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
                     const bool legacy = !row.compatibility.empty();
                     const std::string database
                         = legacy ? server.legacyTypesAlias : server.directory + "/" + server.databaseFile;
-                    job.finished = measureRow(
-                        row, *job.adapter, adapterEnvironment(server, where, *job.client, database), corpus, writeInput,
-                        legacy ? SharedDatabase{legacyConnection, legacyLock}
-                               : SharedDatabase{connection, databaseLock},
-                        options, runNumber);
+                    job.finished
+                        = measureRow(row, *job.adapter, adapterEnvironment(server, where, *job.client, database),
+                                     columns, corpus, writeInput,
+                                     legacy ? SharedDatabase{legacyConnection, legacyLock}
+                                            : SharedDatabase{connection, databaseLock},
+                                     options, runNumber);
                 } else {
                     job.finished = true;
                 }

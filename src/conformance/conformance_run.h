@@ -6,12 +6,14 @@
 // compatibility, and every value compared with what the engine stored.
 
 #include "conformance/adapters.h"
+#include "conformance/corpus_table.h"
 #include "conformance/matrix.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,19 @@ struct ServerAccess {
     std::string user, password;
 };
 
+// Columns and their values, measured instead of the generated corpus: each
+// value's `column` is the name of one of `columns`, its `literal` the text
+// stored and its `engineText` the engine's own text of what it stored.
+struct Corpus {
+    std::vector<MatrixColumn> columns;
+    std::vector<CorpusValue> values;
+};
+
 struct RunOptions {
+    // When set, the run stores exactly these columns and values, and the
+    // matrix names the columns by their labels; otherwise it generates the
+    // corpus (valuesPerColumn values of each of matrixColumns()).
+    std::optional<Corpus> corpus;
     int valuesPerColumn = 300;
     std::uint64_t seed = 1;
     // How long an adapter may take for one value (a line of its output);

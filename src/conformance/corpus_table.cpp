@@ -18,10 +18,10 @@ const MatrixColumn* columnOfType(const std::string& sqlType)
     return nullptr;
 }
 
-std::string columnList(const std::string& prefix)
+std::string columnList(const std::vector<MatrixColumn>& columns, const std::string& prefix)
 {
     std::string list;
-    for (const MatrixColumn& column : matrixColumns())
+    for (const MatrixColumn& column : columns)
         list += prefix + column.name + " " + column.sqlType;
     return list;
 }
@@ -42,17 +42,18 @@ std::vector<CorpusValue> convertCorpus(db::Connection& connection, int valuesPer
     return values;
 }
 
-void storeCorpus(db::Connection& connection, const std::vector<CorpusValue>& values)
+void storeCorpus(db::Connection& connection, const std::vector<MatrixColumn>& columns,
+                 const std::vector<CorpusValue>& values)
 {
     connection.ensureConnected();
-    connection.executeImmediate("CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY" + columnList(", ")
-                                + ")");
+    connection.executeImmediate("CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY"
+                                + columnList(columns, ", ") + ")");
     connection.executeImmediate("CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL"
-                                + columnList(", ") + ", PRIMARY KEY (RUN_ID, ID))");
+                                + columnList(columns, ", ") + ", PRIMARY KEY (RUN_ID, ID))");
     // the engine converts the literal again as it stores it: the same
     // value its text above was read from
     db::Transaction transaction(connection);
-    for (const MatrixColumn& column : matrixColumns()) {
+    for (const MatrixColumn& column : columns) {
         db::Statement insert(connection, transaction,
                              "INSERT INTO CONFORMANCE_VALUES (ID, " + column.name
                                  + ") VALUES (?, CAST(CAST(? AS VARCHAR(1000)) AS " + column.sqlType + "))");

@@ -4,6 +4,7 @@
 // of the database the adapters attach to, and what writing adapters left
 // in the table of writes.
 
+#include "conformance/adapters.h"
 #include "roundtrip/edge_values.h"
 
 #include <cstdint>
@@ -31,8 +32,11 @@ struct CorpusValue {
 std::vector<CorpusValue> convertCorpus(db::Connection& connection, int valuesPerColumn, std::uint64_t seed);
 
 // Creates CONFORMANCE_VALUES and CONFORMANCE_WRITES in the connected
-// database and stores `values` in the first.
-void storeCorpus(db::Connection& connection, const std::vector<CorpusValue>& values);
+// database, each with `columns` under their declared types (sqlType), and
+// stores `values` in the first. A value's `column` is one of the columns'
+// name; its literal is what the engine converts again as it stores it.
+void storeCorpus(db::Connection& connection, const std::vector<MatrixColumn>& columns,
+                 const std::vector<CorpusValue>& values);
 
 // What a writing adapter's run left in `column`: the engine's text of each
 // row by its ID; nullopt for NULL.

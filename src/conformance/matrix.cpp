@@ -97,6 +97,20 @@ QString className(Outcome outcome) { return qs(std::string(outcomeName(outcome))
 
 }  // namespace
 
+const std::vector<MatrixColumn>& columnsOf(const Matrix& matrix)
+{
+    return matrix.columns.empty() ? matrixColumns() : matrix.columns;
+}
+
+std::string columnHeading(const MatrixColumn& column)
+{
+    const std::string& label = column.label.empty() ? column.sqlType : column.label;
+    if (!column.sqlType.empty() && column.storage.size() > column.sqlType.size()
+        && column.storage.compare(0, column.sqlType.size(), column.sqlType) == 0)
+        return label + column.storage.substr(column.sqlType.size());
+    return label;
+}
+
 int Cell::total() const { return std::accumulate(counts.begin(), counts.end(), 0); }
 
 Outcome Cell::mainMiss() const
@@ -133,10 +147,10 @@ void writeMarkdown(const Matrix& matrix, std::ostream& out)
             continue;
         out << "\n## " << (mode == "read" ? std::string("Reading") : "Writing, the value bound as " + mode.substr(6))
             << "\n\n| layer | version |";
-        for (const MatrixColumn& column : matrixColumns())
-            out << " " << column.storage << " |";
+        for (const MatrixColumn& column : columnsOf(matrix))
+            out << " " << columnHeading(column) << " |";
         out << "\n|---|---|";
-        for (size_t i = 0; i < matrixColumns().size(); ++i)
+        for (size_t i = 0; i < columnsOf(matrix).size(); ++i)
             out << "---|";
         out << "\n";
         for (const MatrixRow& row : matrix.rows) {
@@ -146,7 +160,7 @@ void writeMarkdown(const Matrix& matrix, std::ostream& out)
             if (!row.clientVersion.empty())
                 out << " (client " << row.clientVersion << ")";
             out << " |";
-            for (const MatrixColumn& column : matrixColumns()) {
+            for (const MatrixColumn& column : columnsOf(matrix)) {
                 const auto found = row.cells.find(column.name);
                 out << " " << cellText(row, found == row.cells.end() ? nullptr : &found->second) << " |";
             }
@@ -243,8 +257,11 @@ void writeJson(const Matrix& matrix, std::ostream& out)
         classes.append(QJsonObject{{"name", className(static_cast<Outcome>(i))},
                                    {"meaning", qs(std::string(outcomeMeaning(static_cast<Outcome>(i))))}});
     QJsonArray columns;
-    for (const MatrixColumn& column : matrixColumns())
-        columns.append(QJsonObject{{"name", qs(column.name)}, {"type", qs(column.storage)}});
+    for (const MatrixColumn& column : columnsOf(matrix))
+        columns.append(QJsonObject{{"name", qs(column.name)},
+                                   {"type", qs(column.storage)},
+                                   {"sql_type", qs(column.sqlType)},
+                                   {"label", qs(column.label)}});
     const QJsonObject document{{"date", qs(matrix.date)},
                                {"engine", qs(matrix.engineVersion)},
                                {"values_per_column", matrix.valuesPerColumn},
@@ -263,6 +280,18 @@ Matrix readJson(const std::string& json)
     matrix.engineVersion = str(document["engine"]);
     matrix.valuesPerColumn = document["values_per_column"].toInt();
     matrix.seed = document["seed"].toString().toULongLong();
+    for (const QJsonValue& value : document["columns"].toArray()) {
+        const QJsonObject object = value.toObject();
+        MatrixColumn column{str(object["name"]), str(object["sql_type"]), str(object["type"]), str(object["label"])};
+        // a file from before columns had labels: the generated corpus's own
+        const auto known = std::find_if(matrixColumns().begin(), matrixColumns().end(),
+                                        [&](const MatrixColumn& c) { return c.name == column.name; });
+        if (column.label.empty() && known != matrixColumns().end())
+            column = *known;
+        if (column.label.empty())
+            column.label = column.storage;
+        matrix.columns.push_back(std::move(column));
+    }
     for (const QJsonValue& value : document["rows"].toArray()) {
         const QJsonObject object = value.toObject();
         MatrixRow row;

@@ -3,6 +3,7 @@
 // library, the server's type compatibility, reading or writing) and each
 // column type, how many values arrived exact and what became of the rest.
 
+#include "conformance/adapters.h"
 #include "conformance/outcome.h"
 
 #include <array>
@@ -48,8 +49,17 @@ struct Matrix {
     std::string date, engineVersion;
     int valuesPerColumn = 0;
     std::uint64_t seed = 0;
+    // The columns measured, in the order the outputs show them; empty for
+    // those of the generated corpus (matrixColumns()).
+    std::vector<MatrixColumn> columns;
     std::vector<MatrixRow> rows;
 };
+
+// The columns a matrix measured: its own, or the generated corpus's.
+const std::vector<MatrixColumn>& columnsOf(const Matrix& matrix);
+// A column as the outputs head it: its label, and the storage where the
+// label does not say it ("NUMERIC(16,4) (BIGINT)").
+std::string columnHeading(const MatrixColumn& column);
 
 // A Markdown page: what was measured, a table per mode (layer × column:
 // exact/total and the main miss), the meaning of each class, and the

@@ -80,6 +80,10 @@ std::vector<unsigned char> Connection::parameterBlock(ThrowingStatus& status, bo
             dpb->insertString(&status, isc_dpb_set_db_charset, charset->c_str());
         if (forcedWrites_)
             dpb->insertInt(&status, isc_dpb_force_write, *forcedWrites_ ? 1 : 0);
+        if (lookOnly_) {
+            dpb->insertTag(&status, isc_dpb_no_garbage_collect);
+            dpb->insertTag(&status, isc_dpb_no_db_triggers);
+        }
         // The client would otherwise try its providers in turn: a file path
         // whose engine fails to load would go out to a server on this
         // machine's network port, with the user's name and password.
@@ -203,6 +207,7 @@ std::unique_ptr<Connection> Connection::another() const
     copy->hostName_ = hostName_;
     copy->port_ = port_;
     copy->databaseSettings_ = databaseSettings_;
+    copy->lookOnly_ = lookOnly_;
     copy->afterAttach_ = afterAttach_;
     for (const std::string& line : properties_.lines()) {
         const std::string name = trimmed(line.substr(0, line.find('=')));

@@ -62,6 +62,10 @@ public:
     // firebird.conf marks per-database this way, ignoring the rest.
     void setDatabaseSettings(std::string lines) { databaseSettings_ = std::move(lines); }
     const std::string& databaseSettings() const { return databaseSettings_; }
+    // For a database the bench only looks at: the attachment gives the
+    // engine no reason of its own to write data pages (no garbage
+    // collection or sweep, no database triggers). Given at the next connect.
+    void setLookOnly(bool value) { lookOnly_ = value; }
 
     bool connected() const { return attachment_ != nullptr; }
     void setConnected(bool value) { value ? connect() : disconnect(); }
@@ -109,6 +113,7 @@ private:
     std::string hostName_;
     int port_ = 0;
     std::optional<bool> forcedWrites_;
+    bool lookOnly_ = false;
     std::string databaseSettings_;
     PropertyList properties_;
     const ClientLibrary* client_ = nullptr;

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,6 +237,106 @@ TEST_F(ConformanceToolTest, AFolderThatCannotTakeTheResultsStopsTheRunBeforeItSt
     const std::string errors = fileText(folder / "stderr");
     EXPECT_NE(errors.find(out.string()), std::string::npos) << errors;
     EXPECT_EQ(errors.find("storing the corpus"), std::string::npos) << "it measured first: " << errors;
+}
+
+// A developer's own database, made as they would make it (isql), with a
+// table whose name needs quotes and a column that is no number.
+std::filesystem::path makeUserDatabase(const std::filesystem::path& folder)
+{
+    const std::filesystem::path database = folder / "shop.fdb";
+    std::ofstream(folder / "shop.sql")
+        << "CREATE DATABASE '" << database.string() << "' USER 'SYSDBA' PAGE_SIZE 8192;\n"
+        << "CREATE DOMAIN MONEY AS NUMERIC(18,2);\n"
+           "CREATE TABLE INVOICES (ID INTEGER NOT NULL PRIMARY KEY, AMOUNT NUMERIC(18,4), QTY NUMERIC(4,1),\n"
+           "  TAX MONEY, RATE DOUBLE PRECISION, WIDE NUMERIC(38,10), NOTE VARCHAR(30));\n"
+           "CREATE TABLE \"Line Items\" (ID INTEGER, F DECFLOAT(34));\n"
+           "INSERT INTO INVOICES VALUES (1, 999999999999.9999, 12.5, 19.99, 0.1,\n"
+           "  1234567890123456789012345678.0123456789, 'a');\n"
+           "INSERT INTO INVOICES VALUES (2, -5.25, -0.5, 0, 6.02214076e23, -0.0000000001, 'b');\n"
+           "INSERT INTO INVOICES VALUES (3, 0, 999.9, -3.10, -273.15, 0, 'c');\n"
+           "INSERT INTO \"Line Items\" VALUES (1, 1.50);\n"
+           "COMMIT;\n";
+    const std::string command = "FIREBIRD='" NUMBENCH_FIREBIRD_ROOT "' '" NUMBENCH_FIREBIRD_ROOT "/bin/isql' -q -i '"
+        + (folder / "shop.sql").string() + "' > '" + (folder / "isql.out").string() + "' 2>&1";
+    if (std::system(command.c_str()) != 0 || !std::filesystem::exists(database))
+        throw std::runtime_error("isql could not make the database: " + fileText(folder / "isql.out"));
+    return database;
+}
+
+std::string fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ConformanceToolTest, MeasuresTheColumnsOfAUsersDatabaseByName)
+{
+    const std::filesystem::path database = makeUserDatabase(folder);
+    const std::string before = fileBytes(database);
+    start({"--database", database.string(), "--table", "invoices", "--values", "3"}, false);
+    const int status = finish();
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << fileText(folder / "stderr");
+
+    const std::string markdown = fileText(out / "matrix.md");
+    const std::string json = fileText(out / "matrix.json");
+    for (const char* column :
+         {"INVOICES.ID INTEGER", "INVOICES.AMOUNT NUMERIC(18,4)", "INVOICES.QTY NUMERIC(4,1)",
+          "INVOICES.TAX NUMERIC(18,2)", "INVOICES.RATE DOUBLE PRECISION", "INVOICES.WIDE NUMERIC(38,10)"}) {
+        EXPECT_NE(markdown.find(column), std::string::npos) << column << " not in\n" << markdown;
+        EXPECT_NE(json.find(std::string("\"") + column + "\""), std::string::npos) << column << " not labelled";
+    }
+    EXPECT_EQ(markdown.find("NOTE"), std::string::npos) << "a text column was measured";
+    EXPECT_EQ(markdown.find("Line Items"), std::string::npos) << "a table not asked for was measured";
+    const auto atRisk = markdown.find("Columns at risk");
+    ASSERT_NE(atRisk, std::string::npos) << markdown;
+    EXPECT_LT(atRisk, markdown.find("| layer |")) << "the columns at risk come first";
+    EXPECT_NE(fileText(folder / "stdout").find("Columns at risk"), std::string::npos);
+
+    // the engine rewrites the header and transaction inventory pages at
+    // an attachment, and its own lookup in RDB$DATABASE (relation 1)
+    // removes the old versions of that table's row that isql's CREATE
+    // DATABASE left (its data page, and the page's flags on its pointer
+    // page); no other page and not the file's size
+    const std::string after = fileBytes(database);
+    ASSERT_EQ(after.size(), before.size());
+    constexpr size_t PageSize = 8192;
+    for (size_t page = 0; page * PageSize < before.size(); ++page) {
+        const char* old = before.data() + page * PageSize;
+        const auto type = static_cast<int>(static_cast<unsigned char>(old[0]));
+        const int relationAt = type == 5 ? 20 : 26;  // a data page's relation, a pointer page's
+        const int relation
+            = static_cast<unsigned char>(old[relationAt]) | static_cast<unsigned char>(old[relationAt + 1]) << 8;
+        if (before.compare(page * PageSize, PageSize, after, page * PageSize, PageSize) != 0)
+            EXPECT_TRUE(type == 1 || type == 3 || ((type == 4 || type == 5) && relation == 1))
+                << "page " << page << " of type " << type << " changed";
+    }
+}
+
+// What the user mistyped is said before a server is started for it, or as
+// soon as the database is read.
+TEST_F(ConformanceToolTest, AUsersDatabaseOrTableThatIsNotThereIsNamed)
+{
+    const std::filesystem::path database = makeUserDatabase(folder);
+    struct Case {
+        std::vector<std::string> arguments;
+        int exit;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--database", (folder / "nothing.fdb").string()}, 1, (folder / "nothing.fdb").string()},
+        {{"--database", database.string(), "--table", "INVOICES", "--table", "NO_SUCH_TABLE"}, 1, "\"NO_SUCH_TABLE\""},
+        {{"--table", "INVOICES"}, 2, "--database"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(folder / "stderr");
+        start(c.arguments, false);
+        const int status = finish();
+        const std::string errors = fileText(folder / "stderr");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.exit) << "status " << status << ": " << errors;
+        EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("storing"), std::string::npos) << "it measured: " << errors;
+        EXPECT_EQ(fileText(out / "matrix.json"), Earlier) << "the measurement before stays";
+    }
 }
 
 }  // namespace

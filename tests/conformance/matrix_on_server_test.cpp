@@ -132,6 +132,43 @@ TEST(MatrixOnServer, EveryLayerReadsAsMeasured)
     }
 }
 
+// Columns given as data, as a user's database gives them: the run stores
+// exactly those, under their declared types, and every layer reads them by
+// their names; the generated corpus's columns are not measured.
+TEST(MatrixOnServer, MeasuresTheColumnsItIsGiven)
+{
+    conformance::RunOptions options;
+    options.layers = {"isql", "bench fields"};
+    options.writes = false;
+    conformance::Corpus corpus;
+    // under names every adapter takes, other types than the generated corpus's
+    corpus.columns = {{"N16", "NUMERIC(18,4)", "NUMERIC(18,4) (BIGINT)", "INVITEMS.PRICE NUMERIC(18,4)"},
+                      {"DF34", "NUMERIC(4,1)", "NUMERIC(4,1) (SMALLINT)", "INVITEMS.QTY NUMERIC(4,1)"}};
+    corpus.values = {
+        {1, "N16", "99999999999999.9999", "99999999999999.9999"},
+        {2, "N16", "-0.0001", "-0.0001"},
+        {3, "N16", "0", "0.0000"},
+        {4, "DF34", "999.9", "999.9"},
+        {5, "DF34", "-12.5", "-12.5"},
+    };
+    options.corpus = corpus;
+    const conformance::Matrix matrix = measure(options);
+
+    ASSERT_EQ(matrix.columns.size(), 2u);
+    EXPECT_EQ(matrix.columns[0].label, "INVITEMS.PRICE NUMERIC(18,4)");
+    ASSERT_EQ(matrix.rows.size(), 4u) << "two layers, with and without the Firebird 3 types";
+    for (const auto& row : matrix.rows) {
+        SCOPED_TRACE(row.label());
+        EXPECT_TRUE(row.unavailable.empty()) << row.unavailable;
+        ASSERT_EQ(row.cells.size(), 2u) << "the given columns only";
+        EXPECT_EQ(row.cells.at("N16").total(), 3);
+        EXPECT_EQ(row.cells.at("DF34").total(), 2);
+        // isql prints the engine's text; the bench's fields hold these exactly
+        for (const auto& [name, cell] : row.cells)
+            EXPECT_EQ(cell.exact(), cell.total()) << name << ": " << conformance::outcomeName(cell.mainMiss());
+    }
+}
+
 // Processes that keep every core busy for as long as they live.
 class CpuBurners {
 public:

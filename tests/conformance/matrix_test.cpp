@@ -121,3 +121,53 @@ TEST(MatrixJson, ReadsAFileOfTheFirstFormatByItsClassNames)
 }
 
 }  // namespace
+
+// Columns of a user's database: the outputs call each by its label, and a
+// matrix read back knows its own columns, not the generated corpus's.
+TEST(MatrixColumns, OutputsNameTheMeasuredColumnsByLabel)
+{
+    Matrix matrix = measured();
+    matrix.columns = {{"N16", "NUMERIC(18,4)", "NUMERIC(18,4) (BIGINT)", "INVITEMS.PRICE NUMERIC(18,4)"},
+                      {"C2", "DOUBLE PRECISION", "DOUBLE PRECISION", "SENSORS.READING DOUBLE PRECISION"}};
+    std::ostringstream markdown;
+    writeMarkdown(matrix, markdown);
+    EXPECT_NE(markdown.str().find("| INVITEMS.PRICE NUMERIC(18,4) (BIGINT) | SENSORS.READING DOUBLE PRECISION |"),
+              std::string::npos)
+        << markdown.str();
+    EXPECT_EQ(markdown.str().find("DECFLOAT(34)"), std::string::npos) << "a column that was not measured";
+
+    const Matrix read = readJson(json(matrix));
+    ASSERT_EQ(read.columns.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(read.columns[i].name, matrix.columns[i].name);
+        EXPECT_EQ(read.columns[i].sqlType, matrix.columns[i].sqlType);
+        EXPECT_EQ(read.columns[i].storage, matrix.columns[i].storage);
+        EXPECT_EQ(read.columns[i].label, matrix.columns[i].label);
+    }
+    EXPECT_EQ(columnsOf(read).size(), 2u);
+}
+
+TEST(MatrixColumns, AFileFromBeforeLabelsHasTheGeneratedCorpusColumns)
+{
+    const struct {
+        const char* json;
+        const char* why;
+    } cases[] = {
+        {R"j({"rows": []})j", "no columns at all"},
+        {R"j({"columns": [{"name": "DF34", "type": "DECFLOAT(34)"}, {"name": "DF16", "type": "DECFLOAT(16)"},
+             {"name": "N25", "type": "NUMERIC(25,15) (INT128)"}, {"name": "N16", "type": "NUMERIC(16,4) (BIGINT)"}],
+             "rows": []})j",
+         "columns by name and storage only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Matrix read = readJson(c.json);
+        const auto& columns = columnsOf(read);
+        ASSERT_EQ(columns.size(), matrixColumns().size());
+        for (size_t i = 0; i < columns.size(); ++i) {
+            EXPECT_EQ(columns[i].name, matrixColumns()[i].name);
+            EXPECT_EQ(columns[i].label, matrixColumns()[i].label);
+            EXPECT_EQ(columnHeading(columns[i]), matrixColumns()[i].storage);
+        }
+    }
+}

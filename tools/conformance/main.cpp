@@ -1,10 +1,13 @@
 // numbench-conformance: which access layer keeps your digits. Stores the
-// conformance corpus in a database on a Firebird server of its own (on
-// 127.0.0.1, started for the run), runs every installed adapter of
-// drivers/ against it and writes the matrix.
+// conformance corpus (or a sample of the numeric columns of a database of
+// the user's) in a database on a Firebird server of its own (on 127.0.0.1,
+// started for the run), runs every installed adapter of drivers/ against it
+// and writes the matrix.
 
 #include "conformance/conformance_run.h"
 #include "conformance/result_files.h"
+#include "conformance/user_database.h"
+#include "db/connection.h"
 #include "db/connection_settings.h"
 #include "db/database_error.h"
 
@@ -41,6 +44,10 @@ constexpr const char* LegacyTypesFile = "conformance-fb3types.fdb";
 // Set before running again under the server script: the process id it
 // keeps, so that the runner knows the server around it is its own.
 constexpr const char* RunnerParentVariable = "NUMBENCH_CONFORMANCE_PARENT";
+// The login for the user's database, kept aside before the server script
+// sets ISC_USER and ISC_PASSWORD for its own server.
+constexpr const char* UserDatabaseUserVariable = "NUMBENCH_CONFORMANCE_DATABASE_USER";
+constexpr const char* UserDatabasePasswordVariable = "NUMBENCH_CONFORMANCE_DATABASE_PASSWORD";
 
 const char* const Help = R"(usage: numbench-conformance [options]
 
@@ -49,7 +56,16 @@ DECFLOAT(34), DECFLOAT(16), NUMERIC(25,15) and NUMERIC(16,4) values, against
 a Firebird 4 server of its own on 127.0.0.1, with Firebird 4's and Debian's
 Firebird 3 client library and with and without DataTypeCompatibility = 3.0.
 
-  --values N        values per column type (default 300)
+  --database DB     measure the numeric columns of your own database instead:
+                    a file (opened by the embedded engine) or HOST/PORT:PATH
+                    (through that server, as ISC_USER with ISC_PASSWORD).
+                    Up to --values distinct values of each column are copied
+                    under the same declared type into the server's scratch
+                    database; yours is only read, never written.
+  --table NAME      with --database: only this table (repeatable); without,
+                    every table of the database
+  --values N        values per column type (default 300); with --database,
+                    at most this many of each column
   --seed N          the corpus seed (default 1): the same values every time
   --out DIR         where the results go (default ./conformance):
                     matrix.md, matrix.json, matrix.svg, misses.jsonl
@@ -73,6 +89,8 @@ struct UsageError {
 struct Options {
     conformance::RunOptions run;
     std::string out = "conformance";
+    std::string database;  // the user's database; empty: the generated corpus
+    std::vector<std::string> tables;
 };
 
 Options parse(const std::vector<std::string>& arguments)
@@ -109,15 +127,23 @@ Options parse(const std::vector<std::string>& arguments)
             options.run.jobs = static_cast<int>(number(a, value(), 1, 16));
         else if (a == "--reads-only")
             options.run.writes = false;
+        else if (a == "--database")
+            options.database = value();
+        else if (a == "--table")
+            options.tables.push_back(value());
         else
             throw UsageError{"unknown option " + a};
     }
+    if (!options.tables.empty() && options.database.empty())
+        throw UsageError{"--table names a table of --database, which is not given"};
+    if (options.database.empty() && arguments.end() != std::find(arguments.begin(), arguments.end(), "--database"))
+        throw UsageError{"--database needs a database file, or HOST/PORT:PATH for one on a server"};
     return options;
 }
 
 // The run needs a server of its own: the test-server script starts one and
 // runs this program again inside it.
-[[noreturn]] void againUnderAServer(char** argv)
+[[noreturn]] void againUnderAServer(const std::vector<std::string>& arguments)
 {
     std::vector<std::string> command
         = {NUMBENCH_WITH_TEST_SERVER,
@@ -128,8 +154,7 @@ Options parse(const std::vector<std::string>& arguments)
            "--database-alias",
            std::string(LegacyAlias) + "=" + LegacyTypesFile + ":DataTypeCompatibility = 3.0",
            "--"};
-    for (char** a = argv; *a; ++a)
-        command.push_back(*a);
+    command.insert(command.end(), arguments.begin(), arguments.end());
     setenv(LegacyAliasVariable, LegacyAlias, 1);
     setenv(RunnerParentVariable, std::to_string(getpid()).c_str(), 1);
     std::vector<char*> args;
@@ -175,6 +200,43 @@ void stopOnSignals()
     }).detach();
 }
 
+// The user's columns and a sample of their values, read before the run:
+// the user's database is attached only for this, and only to look.
+conformance::Corpus userCorpus(const Options& options)
+{
+    const char* user = std::getenv(UserDatabaseUserVariable);
+    const char* password = std::getenv(UserDatabasePasswordVariable);
+    const db::ConnectionTarget target = conformance::userDatabaseTarget(
+        options.database, NUMBENCH_FIREBIRD_ROOT "/lib/libfbclient.so", user ? user : "", password ? password : "");
+    unsetenv(UserDatabasePasswordVariable);  // the adapters need none of it
+    const std::string where = target.hostName.empty()
+        ? target.database
+        : target.hostName + (target.port ? "/" + std::to_string(target.port) : "") + ":" + target.database;
+    std::cerr << "[0/1] reading the numeric columns of " << where << "\n";
+    db::Connection connection;
+    conformance::configureUserDatabase(connection, target);
+    std::vector<std::string> leftOut;
+    conformance::Corpus corpus;
+    try {
+        corpus = conformance::userCorpus(connection, options.tables, options.run.valuesPerColumn, &leftOut);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string(error.what())
+                                 + (connection.connected() || !target.hostName.empty()
+                                        ? ""
+                                        : " (a database a server has open: give it as HOST/PORT:PATH)"));
+    }
+    connection.disconnect();
+    for (const std::string& column : leftOut)
+        std::cerr << "numbench-conformance: " << column << " has no values; it is not measured\n";
+    if (corpus.columns.empty())
+        throw std::runtime_error("no numeric column with values in " + where
+                                 + (options.tables.empty() ? std::string() : " in the tables named")
+                                 + ": nothing to measure");
+    std::cerr << "numbench-conformance: " << corpus.columns.size() << " columns, " << corpus.values.size()
+              << " values from " << where << "\n";
+    return corpus;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -198,7 +260,26 @@ int main(int argc, char** argv)
             std::cerr << "numbench-conformance: " << error.what() << "\n";
             return 1;
         }
-        againUnderAServer(argv);
+        std::vector<std::string> arguments(argv, argv + argc);
+        if (!options.database.empty()) {
+            try {
+                // said before a server is started for it; a file goes on by
+                // its whole path, whatever directory the runner starts in
+                const db::ConnectionTarget target
+                    = conformance::userDatabaseTarget(options.database, NUMBENCH_FIREBIRD_ROOT "/lib/libfbclient.so",
+                                                      db::serverUser(), db::databasePassword());
+                if (target.hostName.empty())
+                    for (size_t i = 1; i + 1 < arguments.size(); ++i)
+                        if (arguments[i] == "--database")
+                            arguments[++i] = target.database;
+            } catch (const std::exception& error) {
+                std::cerr << "numbench-conformance: " << error.what() << "\n";
+                return 1;
+            }
+            setenv(UserDatabaseUserVariable, db::serverUser().c_str(), 1);
+            setenv(UserDatabasePasswordVariable, db::databasePassword().c_str(), 1);
+        }
+        againUnderAServer(arguments);
     }
     // Nothing outlives the run: the script that holds the server ends this
     // runner as it goes, however it goes (a kill -9 included).
@@ -229,7 +310,17 @@ int main(int argc, char** argv)
         };
         options.run.stop = &stopRequested;
         const auto begin = std::chrono::steady_clock::now();
-        const conformance::Matrix matrix = conformance::runConformance(server, where, options.run);
+        if (!options.database.empty())
+            options.run.corpus = userCorpus(options);
+        conformance::Matrix matrix = conformance::runConformance(server, where, options.run);
+        if (options.run.corpus)
+            conformance::orderColumnsByRisk(matrix);
+        // a user's columns: the ones to worry about before the whole matrix
+        const auto markdown = [&](std::ostream& o) {
+            if (options.run.corpus)
+                conformance::writeColumnsAtRisk(matrix, o);
+            conformance::writeMarkdown(matrix, o);
+        };
         if (stopRequested) {
             std::cerr << "numbench-conformance: stopped; the results before this run are kept\n";
             // the client library's teardown waits for its connections to a
@@ -240,7 +331,7 @@ int main(int argc, char** argv)
         const std::filesystem::path out(options.out);
         conformance::checkResultFolder(out);
         std::vector<conformance::ResultFile> files = {
-            {"matrix.md", conformance::streamWriter([&](std::ostream& o) { conformance::writeMarkdown(matrix, o); })},
+            {"matrix.md", conformance::streamWriter(markdown)},
             {"matrix.json", conformance::streamWriter([&](std::ostream& o) { conformance::writeJson(matrix, o); })},
             {"misses.jsonl", conformance::streamWriter([&](std::ostream& o) { conformance::writeMisses(matrix, o); })},
         };
@@ -255,7 +346,7 @@ int main(int argc, char** argv)
                          }});
 #endif
         conformance::replaceResultFiles(out, files);
-        conformance::writeMarkdown(matrix, std::cout);
+        markdown(std::cout);
         // the time each layer took, its runs added up (they ran side by side)
         std::vector<std::pair<std::string, std::pair<double, double>>> perLayer;
         for (const conformance::MatrixRow& row : matrix.rows) {
