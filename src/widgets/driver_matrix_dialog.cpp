@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -152,11 +153,18 @@ DriverMatrixDialog::DriverMatrixDialog(QString folder, QString tool, QWidget* pa
                                      : tr("Runs every installed access layer against a Firebird server of its own, "
                                           "three at a time"));
     run_->setEnabled(!tool_.isEmpty());
+    measureDatabase_ = buttons->addButton(tr("Measure a database…"), QDialogButtonBox::ActionRole);
+    measureDatabase_->setToolTip(
+        tool_.isEmpty() ? tr("numbench-conformance is not beside the program: measure from the build tree")
+                        : tr("Runs every installed access layer on the numeric columns of a database of yours: "
+                             "a sample of each column's values is copied, your database is only read"));
+    measureDatabase_->setEnabled(!tool_.isEmpty());
     cancel_ = buttons->addButton(QDialogButtonBox::Cancel);
     cancel_->setEnabled(false);
     buttons->addButton(QDialogButtonBox::Close);
     layout->addWidget(buttons);
-    connect(run_, &QPushButton::clicked, this, &DriverMatrixDialog::startRun);
+    connect(run_, &QPushButton::clicked, this, [this] { startRun(); });
+    connect(measureDatabase_, &QPushButton::clicked, this, &DriverMatrixDialog::measureDatabase);
     connect(cancel_, &QPushButton::clicked, this, &DriverMatrixDialog::cancelRun);
     connect(buttons, &QDialogButtonBox::rejected, this, [this] {
         if (!running())
@@ -220,7 +228,20 @@ void DriverMatrixDialog::showMode() { view_->setMatrix(matrix_, mode_->currentDa
 
 bool DriverMatrixDialog::running() const { return process_ && process_->state() != QProcess::NotRunning; }
 
-void DriverMatrixDialog::startRun()
+void DriverMatrixDialog::measureDatabase()
+{
+    if (running() || tool_.isEmpty())
+        return;
+    const QString file = chooseDatabase_
+        ? chooseDatabase_()
+        : QFileDialog::getOpenFileName(this, tr("Measure a database"), QString(),
+                                       tr("Firebird databases (*.fdb *.gdb *.ib);;All files (*)"));
+    if (file.isEmpty())
+        return;
+    startRun({QStringLiteral("--database"), file});
+}
+
+void DriverMatrixDialog::startRun(const QStringList& arguments)
 {
     if (running() || tool_.isEmpty())
         return;
@@ -232,8 +253,9 @@ void DriverMatrixDialog::startRun()
     process_->setStandardOutputFile(QProcess::nullDevice());
     // a group of its own: Cancel ends the runner, its server and its adapters together
     process_->setChildProcessModifier([] { setsid(); });
-    process_->start(tool_, {QStringLiteral("--out"), folder_});
+    process_->start(tool_, QStringList{QStringLiteral("--out"), folder_} + arguments);
     run_->setEnabled(false);
+    measureDatabase_->setEnabled(false);
     cancel_->setEnabled(true);
     progress_->setRange(0, 0);
     progress_->show();
@@ -278,6 +300,7 @@ void DriverMatrixDialog::onFinished(int exitCode, QProcess::ExitStatus status)
 {
     progress_->hide();
     run_->setEnabled(true);
+    measureDatabase_->setEnabled(true);
     cancel_->setEnabled(false);
     const bool succeeded = !cancelled_ && status == QProcess::NormalExit && exitCode == 0;
     reload();

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -54,7 +55,14 @@ public:
     // damaged, or no regular file: the status says which). Never waits for
     // a writer: a fifo or a device in its place is refused at once.
     bool reload();
-    void startRun();
+    // `arguments` go to the tool after where its results go.
+    void startRun(const QStringList& arguments = {});
+    // Asks for a database file and measures its numeric columns; nothing
+    // when none is chosen.
+    void measureDatabase();
+    // Where measureDatabase() gets the file from: a file dialog unless set
+    // (tests answer it here). An empty name is no choice.
+    void setDatabaseChooser(std::function<QString()> chooser) { chooseDatabase_ = std::move(chooser); }
     void cancelRun();
     bool running() const;
     DriverMatrixView* view() const { return view_; }
@@ -75,6 +83,8 @@ private:
     QLabel* status_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* run_ = nullptr;
+    QPushButton* measureDatabase_ = nullptr;
+    std::function<QString()> chooseDatabase_;
     QPushButton* cancel_ = nullptr;
     QProcess* process_ = nullptr;
     QByteArray errors_;

@@ -152,6 +152,58 @@ TEST_F(DriverMatrixDialogTest, AMeasurementShowsItsProgressAndThenItsMatrix)
     EXPECT_TRUE(dialog.statusText().contains("2026-12-17T09:00:00Z")) << dialog.statusText().toStdString();
 }
 
+// "Measure a database…" asks for a file and runs the tool on it; a
+// dialog closed without a choice runs nothing.
+TEST_F(DriverMatrixDialogTest, MeasureADatabaseRunsTheToolOnTheChosenFile)
+{
+    writeMatrix(measured());
+    const std::string arguments = (folder.path() / "arguments").string();
+    const QString tool = fakeTool(("printf '%s\\n' \"$@\" > '" + arguments + "'").c_str());
+    struct Case {
+        QString chosen;
+        std::string expected;  // the tool's arguments, one a line; empty: not started
+    };
+    const QString file = QStringLiteral("/home/someone/My Shop/shop 2024.fdb");
+    const Case cases[] = {
+        {file, "--out\n" + folder.path().string() + "\n--database\n" + file.toStdString() + "\n"},
+        {QString(), ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(arguments);
+        widgets::DriverMatrixDialog dialog(folderText(), tool);
+        int asked = 0;
+        dialog.setDatabaseChooser([&] {
+            ++asked;
+            return c.chosen;
+        });
+        QPushButton* button = nullptr;
+        for (QPushButton* candidate : dialog.findChildren<QPushButton*>())
+            if (candidate->text() == QStringLiteral("Measure a database…"))
+                button = candidate;
+        ASSERT_NE(button, nullptr) << "no Measure a database… button";
+        ASSERT_TRUE(button->isEnabled());
+        QSignalSpy finished(&dialog, &widgets::DriverMatrixDialog::runFinished);
+        button->click();
+        EXPECT_EQ(asked, 1);
+        if (c.expected.empty()) {
+            EXPECT_FALSE(dialog.running()) << "started without a file";
+            EXPECT_FALSE(std::filesystem::exists(arguments));
+            continue;
+        }
+        EXPECT_FALSE(button->isEnabled()) << "a second run while one runs";
+        ASSERT_TRUE(finished.wait(10000));
+        std::ifstream in(arguments);
+        std::stringstream got;
+        got << in.rdbuf();
+        EXPECT_EQ(got.str(), c.expected);
+        EXPECT_TRUE(button->isEnabled());
+    }
+    widgets::DriverMatrixDialog without(folderText(), {});
+    for (QPushButton* candidate : without.findChildren<QPushButton*>())
+        if (candidate->text() == QStringLiteral("Measure a database…"))
+            EXPECT_FALSE(candidate->isEnabled()) << "no tool, nothing to run";
+}
+
 TEST_F(DriverMatrixDialogTest, CancelEndsTheToolAndWhatItStartedAndKeepsTheOldMatrix)
 {
     writeMatrix(measured());
