@@ -421,10 +421,9 @@ Outcome classifyBinary(std::string_view engineText, int bits, const Reading& see
         if (single && (*single == std::nextafter(stored, -infinityF) || *single == std::nextafter(stored, infinityF)))
             return Outcome::OneUlpOff;
     }
-    if (*held == std::nextafter(*value, -infinity) || *held == std::nextafter(*value, infinity))
-        return Outcome::OneUlpOff;
     // the value written out with fewer digits than it needs: a text of the
-    // double, or of the float, rounded at its last digit
+    // double, or of the float, rounded at its last digit (and so, as often
+    // as not, a neighbour of it: the digits explain it)
     const int place = got->value.lowestPlace();
     const std::string own = bits == 32 ? [&] {
         char text[64];
@@ -435,6 +434,8 @@ Outcome classifyBinary(std::string_view engineText, int bits, const Reading& see
     if (!got->value.isZero() && got->value.isFinite() && significantDigits(got->value) < significantDigits(shortest)
         && (roundsTo(ExactNumber::ofDouble(*value), place, got->value) || roundsTo(shortest, place, got->value)))
         return Outcome::DoublePrintedShort;
+    if (std::isfinite(*held) && (*held == std::nextafter(*value, -infinity) || *held == std::nextafter(*value, infinity)))
+        return Outcome::OneUlpOff;
     return beyondDigits(*engine, *got);
 }
 
