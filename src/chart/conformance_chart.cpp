@@ -43,6 +43,8 @@ QColor outcomeColor(conformance::Outcome outcome)
         QColor(0x8b, 0x1a, 0x1a),  // beyond a double's range
         QColor(0xd6, 0x27, 0x28),  // wrong scale or low 64 bits
         QColor(0xe3, 0x77, 0xc2),  // other value
+        QColor(0xc0, 0x39, 0x2b),  // not found
+        QColor(0xa9, 0x32, 0x26),  // another row found
         QColor(0x94, 0x67, 0xbd),  // NULL or placeholder
         QColor(0x8c, 0x56, 0x4b),  // raw bytes
         QColor(0x7f, 0x7f, 0x7f),  // error

@@ -85,6 +85,9 @@ AdapterOutput parseAdapterOutput(std::string_view out)
             // the protocol asks for text; a JSON number is taken as the double it is
             reading.text = value.isDouble() ? numeric::shortestRoundTrip(value.toDouble()) : text(value);
         }
+        // a lookup's line: whether the value's own row came back
+        reading.found = object["found"].toBool();
+        reading.rows = object["rows"].toInt();
         output.rows[object["id"].toInt()] = std::move(reading);
     }
     return output;

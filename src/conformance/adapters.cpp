@@ -29,6 +29,13 @@ const std::vector<MatrixColumn>& matrixColumns()
         {"DF16", "DECFLOAT(16)", "DECFLOAT(16)", "DECFLOAT(16)"},
         {"N25", "NUMERIC(25,15)", "NUMERIC(25,15) (INT128)", "NUMERIC(25,15)"},
         {"N16", "NUMERIC(16,4)", "NUMERIC(16,4) (BIGINT)", "NUMERIC(16,4)"},
+        // the types of real schemas: counts, money, wide amounts, measurements
+        {"N4_1", "NUMERIC(4,1)", "NUMERIC(4,1) (SMALLINT)", "NUMERIC(4,1)"},
+        {"N9_2", "NUMERIC(9,2)", "NUMERIC(9,2) (INTEGER)", "NUMERIC(9,2)"},
+        {"N18_4", "NUMERIC(18,4)", "NUMERIC(18,4) (BIGINT)", "NUMERIC(18,4)"},
+        {"N38_10", "NUMERIC(38,10)", "NUMERIC(38,10) (INT128)", "NUMERIC(38,10)"},
+        {"DBL", "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION"},
+        {"FLT", "FLOAT", "FLOAT", "FLOAT"},
     };
     return columns;
 }

@@ -121,26 +121,31 @@ struct SharedDatabase {
 // the run was stopped before the row was whole.
 bool measureRow(MatrixRow& row, const Adapter& adapter, const std::map<std::string, std::string>& environment,
                 const std::vector<MatrixColumn>& columns, const std::vector<CorpusValue>& corpus,
-                const std::map<std::string, std::string>& writeInput, SharedDatabase database,
+                const std::map<std::string, std::string>& writeInput,
+                const std::map<std::string, std::string>& findInput, SharedDatabase database,
                 const RunOptions& options, std::atomic<int>& runNumber)
 {
     const bool reading = row.mode == "read";
+    const bool finding = row.mode.rfind("find ", 0) == 0;
     for (const MatrixColumn& column : columns) {
         Cell& cell = row.cells[column.name];
         std::vector<std::string> command = adapter.command;
         const std::string runId = "run" + std::to_string(getpid()) + "-" + std::to_string(++runNumber);
         if (reading)
             command.insert(command.end(), {"read", column.name});
+        else if (finding)
+            command.insert(command.end(), {"find", column.name, row.mode.substr(5)});
         else
             command.insert(command.end(), {"write", column.name, row.mode.substr(6), runId});
         cell.command = repeatCommand(environment, command);
-        const auto input = writeInput.find(column.name);
+        const auto& inputs = finding ? findInput : writeInput;
+        const auto input = inputs.find(column.name);
         const auto values = std::count_if(corpus.begin(), corpus.end(),
                                           [&](const CorpusValue& value) { return value.column == column.name; });
         // its first line (the layer's version) and one a value
         const ChildControl control{options.timeLimit * (values + 1), options.stop};
         const ChildResult child
-            = runChild(command, environment, reading || input == writeInput.end() ? std::string() : input->second,
+            = runChild(command, environment, reading || input == inputs.end() ? std::string() : input->second,
                        options.timeLimit, control);
         if (child.stopped)
             return false;
@@ -152,11 +157,12 @@ bool measureRow(MatrixRow& row, const Adapter& adapter, const std::map<std::stri
         if (!output.client.empty())
             row.clientVersion = output.client;
         std::map<int, std::optional<std::string>> stored;
-        if (!reading) {
+        if (!reading && !finding) {
             const std::lock_guard<std::mutex> hold(database.lock);
             stored = storedWrites(database.connection, column.name, runId);
         }
-        scoreRun(cell, column.name, reading, corpus, child, output, stored);
+        scoreRun(cell, column, reading ? RunKind::Read : finding ? RunKind::Find : RunKind::Write, corpus, child,
+                 output, stored);
     }
     return true;
 }
@@ -207,16 +213,36 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
                                  + " values per column type",
                          0, 1);
     const std::vector<MatrixColumn> columns = options.corpus ? options.corpus->columns : matrixColumns();
-    const std::vector<CorpusValue> corpus
+    std::vector<CorpusValue> corpus
         = options.corpus ? options.corpus->values : convertCorpus(connection, options.valuesPerColumn, options.seed);
+    std::vector<Operation> operations;
+    if (options.operations)
+        operations = *options.operations;
+    else if (options.corpus)
+        for (const MatrixColumn& column : columns)
+            operations.push_back({Operation::Kind::Sum, column.name});
+    else
+        operations = defaultOperations(columns);
     matrix.columns = columns;
-    storeCorpus(connection, columns, corpus);
+    const StoredOperations computed = storeCorpus(connection, columns, corpus, operations);
+    matrix.operations = computed.columns;
     if (!server.legacyTypesAlias.empty()) {
         configure(legacyConnection, server, server.legacyTypesFile, where);
         db::createDatabase(legacyConnection, {}, creation);
         dropped.databases.push_back(&legacyConnection);
-        storeCorpus(legacyConnection, columns, corpus);
+        storeCorpus(legacyConnection, columns, corpus, operations);
     }
+    // what the write and find runs are given, a column at a time
+    std::map<std::string, std::string> writeInput, findInput;
+    for (const CorpusValue& value : corpus) {
+        writeInput[value.column] += std::to_string(value.id) + "\t" + value.literal + "\n";
+        if (findable(value))
+            findInput[value.column] += std::to_string(value.id) + "\t" + value.engineText + "\n";
+    }
+    // a read row reads the operations' columns too
+    std::vector<MatrixColumn> readColumns = columns;
+    readColumns.insert(readColumns.end(), computed.columns.begin(), computed.columns.end());
+    corpus.insert(corpus.end(), computed.values.begin(), computed.values.end());
 
     const std::vector<Client> allClients = {
         {"Firebird 4", where.firebirdRoot + "/lib/libfbclient.so.2", where.firebirdRoot},
@@ -228,17 +254,14 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
     std::vector<std::string> modes = {"read"};
     if (options.writes)
         modes.insert(modes.end(), {"write text", "write native"});
+    if (options.finds)
+        modes.insert(modes.end(), {"find text", "find native"});
 
     std::vector<Adapter> adapters;
     for (const Adapter& adapter : knownAdapters(where))
         if (options.layers.empty()
             || std::find(options.layers.begin(), options.layers.end(), adapter.layer) != options.layers.end())
             adapters.push_back(adapter);
-
-    // what a writing adapter reads on its standard input, a column at a time
-    std::map<std::string, std::string> writeInput;
-    for (const CorpusValue& value : corpus)
-        writeInput[value.column] += std::to_string(value.id) + "\t" + value.literal + "\n";
 
     // every row to measure, in the matrix's order
     struct Job {
@@ -291,7 +314,7 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
                         = legacy ? server.legacyTypesAlias : server.directory + "/" + server.databaseFile;
                     job.finished
                         = measureRow(row, *job.adapter, adapterEnvironment(server, where, *job.client, database),
-                                     columns, corpus, writeInput,
+                                     row.mode == "read" ? readColumns : columns, corpus, writeInput, findInput,
                                      legacy ? SharedDatabase{legacyConnection, legacyLock}
                                             : SharedDatabase{connection, databaseLock},
                                      options, runNumber);

@@ -56,6 +56,13 @@ struct RunOptions {
     int jobs = 3;
     std::vector<std::string> layers;  // empty: every known one
     bool writes = true;
+    // Rows that look each value up (`find`): bound as text and as the
+    // layer's number in a WHERE clause, is its row found?
+    bool finds = true;
+    // What the engine computes of the columns, each read as a column of its
+    // own. Unset: defaultOperations() of the generated corpus; the SUM of
+    // each column of a given one.
+    std::optional<std::vector<Operation>> operations;
     std::string date;  // as the outputs say it
     // What is being done, and how far along: called as a row starts, from
     // the thread that measures it, one call at a time.

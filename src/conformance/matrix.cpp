@@ -55,6 +55,12 @@ std::string cellText(const MatrixRow& row, const Cell* cell)
     return text;
 }
 
+// A layer's cells that lost values, by the name the outputs give them.
+struct AtRisk {
+    std::string layer;
+    std::vector<std::pair<std::string, const Cell*>> cells;
+};
+
 // Kept in the JSON for the window's hover: the worst classes first.
 constexpr size_t ExamplesKept = 5;
 
@@ -133,24 +139,90 @@ std::string MatrixRow::label() const
     return text;
 }
 
+namespace {
+
+std::string modeHeading(const std::string& mode)
+{
+    if (mode == "read")
+        return "Reading";
+    if (mode.rfind("write ", 0) == 0)
+        return "Writing, the value bound as " + mode.substr(6);
+    if (mode.rfind("find ", 0) == 0)
+        return "Finding a row by its value (`WHERE column = ?`), the value bound as " + mode.substr(5);
+    return mode;
+}
+
+std::string cellName(const Matrix& matrix, const std::string& mode, const std::string& key)
+{
+    for (const MatrixColumn& operation : matrix.operations)
+        if (operation.name == key)
+            return operation.label;
+    std::string label = key;
+    for (const MatrixColumn& column : columnsOf(matrix))
+        if (column.name == key)
+            label = column.label.empty() ? column.sqlType : column.label;
+    if (mode.rfind("find ", 0) == 0)
+        return "WHERE " + label + " = ? (" + mode.substr(5) + ")";
+    if (mode.rfind("write ", 0) == 0)
+        return label + " written as " + mode.substr(6);
+    return label;
+}
+
+std::vector<AtRisk> atRiskOf(const Matrix& matrix)
+{
+    std::vector<AtRisk> layers;
+    for (const MatrixRow& row : matrix.rows) {
+        if (!row.unavailable.empty())
+            continue;
+        auto layer = std::find_if(layers.begin(), layers.end(), [&](const AtRisk& l) { return l.layer == row.label(); });
+        if (layer == layers.end())
+            layer = layers.insert(layers.end(), AtRisk{row.label(), {}});
+        for (const auto& [key, cell] : row.cells)
+            if (cell.total() > 0 && cell.exact() != cell.total())
+                layer->cells.push_back({cellName(matrix, row.mode, key), &cell});
+    }
+    for (AtRisk& layer : layers)
+        std::stable_sort(layer.cells.begin(), layer.cells.end(), [](const auto& a, const auto& b) {
+            // the smallest share kept first; of equal shares the worse class
+            const long left = static_cast<long>(a.second->exact()) * b.second->total();
+            const long right = static_cast<long>(b.second->exact()) * a.second->total();
+            return left != right ? left < right : a.second->mainMiss() > b.second->mainMiss();
+        });
+    return layers;
+}
+
+}  // namespace
+
 void writeMarkdown(const Matrix& matrix, std::ostream& out)
 {
     out << "# Which access layer keeps your digits\n\n"
         << "Measured " << matrix.date << " against " << matrix.engineVersion << ", " << matrix.valuesPerColumn
         << " values per column type (corpus seed " << matrix.seed << "). Each cell: values that reached the program "
         << "exact / values read, and what became of most of the rest.\n";
-    for (const std::string mode : {"read", "write text", "write native"}) {
+    const std::vector<AtRisk> atRisk = atRiskOf(matrix);
+    if (!atRisk.empty()) {
+        out << "\n## At risk, per layer\n\nWhat each layer does not keep, the smallest share kept first.\n\n";
+        for (const AtRisk& layer : atRisk) {
+            out << "- **" << layer.layer << "**: ";
+            if (layer.cells.empty())
+                out << "every value kept";
+            for (size_t i = 0; i < layer.cells.size(); ++i)
+                out << (i ? "; " : "") << layer.cells[i].first << " " << cellText(MatrixRow{}, layer.cells[i].second);
+            out << "\n";
+        }
+    }
+    const auto table = [&](const std::string& mode, const std::string& heading,
+                           const std::vector<MatrixColumn>& columns) {
         bool any = false;
         for (const MatrixRow& row : matrix.rows)
             any = any || row.mode == mode;
-        if (!any)
-            continue;
-        out << "\n## " << (mode == "read" ? std::string("Reading") : "Writing, the value bound as " + mode.substr(6))
-            << "\n\n| layer | version |";
-        for (const MatrixColumn& column : columnsOf(matrix))
+        if (!any || columns.empty())
+            return;
+        out << "\n## " << heading << "\n\n| layer | version |";
+        for (const MatrixColumn& column : columns)
             out << " " << columnHeading(column) << " |";
         out << "\n|---|---|";
-        for (size_t i = 0; i < columnsOf(matrix).size(); ++i)
+        for (size_t i = 0; i < columns.size(); ++i)
             out << "---|";
         out << "\n";
         for (const MatrixRow& row : matrix.rows) {
@@ -160,13 +232,18 @@ void writeMarkdown(const Matrix& matrix, std::ostream& out)
             if (!row.clientVersion.empty())
                 out << " (client " << row.clientVersion << ")";
             out << " |";
-            for (const MatrixColumn& column : columnsOf(matrix)) {
+            for (const MatrixColumn& column : columns) {
                 const auto found = row.cells.find(column.name);
                 out << " " << cellText(row, found == row.cells.end() ? nullptr : &found->second) << " |";
             }
             out << "\n";
         }
-    }
+    };
+    for (const std::string mode : {"read", "write text", "write native"})
+        table(mode, modeHeading(mode), columnsOf(matrix));
+    table("read", "Operations: what the engine computed, read", matrix.operations);
+    for (const std::string mode : {"find text", "find native"})
+        table(mode, modeHeading(mode), columnsOf(matrix));
     std::vector<std::string> notMeasured;
     for (const MatrixRow& row : matrix.rows)
         if (!row.unavailable.empty()) {
@@ -187,7 +264,10 @@ void writeMarkdown(const Matrix& matrix, std::ostream& out)
            "where only cutting explains it, or another number. An adapter that does not say what it hands over is held "
            "like a text, and a double's shortest text is recognised only where no cut or rounding fits. A write is "
            "judged by what the engine stored of what was bound, against what the engine makes of the program's "
-           "literal.\n\n";
+           "literal. A binary float (DOUBLE PRECISION, FLOAT) is judged as the binary value the engine holds, "
+           "whatever the digits of its text: the engine's own text of a double keeps 16 digits and names another. "
+           "An operation's reference is the engine's own result, as its own text. A lookup is judged by whether "
+           "the value's own row came back (NaN, equal to nothing, is not looked up).\n\n";
     for (int i = 0; i < OutcomeCount; ++i)
         out << "- **" << outcomeName(static_cast<Outcome>(i)) << "**: " << outcomeMeaning(static_cast<Outcome>(i))
             << "\n";
@@ -197,7 +277,7 @@ void writeMarkdown(const Matrix& matrix, std::ostream& out)
     for (const MatrixRow& row : matrix.rows)
         for (const auto& [name, cell] : row.cells)
             if (!cell.command.empty() && cell.exact() != cell.total()) {
-                out << "# " << row.label() << ", " << row.mode << ", " << name << "\n" << cell.command << "\n";
+                out << "# " << row.label() << ", " << cellName(matrix, row.mode, name) << "\n" << cell.command << "\n";
                 break;  // one a row: the rest differ by the column only
             }
     out << "```\n";
@@ -262,12 +342,19 @@ void writeJson(const Matrix& matrix, std::ostream& out)
                                    {"type", qs(column.storage)},
                                    {"sql_type", qs(column.sqlType)},
                                    {"label", qs(column.label)}});
+    QJsonArray operations;
+    for (const MatrixColumn& operation : matrix.operations)
+        operations.append(QJsonObject{{"name", qs(operation.name)},
+                                      {"type", qs(operation.storage)},
+                                      {"sql_type", qs(operation.sqlType)},
+                                      {"label", qs(operation.label)}});
     const QJsonObject document{{"date", qs(matrix.date)},
                                {"engine", qs(matrix.engineVersion)},
                                {"values_per_column", matrix.valuesPerColumn},
                                {"seed", QString::number(matrix.seed)},
                                {"classes", classes},
                                {"columns", columns},
+                               {"operations", operations},
                                {"rows", rows}};
     out << QJsonDocument(document).toJson().toStdString();
 }
@@ -291,6 +378,11 @@ Matrix readJson(const std::string& json)
         if (column.label.empty())
             column.label = column.storage;
         matrix.columns.push_back(std::move(column));
+    }
+    for (const QJsonValue& value : document["operations"].toArray()) {
+        const QJsonObject object = value.toObject();
+        matrix.operations.push_back(
+            {str(object["name"]), str(object["sql_type"]), str(object["type"]), str(object["label"])});
     }
     for (const QJsonValue& value : document["rows"].toArray()) {
         const QJsonObject object = value.toObject();

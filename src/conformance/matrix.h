@@ -37,7 +37,7 @@ struct MatrixRow {
     std::string layer, language;
     std::string client;  // "Firebird 4", "Firebird 3 (Debian)"; empty for a layer that loads none
     std::string compatibility;  // "" or "3.0" (DataTypeCompatibility of the database)
-    std::string mode;  // "read", "write text", "write native"
+    std::string mode;  // "read", "write text", "write native", "find text", "find native"
     std::string version, clientVersion;
     std::string unavailable;  // why the layer could not be measured (missing); empty when it was
     std::map<std::string, Cell> cells;  // by matrix column name
@@ -52,6 +52,9 @@ struct Matrix {
     // The columns measured, in the order the outputs show them; empty for
     // those of the generated corpus (matrixColumns()).
     std::vector<MatrixColumn> columns;
+    // What the engine computed of them ("SUM(NUMERIC(16,4))"), each read as
+    // a column of its own: cells of the read rows.
+    std::vector<MatrixColumn> operations;
     std::vector<MatrixRow> rows;
 };
 
@@ -61,9 +64,10 @@ const std::vector<MatrixColumn>& columnsOf(const Matrix& matrix);
 // label does not say it ("NUMERIC(16,4) (BIGINT)").
 std::string columnHeading(const MatrixColumn& column);
 
-// A Markdown page: what was measured, a table per mode (layer × column:
-// exact/total and the main miss), the meaning of each class, and the
-// commands that repeat a cell.
+// A Markdown page: what was measured, what each layer does not keep (the
+// smallest share kept first), a table per mode (layer × column:
+// exact/total and the main miss) and one of the operations, the meaning of
+// each class, and the commands that repeat a cell.
 void writeMarkdown(const Matrix& matrix, std::ostream& out);
 // Every miss, one JSON object a line.
 void writeMisses(const Matrix& matrix, std::ostream& out);

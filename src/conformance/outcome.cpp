@@ -4,6 +4,7 @@
 #include "roundtrip/exact_number.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -53,6 +54,12 @@ constexpr Names Described[OutcomeCount] = {
     {"other value",
      "The program gets a different number, for no reason the classes above name (a wrong last digit, a wrong "
      "sign)."},
+    {"not found",
+     "A query with the value bound in its WHERE clause (as the program gives it) finds no row, though the value is "
+     "there."},
+    {"another row found",
+     "A query with the value bound in its WHERE clause finds rows, but not the one holding the value: the bound value "
+     "became another number."},
     {"NULL or placeholder", "The program sees NULL or a text that is no number, for a value that is there."},
     {"raw bytes", "The program gets the stored bytes undecoded."},
     {"error", "The layer raises an error instead of handing the value over."},
@@ -367,6 +374,78 @@ Outcome classify(std::string_view engineText, const Reading& reading)
             found = doubleText(engineText, *got);
     }
     return found ? *found : beyondDigits(*engine, *got);
+}
+
+namespace {
+
+std::optional<float> nearestFloat(std::string_view text)
+{
+    text = trimmed(text);
+    if (!numeric::nearestDouble(text))
+        return std::nullopt;
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+'))
+        text.remove_prefix(1);
+    float value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // from_chars says only that it is out of range: the double tells which way
+        const double wide = std::fabs(*numeric::nearestDouble(text));
+        value = wide > 1 ? std::numeric_limits<float>::infinity() : 0.0f;
+    } else if (ec != std::errc() || end != text.data() + text.size()) {
+        return static_cast<float>(*numeric::nearestDouble(text));  // NaN, Infinity
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+Outcome classifyBinary(std::string_view engineText, int bits, const Reading& seen)
+{
+    std::optional<Written> got, engine;
+    if (const auto first = judgedFirst(engineText, seen, got, engine))
+        return *first;
+    const auto held = numeric::nearestDouble(trimmed(seen.text));
+    const auto value = numeric::nearestDouble(engineText);
+    if (!held || !value)
+        return beyondDigits(*engine, *got);
+    const double infinity = std::numeric_limits<double>::infinity();
+    if (*held == *value)
+        return std::signbit(*held) != std::signbit(*value) ? Outcome::WrongSignOfZero : Outcome::Exact;
+    if (bits == 32) {
+        const auto single = nearestFloat(seen.text);
+        const auto stored = static_cast<float>(*value);
+        if (single && *single == stored)
+            return std::signbit(*single) != std::signbit(stored) ? Outcome::WrongSignOfZero : Outcome::Exact;
+        const float infinityF = std::numeric_limits<float>::infinity();
+        if (single && (*single == std::nextafter(stored, -infinityF) || *single == std::nextafter(stored, infinityF)))
+            return Outcome::OneUlpOff;
+    }
+    // the value written out with fewer digits than it needs: a text of the
+    // double, or of the float, rounded at its last digit (and so, as often
+    // as not, a neighbour of it: the digits explain it)
+    const int place = got->value.lowestPlace();
+    const std::string own = bits == 32 ? [&] {
+        char text[64];
+        return std::string(text, std::to_chars(text, text + sizeof text, static_cast<float>(*value)).ptr);
+    }()
+                                       : numeric::shortestRoundTrip(*value);
+    const ExactNumber shortest = *ExactNumber::parse(own);
+    if (!got->value.isZero() && got->value.isFinite() && significantDigits(got->value) < significantDigits(shortest)
+        && (roundsTo(ExactNumber::ofDouble(*value), place, got->value) || roundsTo(shortest, place, got->value)))
+        return Outcome::DoublePrintedShort;
+    if (std::isfinite(*held) && (*held == std::nextafter(*value, -infinity) || *held == std::nextafter(*value, infinity)))
+        return Outcome::OneUlpOff;
+    return beyondDigits(*engine, *got);
+}
+
+Outcome classifyFind(const Reading& reading)
+{
+    if (reading.kind == Reading::Kind::Error)
+        return Outcome::Error;
+    if (reading.found)
+        return Outcome::Exact;
+    return reading.rows > 0 ? Outcome::OtherRowFound : Outcome::NotFound;
 }
 
 Outcome classifyWrite(std::string_view literal, std::string_view engineText, const Reading& bound,

@@ -20,12 +20,14 @@ enum class Outcome {
     BeyondDoubleRange,  // a finite value beyond a double's range, handed over as ±Infinity or 0
     WrongScaleOrLow64,  // the digits at another power of ten, or only the low 64 bits of the coefficient
     OtherValue,  // a number, and none of the above
+    NotFound,  // a WHERE with the value bound found no row
+    OtherRowFound,  // a WHERE with the value bound found rows, but not the value's own
     NullOrPlaceholder,  // NULL, or a text that is no number at all ("** unknown **")
     RawBytes,  // the stored bytes handed over as they are
     Error,  // the layer refused the value or the column with an error
     CrashOrHang,  // the layer's process died or did not end in time
 };
-inline constexpr int OutcomeCount = 14;
+inline constexpr int OutcomeCount = 16;
 
 // "exact", "nearest double", ... as the matrix prints them and its JSON
 // keys its counts.
@@ -47,6 +49,9 @@ struct Reading {
     std::string type;  // the layer's own name for it
     std::string text;  // the value as the program prints it; the message of an error
     HandedAs as = HandedAs::Unknown;
+    // A lookup (find): whether the value's own row came back, and how many.
+    bool found = false;
+    int rows = 0;
 };
 
 // "double", "decimal", "scaled integer", "text"; "" for Unknown.
@@ -83,5 +88,18 @@ Outcome classify(std::string_view engineText, const Reading& reading);
 // engine makes of it, its value rounded at the column's last place.
 Outcome classifyWrite(std::string_view literal, std::string_view engineText, const Reading& bound,
                       const Reading& stored);
+
+// A value of a binary float column (`bits` 64 for DOUBLE PRECISION, 32 for
+// FLOAT), whose `engineText` is the shortest text of the value the engine
+// holds: judged as a binary value, whatever the digits of its text. Exact is
+// the same value (for a FLOAT also any text that reads back to the same
+// float); a neighbour is one ulp off; the value rounded to fewer digits than
+// it needs is printed short. A read and what a write stored are judged
+// alike, against the engine's own value of the program's literal.
+Outcome classifyBinary(std::string_view engineText, int bits, const Reading& seen);
+
+// A lookup: the value bound in `WHERE column = ?` found its own row (exact),
+// no row, or only others.
+Outcome classifyFind(const Reading& reading);
 
 }  // namespace conformance

@@ -25,13 +25,14 @@ Reading readingFor(const AdapterOutput& output, const ChildResult& child, int id
 
 }  // namespace
 
-void scoreRun(Cell& cell, const std::string& column, bool reading, const std::vector<CorpusValue>& corpus,
+void scoreRun(Cell& cell, const MatrixColumn& column, RunKind kind, const std::vector<CorpusValue>& corpus,
               const ChildResult& child, const AdapterOutput& output,
               const std::map<int, std::optional<std::string>>& stored)
 {
     const bool cutOff = child.timedOut || child.signal != 0;
+    const int bits = binaryBits(column.sqlType);
     for (const CorpusValue& value : corpus) {
-        if (value.column != column)
+        if (value.column != column.name || (kind == RunKind::Find && !findable(value)))
             continue;
         Reading seen = readingFor(output, child, value.id);
         Outcome outcome;
@@ -41,8 +42,13 @@ void scoreRun(Cell& cell, const std::string& column, bool reading, const std::ve
             outcome = Outcome::CrashOrHang;
             seen.text = child.timedOut ? "no answer within the time limit"
                                        : "the process ended by signal " + std::to_string(child.signal);
-        } else if (reading || seen.kind == Reading::Kind::Error) {
-            outcome = classify(value.engineText, seen);
+        } else if (kind == RunKind::Find) {
+            outcome = classifyFind(seen);
+            if (seen.kind != Reading::Kind::Error)
+                seen.text = (seen.found ? "found" : "not found") + std::string(", ") + std::to_string(seen.rows)
+                    + " rows, bound " + seen.text;
+        } else if (kind == RunKind::Read || seen.kind == Reading::Kind::Error) {
+            outcome = bits ? classifyBinary(value.engineText, bits, seen) : classify(value.engineText, seen);
         } else {
             // a write: what the engine stored of what was bound
             const Reading bound = seen;
@@ -56,12 +62,27 @@ void scoreRun(Cell& cell, const std::string& column, bool reading, const std::ve
             } else {
                 seen.text = *found->second;
             }
-            outcome = classifyWrite(value.literal, value.engineText, bound, seen);
+            outcome = bits ? classifyBinary(value.engineText, bits, seen)
+                           : classifyWrite(value.literal, value.engineText, bound, seen);
         }
         cell.add(outcome);
         if (outcome != Outcome::Exact)
             cell.misses.push_back({value.id, value.literal, value.engineText, seen.text, seen.type, outcome, seen.as});
     }
+}
+
+void scoreRun(Cell& cell, const std::string& column, bool reading, const std::vector<CorpusValue>& corpus,
+              const ChildResult& child, const AdapterOutput& output,
+              const std::map<int, std::optional<std::string>>& stored)
+{
+    scoreRun(cell, MatrixColumn{column, "", "", ""}, reading ? RunKind::Read : RunKind::Write, corpus, child, output,
+             stored);
+}
+
+bool findable(const CorpusValue& value)
+{
+    const std::string& text = value.engineText;
+    return text.find("NaN") == std::string::npos && text.find("nan") == std::string::npos;
 }
 
 }  // namespace conformance

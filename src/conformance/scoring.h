@@ -15,10 +15,21 @@
 
 namespace conformance {
 
+enum class RunKind { Read, Write, Find };
+
 // Adds the outcome of every corpus value of `column` to `cell`, and each
-// miss with it. `stored`: for a write, what the engine holds by ID.
+// miss with it. `stored`: for a write, what the engine holds by ID. A
+// binary float column's values are judged as binary values.
+void scoreRun(Cell& cell, const MatrixColumn& column, RunKind kind, const std::vector<CorpusValue>& corpus,
+              const ChildResult& child, const AdapterOutput& output,
+              const std::map<int, std::optional<std::string>>& stored);
+// The same for a column of an exact type, read or written.
 void scoreRun(Cell& cell, const std::string& column, bool reading, const std::vector<CorpusValue>& corpus,
               const ChildResult& child, const AdapterOutput& output,
               const std::map<int, std::optional<std::string>>& stored);
+
+// Whether a lookup can find the value at all: NaN equals nothing, itself
+// included, so no WHERE finds it.
+bool findable(const CorpusValue& value);
 
 }  // namespace conformance

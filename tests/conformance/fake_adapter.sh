@@ -7,6 +7,20 @@ case ${FAKE_END:-normally} in
   fatal) echo '{"error": "Data type unknown"}'; exit 1 ;;
   garbage) echo 'Segmentation fault (core dumped)'; exit 139 ;;
 esac
+if [ "$1" = find ]; then
+  # a lookup for every line: its own row found, nothing, another row, an
+  # error; the IDs tell which
+  echo '{"layer": "fake", "version": "1.0"}'
+  while IFS=$'\t' read -r id literal; do
+    case $id in
+      3) printf '{"id": %s, "found": false, "rows": 0, "bound": "%s", "type": "double", "as": "double"}\n' "$id" "$literal" ;;
+      4) printf '{"id": %s, "found": false, "rows": 2, "bound": "%s", "type": "string", "as": "text"}\n' "$id" "$literal" ;;
+      5) printf '{"id": %s, "error": "conversion error from string"}\n' "$id" ;;
+      *) printf '{"id": %s, "found": true, "rows": 1, "bound": "%s", "type": "string", "as": "text"}\n' "$id" "$literal" ;;
+    esac
+  done
+  exit 0
+fi
 cat <<'OUT'
 {"layer": "fake", "version": "1.0", "client": "LI-V3.0.11"}
 {"id": 1, "type": "string", "text": "1.50"}

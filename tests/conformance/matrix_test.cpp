@@ -151,19 +151,20 @@ TEST(MatrixColumns, AFileFromBeforeLabelsHasTheGeneratedCorpusColumns)
 {
     const struct {
         const char* json;
+        size_t columns;
         const char* why;
     } cases[] = {
-        {R"j({"rows": []})j", "no columns at all"},
+        {R"j({"rows": []})j", matrixColumns().size(), "no columns at all: those of today's corpus"},
         {R"j({"columns": [{"name": "DF34", "type": "DECFLOAT(34)"}, {"name": "DF16", "type": "DECFLOAT(16)"},
              {"name": "N25", "type": "NUMERIC(25,15) (INT128)"}, {"name": "N16", "type": "NUMERIC(16,4) (BIGINT)"}],
              "rows": []})j",
-         "columns by name and storage only"},
+         4, "the four columns it names, by name and storage only"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         const Matrix read = readJson(c.json);
         const auto& columns = columnsOf(read);
-        ASSERT_EQ(columns.size(), matrixColumns().size());
+        ASSERT_EQ(columns.size(), c.columns);
         for (size_t i = 0; i < columns.size(); ++i) {
             EXPECT_EQ(columns[i].name, matrixColumns()[i].name);
             EXPECT_EQ(columns[i].label, matrixColumns()[i].label);

@@ -187,6 +187,73 @@ TEST(Outcome, EachStoredValueFallsIntoTheClassOfItsFault)
     }
 }
 
+// A binary float column: the engine's text is the shortest text of the value
+// it holds, and a reading is the same value or not, whatever its digits.
+TEST(Outcome, ABinaryFloatIsJudgedAsTheSameBinaryValue)
+{
+    const struct {
+        const char* why;
+        int bits;
+        const char* engine;
+        Reading reading;
+        Outcome expected;
+    } cases[] = {
+        {"the double itself", 64, "0.30000000000000004", value("0.30000000000000004", As::Double), Outcome::Exact},
+        {"the engine's own 16-digit text of 0.1: the same double", 64, "0.1", value("0.1000000000000000"),
+         Outcome::Exact},
+        {"every digit of the double's exact value", 64, "0.1", value("0.1000000000000000055511151231257827"),
+         Outcome::Exact},
+        {"the largest double", 64, "1.7976931348623157E+308", value("1.7976931348623157e308", As::Double),
+         Outcome::Exact},
+        {"the smallest subnormal", 64, "5E-324", value("4.9406564584124654E-324", As::Double), Outcome::Exact},
+        {"the engine's 16 digits of 0.1 + 0.2 name 0.3, another double", 64, "0.30000000000000004",
+         value("0.3000000000000000"), Outcome::DoublePrintedShort},
+        {"15 digits of the largest double overflow to another number", 64, "1.7976931348623157E+308",
+         value("1.79769313486232E+308"), Outcome::DoublePrintedShort},
+        {"the next double up", 64, "0.1", value("0.10000000000000002", As::Double), Outcome::OneUlpOff},
+        {"-0 as 0", 64, "-0", value("0", As::Double), Outcome::WrongSignOfZero},
+        {"another number", 64, "2.5", value("3.5", As::Double), Outcome::OtherValue},
+        {"a text that is no number", 64, "2.5", value("** unknown **"), Outcome::NullOrPlaceholder},
+        {"a FLOAT handed over widened to a double", 32, "0.10000000149011612", value("0.10000000149011612", As::Double),
+         Outcome::Exact},
+        {"a FLOAT printed as the float's shortest text", 32, "0.10000000149011612", value("0.1", As::Text),
+         Outcome::Exact},
+        {"2^24 + 1 is no float: the engine keeps 2^24", 32, "16777216", value("16777216", As::Double), Outcome::Exact},
+        {"a FLOAT one float step away", 32, "0.10000000149011612", value("0.10000001", As::Text), Outcome::OneUlpOff},
+        {"a FLOAT printed with 6 digits", 32, "0.10000000149011612", value("0.1", As::Double), Outcome::Exact},
+        {"a FLOAT's largest value printed with 6 digits", 32, "3.4028234663852886E+38", value("3.40282E+38"),
+         Outcome::DoublePrintedShort},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(conformance::outcomeName(conformance::classifyBinary(c.engine, c.bits, c.reading)),
+                  conformance::outcomeName(c.expected))
+            << c.why << ": engine " << c.engine << ", got " << c.reading.text;
+}
+
+TEST(Outcome, ALookupIsJudgedByTheRowItFound)
+{
+    const auto lookup = [](bool found, int rows) {
+        Reading reading = value("1.5");
+        reading.found = found;
+        reading.rows = rows;
+        return reading;
+    };
+    const struct {
+        const char* why;
+        Reading reading;
+        Outcome expected;
+    } cases[] = {
+        {"its own row", lookup(true, 1), Outcome::Exact},
+        {"its own row among others of the same value", lookup(true, 3), Outcome::Exact},
+        {"no row: the bound value became another number", lookup(false, 0), Outcome::NotFound},
+        {"another row only", lookup(false, 1), Outcome::OtherRowFound},
+        {"the layer refused the bind", error("conversion error from string"), Outcome::Error},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(conformance::outcomeName(conformance::classifyFind(c.reading)), conformance::outcomeName(c.expected))
+            << c.why;
+}
+
 TEST(Outcome, EveryClassHasOneNameAndSaysWhatAProgramSees)
 {
     for (int i = 0; i < conformance::OutcomeCount; ++i) {

@@ -94,6 +94,50 @@ TEST(FakeAdapter, AMissingProgramIsAnErrorForEveryValue)
     EXPECT_NE(cell.misses[0].got.find("numbench-no-such-layer"), std::string::npos) << cell.misses[0].got;
 }
 
+TEST(FakeAdapter, ALookupIsScoredByTheRowItFoundForEveryValueItWasGiven)
+{
+    const std::vector<CorpusValue> corpus = {
+        {1, "DF16", "1.5", "1.5"},  {2, "DF16", "NaN", "NaN"},   {3, "DF16", "0.1", "0.1"},
+        {4, "DF16", "2.50", "2.50"}, {5, "DF16", "1E+400", "1E+400"}, {6, "DF16", "-0", "-0"},
+        {7, "DF16", "3", "3"},
+    };
+    std::string input;
+    for (const CorpusValue& value : corpus)
+        if (findable(value))
+            input += std::to_string(value.id) + "\t" + value.engineText + "\n";
+    EXPECT_EQ(input.find("NaN"), std::string::npos) << "NaN equals nothing: no lookup finds it";
+    const ChildResult child = runChild({"bash", NUMBENCH_FAKE_ADAPTER, "find", "DF16", "native"}, {}, input, 20s);
+    Cell cell;
+    scoreRun(cell, MatrixColumn{"DF16", "DECFLOAT(16)", "DECFLOAT(16)", "DECFLOAT(16)"}, RunKind::Find, corpus, child,
+             parseAdapterOutput(child.out), {});
+    EXPECT_EQ(cell.total(), 6) << "every value but NaN";
+    EXPECT_EQ(cell.exact(), 3);
+    EXPECT_EQ(count(cell, Outcome::NotFound), 1);
+    EXPECT_EQ(count(cell, Outcome::OtherRowFound), 1);
+    EXPECT_EQ(count(cell, Outcome::Error), 1);
+    ASSERT_EQ(cell.misses.size(), 3u);
+    EXPECT_EQ(cell.misses[0].id, 3);
+    EXPECT_NE(cell.misses[0].got.find("not found"), std::string::npos) << cell.misses[0].got;
+    EXPECT_NE(cell.misses[0].got.find("0.1"), std::string::npos) << "the miss shows what was bound";
+}
+
+// A binary column's values are the engine's binary values: the fake's
+// texts are judged as doubles, whatever their digits.
+TEST(FakeAdapter, ADoubleColumnIsScoredAsBinaryValues)
+{
+    const std::vector<CorpusValue> corpus = {
+        {2, "DBL", "0.12345678901234568", "0.12345678901234568"},
+        {3, "DBL", "900719925474.0994", "900719925474.0994"},
+        {4, "DBL", "0.123456789012346", "0.12345678901234568"},
+    };
+    const ChildResult child = runChild({"bash", NUMBENCH_FAKE_ADAPTER, "read", "DBL"}, {}, "", 20s);
+    Cell cell;
+    scoreRun(cell, MatrixColumn{"DBL", "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION"}, RunKind::Read,
+             corpus, child, parseAdapterOutput(child.out), {});
+    EXPECT_EQ(cell.exact(), 2);
+    EXPECT_EQ(count(cell, Outcome::DoublePrintedShort), 1) << "15 digits of a double that needs 17";
+}
+
 TEST(FakeAdapter, AWriteIsJudgedByWhatTheEngineStored)
 {
     // the adapter said it bound each value; the engine kept one whole, one
