@@ -1,6 +1,5 @@
 #include "widgets/grid_cell_editor.h"
 
-#include "db/field.h"
 #include "widgets/column_fit.h"
 #include "widgets/data_source.h"
 #include "widgets/db_grid.h"
