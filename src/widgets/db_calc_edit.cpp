@@ -49,13 +49,14 @@ QChar typedCharacter(const QKeyEvent& event)
     return text.isEmpty() ? QChar() : text[0];
 }
 
-DBCalcEdit::DBCalcEdit(QWidget* parent) : QWidget(parent)
+DBCalcEdit::DBCalcEdit(QWidget* parent)
+    : QWidget(parent),
+      edit_(new QLineEdit(this)),
+      typed_(this, edit_, [this] { showValue(); })
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    link_.setPendingWriter([this] { return writeToField(); });
-    edit_ = new QLineEdit(this);
     edit_->setObjectName("edit");
     edit_->setText("0");
     button_ = new QToolButton(this);
@@ -71,16 +72,14 @@ DBCalcEdit::DBCalcEdit(QWidget* parent) : QWidget(parent)
     edit_->installEventFilter(this);
     setEnabled(false);
 
-    connect(&link_, &FieldDataLink::editableChanged, this, &QWidget::setEnabled);
-    connect(&link_, &FieldDataLink::dataChanged, this, &DBCalcEdit::onDataChanged);
-    connect(edit_, &QLineEdit::textEdited, this, &DBCalcEdit::onTextEdited);
+    connect(&typed_.link(), &FieldDataLink::editableChanged, this, &QWidget::setEnabled);
     connect(button_, &QToolButton::clicked, this, &DBCalcEdit::openCalculator);
     CutMark::install(edit_);
 }
 
 void DBCalcEdit::setDataField(const QString& name)
 {
-    link_.setFieldName(name);
+    typed_.link().setFieldName(name);
     applyNaming();
 }
 
@@ -98,7 +97,7 @@ void DBCalcEdit::setNaming(const Naming& naming)
 
 void DBCalcEdit::applyNaming()
 {
-    const QString field = link_.fieldName();
+    const QString field = typed_.link().fieldName();
     // the focus goes to the line edit: it is what a screen reader announces
     edit_->setAccessibleName(naming_.edit.arg(field));
     edit_->setAccessibleDescription(naming_.description.arg(field));
@@ -119,35 +118,15 @@ int DBCalcEdit::selStart() const
 
 void DBCalcEdit::showValue()
 {
-    const db::Field* f = link_.field();
-    if (!f || !link_.active()) {
+    const db::Field* f = typed_.link().field();
+    if (!f || !typed_.link().active()) {
         CutMark::showText(*edit_, "0");
         return;
     }
     CutMark::showText(*edit_, plainText(*f));
 }
 
-void DBCalcEdit::onDataChanged(db::DataEvent cause)
-{
-    if (link_.redisplays(cause))
-        showValue();
-}
-
-void DBCalcEdit::onTextEdited()
-{
-    if (!link_.startTyping(this, errorHook_))
-        showValue();
-}
-
-bool DBCalcEdit::writeToField()
-{
-    if (!link_.typing())
-        return true;
-    if (!link_.writeField(edit_->text(), this, errorHook_))
-        return false;
-    showValue();
-    return true;
-}
+bool DBCalcEdit::writeToField() { return typed_.write(); }
 
 void DBCalcEdit::openCalculator()
 {
@@ -159,11 +138,11 @@ void DBCalcEdit::openCalculator()
     if (!accepted || !result)
         return;
     const QString text = plainFromDecimal(*result);
-    if (!link_.field()) {
+    if (!typed_.link().field()) {
         edit_->setText(text);
         return;
     }
-    if (!link_.startTyping(this, errorHook_))
+    if (!typed_.startTyping())
         return;
     edit_->setText(text);
     writeToField();
@@ -182,16 +161,13 @@ bool DBCalcEdit::eventFilter(QObject* watched, QEvent* event)
             emit entered();
         }
         break;
-    case QEvent::FocusOut:
-        if (FieldDataLink::leavesEdit(static_cast<QFocusEvent*>(event)->reason()))
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (FieldDataLink::leavesEdit(reason))
             visiting_ = false;
-        if (link_.typing() && FieldDataLink::leavesEdit(static_cast<QFocusEvent*>(event)->reason())
-            && !writeToField()) {
-            // a refused value keeps the user here, to mend it or press Escape
-            edit_->setFocus();
-            edit_->selectAll();
-        }
+        typed_.left(reason);
         break;
+    }
     case QEvent::KeyPress: {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
         const QChar typed = typedCharacter(*keyEvent);
@@ -206,10 +182,7 @@ bool DBCalcEdit::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key == QChar(27)) {
-            if (link_.typing()) {
-                link_.stopTyping();
-                showValue();
-            }
+            typed_.dropTyping();
             return true;
         }
         if (key != typed && key.unicode() >= 32) {

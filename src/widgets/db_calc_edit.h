@@ -4,7 +4,7 @@
 // it; the calculator's result goes to the field on OK.
 
 #include "widgets/calculator_dialog.h"
-#include "widgets/data_source.h"
+#include "widgets/field_edit.h"
 #include "widgets/prompts.h"
 
 #include <QWidget>
@@ -25,8 +25,8 @@ class DBCalcEdit : public QWidget {
 public:
     explicit DBCalcEdit(QWidget* parent = nullptr);
 
-    void setDataSource(DataSource* source) { link_.setDataSource(source); }
-    DataSource* dataSource() const { return link_.dataSource(); }
+    void setDataSource(DataSource* source) { typed_.link().setDataSource(source); }
+    DataSource* dataSource() const { return typed_.link().dataSource(); }
     // Writing it re-binds the edit to the named field, and names the edit
     // for screen readers after it.
     void setDataField(const QString& name);
@@ -39,8 +39,8 @@ public:
     };
     static Naming boundNaming();
     void setNaming(const Naming& naming);
-    QString dataField() const { return link_.fieldName(); }
-    db::Field* field() const { return link_.field(); }
+    QString dataField() const { return typed_.link().fieldName(); }
+    db::Field* field() const { return typed_.link().field(); }
 
     QString text() const;
     // Characters in front of the caret (or of the selection).
@@ -56,7 +56,7 @@ public:
     QLineEdit* lineEdit() const { return edit_; }
     QToolButton* button() const { return button_; }
 
-    bool isModified() const { return link_.typing(); }
+    bool isModified() const { return typed_.typing(); }
     // Writes the text through the field's parser; the row stays in edit
     // until it is posted or cancelled. On failure shows the message, keeps
     // the text and returns false.
@@ -65,7 +65,7 @@ public:
     // the field as typing would.
     void openCalculator();
 
-    void setErrorHook(ErrorHook hook) { errorHook_ = std::move(hook); }
+    void setErrorHook(ErrorHook hook) { typed_.setErrorHook(std::move(hook)); }
     // Runs the dialog; true means OK. Tests press its buttons here instead
     // of a modal loop.
     void setCalculatorHook(std::function<bool(CalculatorDialog&)> hook) { calculatorHook_ = std::move(hook); }
@@ -80,20 +80,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void onDataChanged(db::DataEvent cause);
-    void onTextEdited();
     void showValue();
     void applyNaming();
 
-    FieldDataLink link_;
+    QLineEdit* edit_;
+    FieldEdit typed_;
     bool visiting_ = false;  // the focus is here, or only away in another window
     Naming naming_ = boundNaming();
-    QLineEdit* edit_ = nullptr;
     QToolButton* button_ = nullptr;
     CalculatorLayout layout_ = CalculatorLayout::Normal;
     int tag_ = 0;
     bool forwarding_ = false;  // a key the handler replaced is on its way in
-    ErrorHook errorHook_;
     std::function<bool(CalculatorDialog&)> calculatorHook_;
 };
 

@@ -14,20 +14,17 @@
 
 namespace widgets {
 
-DBCurrEdit::DBCurrEdit(QWidget* parent) : QLineEdit(parent)
+DBCurrEdit::DBCurrEdit(QWidget* parent) : QLineEdit(parent), typed_(this, this, [this] { showValue(); })
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setEnabled(false);
-    connect(&link_, &FieldDataLink::editableChanged, this, &QWidget::setEnabled);
-    connect(&link_, &FieldDataLink::dataChanged, this, &DBCurrEdit::onDataChanged);
-    connect(this, &QLineEdit::textEdited, this, &DBCurrEdit::onTextEdited);
-    link_.setPendingWriter([this] { return writeToField(); });
+    connect(&typed_.link(), &FieldDataLink::editableChanged, this, &QWidget::setEnabled);
     CutMark::install(this);
 }
 
 void DBCurrEdit::setDataField(const QString& name)
 {
-    link_.setFieldName(name);
+    typed_.link().setFieldName(name);
     setAccessibleName(tr("%1 currency edit").arg(name));
     setAccessibleDescription(
         tr("%1 of the current row, shown with its display format and typed with its edit format").arg(name));
@@ -38,7 +35,7 @@ void DBCurrEdit::setDecimalPlaces(unsigned value)
     if (value == decimalPlaces_)
         return;
     decimalPlaces_ = value;
-    if (!link_.typing())
+    if (!typed_.typing())
         showValue();
 }
 
@@ -47,14 +44,14 @@ void DBCurrEdit::setDisplayFormat(const QString& value)
     if (value == displayFormat_)
         return;
     displayFormat_ = value;
-    if (!link_.typing())
+    if (!typed_.typing())
         showValue();
 }
 
 void DBCurrEdit::showValue()
 {
-    const db::Field* f = link_.field();
-    if (!f || !link_.active()) {
+    const db::Field* f = typed_.link().field();
+    if (!f || !typed_.link().active()) {
         CutMark::showText(*this, QString());
         return;
     }
@@ -64,27 +61,7 @@ void DBCurrEdit::showValue()
         CutMark::showText(*this, maskedText(*f, displayFormat_.isEmpty() ? fixedMask(decimalPlaces_) : displayFormat_));
 }
 
-void DBCurrEdit::onDataChanged(db::DataEvent cause)
-{
-    if (link_.redisplays(cause))
-        showValue();
-}
-
-void DBCurrEdit::onTextEdited()
-{
-    if (!link_.startTyping(this, errorHook_))
-        showValue();
-}
-
-bool DBCurrEdit::writeToField()
-{
-    if (!link_.typing())
-        return true;
-    if (!link_.writeField(text(), this, errorHook_))
-        return false;
-    showValue();
-    return true;
-}
+bool DBCurrEdit::writeToField() { return typed_.write(); }
 
 bool DBCurrEdit::acceptsCharacter(QChar ch) const
 {
@@ -111,11 +88,8 @@ void DBCurrEdit::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Return:
     case Qt::Key_Enter: writeToField(); return;
     case Qt::Key_Escape:
-        if (link_.typing()) {
-            link_.stopTyping();
-            showValue();
+        if (typed_.dropTyping())
             return;
-        }
         break;
     default: break;
     }
@@ -141,7 +115,7 @@ void DBCurrEdit::focusInEvent(QFocusEvent* event)
 {
     const bool returning = editing_;  // from an error box or another window
     editing_ = true;
-    if (!link_.typing() && !returning)
+    if (!typed_.typing() && !returning)
         showValue();
     QLineEdit::focusInEvent(event);
 }
@@ -152,13 +126,9 @@ void DBCurrEdit::focusOutEvent(QFocusEvent* event)
     if (!FieldDataLink::leavesEdit(event->reason()))
         return;
     editing_ = false;
-    if (!link_.typing()) {
+    if (!typed_.typing())
         showValue();
-    } else if (!writeToField()) {
-        // a refused value keeps the user here, to mend it or press Escape
-        setFocus();
-        selectAll();
-    }
+    typed_.left(event->reason());
 }
 
 void DBCurrEdit::mousePressEvent(QMouseEvent* event)

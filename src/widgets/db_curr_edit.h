@@ -2,7 +2,7 @@
 // A right-aligned line edit for one numeric field: formatted while the user
 // looks, plain while the user types, and never more decimals than allowed.
 
-#include "widgets/data_source.h"
+#include "widgets/field_edit.h"
 #include "widgets/prompts.h"
 
 #include <QLineEdit>
@@ -17,12 +17,12 @@ class DBCurrEdit : public QLineEdit {
 public:
     explicit DBCurrEdit(QWidget* parent = nullptr);
 
-    void setDataSource(DataSource* source) { link_.setDataSource(source); }
-    DataSource* dataSource() const { return link_.dataSource(); }
+    void setDataSource(DataSource* source) { typed_.link().setDataSource(source); }
+    DataSource* dataSource() const { return typed_.link().dataSource(); }
     // Also names the edit for screen readers after its field.
     void setDataField(const QString& name);
-    QString dataField() const { return link_.fieldName(); }
-    db::Field* field() const { return link_.field(); }
+    QString dataField() const { return typed_.link().fieldName(); }
+    db::Field* field() const { return typed_.link().field(); }
 
     unsigned decimalPlaces() const { return decimalPlaces_; }
     void setDecimalPlaces(unsigned value);
@@ -30,13 +30,13 @@ public:
     void setDisplayFormat(const QString& value);
 
     // True while the text holds the user's typing that has not reached the field.
-    bool isModified() const { return link_.typing(); }
+    bool isModified() const { return typed_.typing(); }
     // Writes the typed text through the field's parser; the row stays in
     // edit until it is posted or cancelled. On failure the message is
     // shown, the text stays and false is returned.
     bool writeToField();
 
-    void setErrorHook(ErrorHook hook) { errorHook_ = std::move(hook); }
+    void setErrorHook(ErrorHook hook) { typed_.setErrorHook(std::move(hook)); }
 
 signals:
     void mouseDown(Qt::MouseButton button);
@@ -48,16 +48,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void onDataChanged(db::DataEvent cause);
-    void onTextEdited();
     void showValue();
     bool acceptsCharacter(QChar ch) const;
 
-    FieldDataLink link_;
+    FieldEdit typed_;
     unsigned decimalPlaces_ = 2;
     QString displayFormat_;
     bool editing_ = false;  // has the focus: shows the plain value
-    ErrorHook errorHook_;
 };
 
 }  // namespace widgets

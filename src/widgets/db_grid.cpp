@@ -5,6 +5,7 @@
 #include "widgets/db_curr_edit.h"
 #include "widgets/grid_cell_editor.h"
 #include "widgets/quick_filter_bar.h"
+#include "widgets/rows_scroll_bar.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -55,10 +56,15 @@ bool editsRowOf(const QWidget* widget, const DataSource* source)
 
 }  // namespace
 
-DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DataGridModel(this)), filter_(model_)
+DBGrid::DBGrid(QWidget* parent)
+    : QTableView(parent),
+      model_(new DataGridModel(this)),
+      filter_(model_),
+      delegate_(new GridDelegate(this, *this))
 {
     setModel(model_);
-    setItemDelegate(new GridDelegate(this));
+    setItemDelegate(delegate_);
+    connect(delegate_, &GridDelegate::editorOpened, this, &DBGrid::editorOpened);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -77,7 +83,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), model_(new DataGridModel(t
     verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
     verticalHeader()->setFixedWidth(fontMetrics().horizontalAdvance("WW"));
     setSelectedColor(palette().color(QPalette::Active, QPalette::Highlight));
-    setUpRowsScrollBar();
+    rowsBar_ = new RowsScrollBar(this, model_, [this](int first) { return moveWindowTo(first); });
 
     connect(model_, &QAbstractItemModel::modelReset, this, &DBGrid::syncCurrentFromDataSet);
     connect(model_, &DataGridModel::currentRowChanged, this, &DBGrid::syncCurrentFromDataSet);
@@ -191,18 +197,12 @@ bool DBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
     return true;
 }
 
-void DBGrid::editorCreated(GridCellEditor* editor)
+void DBGrid::editorOpened(GridCellEditor* editor)
 {
     editor_ = editor;
     editor->setAccessibleName(
         tr("%1 cell editor").arg(model()->headerData(editor->cell().column(), Qt::Horizontal).toString()));
     editor->setAccessibleDescription(tr("The current cell as text; leaving the cell writes it to the row"));
-}
-
-bool DBGrid::commitEditor()
-{
-    commitData(editor_);
-    return !editor_->typing();
 }
 
 void DBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
@@ -237,10 +237,8 @@ void DBGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last
     // key, say): its typing goes with it. Closed here, the editor hands the
     // focus to the grid; hidden by the view, it would pass the focus on to
     // the next control and write the typing into a new row of its own.
-    if (editor_ && editor_->cell().row() >= first && editor_->cell().row() <= last) {
-        editor_->dropTyping();
-        closeEditor(editor_, QAbstractItemDelegate::NoHint);
-    }
+    if (editor_ && editor_->cell().row() >= first && editor_->cell().row() <= last)
+        delegate_->discard(editor_);
     QTableView::rowsAboutToBeRemoved(parent, first, last);
 }
 
@@ -271,8 +269,7 @@ void DBGrid::mousePressEvent(QMouseEvent* event)
     // A click beside every cell moves nowhere, so nothing else would write
     // the typing: it is written and the editor closed, as leaving the grid does.
     if (editor_ && !indexAt(event->position().toPoint()).isValid()) {
-        if (commitEditor())
-            closeEditor(editor_, QAbstractItemDelegate::NoHint);
+        delegate_->finish(editor_);
         return;
     }
     QTableView::mousePressEvent(event);
@@ -311,6 +308,32 @@ void DBGrid::syncCurrentFromDataSet()
     checkColumnEntered();
 }
 
+bool DBGrid::moveWindowTo(int first)
+{
+    first = model_->window().clampedFirst(first);
+    if (editor_) {
+        const int row = model_->queryRow(editor_->cell().row());
+        // the editor's row leaves the view: its typing goes to the row first, as leaving the cell does
+        if ((row < first || row >= first + model_->rowCount()) && !delegate_->finish(editor_))
+            return false;
+    }
+    model_->moveWindow(first);
+    restoreCurrentCell();
+    return true;
+}
+
+bool DBGrid::showDataSetRow(int row) { return viewRow(row) >= 0 || moveWindowTo(row - model_->rowCount() / 2); }
+
+void DBGrid::restoreCurrentCell()
+{
+    if (currentIndex().isValid())
+        return;
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    syncCurrentFromDataSet();
+    setAutoScroll(scrolls);
+}
+
 void DBGrid::checkColumnEntered()
 {
     const QModelIndex current = currentIndex();
@@ -330,7 +353,7 @@ void DBGrid::moveDataSetTo(int row)
         query->setRecNo(target + 1);
     } catch (const std::exception& e) {
         // the row being left keeps its changes and its edit state
-        reportFailure(this, errorHook_, e, lastEditedField_);
+        reportFailure(this, errorHook_, e, model_->lastEditedField());
         syncCurrentFromDataSet();
     }
 }
@@ -343,7 +366,7 @@ void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previ
     }
     // the cell being left writes its editor first; a refused value keeps
     // the user there, else the view closes the editor as it leaves the cell
-    if (editor_ && previous.isValid() && QModelIndex(editor_->cell()) == previous && !commitEditor()) {
+    if (editor_ && previous.isValid() && QModelIndex(editor_->cell()) == previous && !delegate_->commit(editor_)) {
         setCurrentQuietly(previous);
         return;
     }
@@ -390,7 +413,7 @@ void DBGrid::keyPressEvent(QKeyEvent* event)
             try {
                 dataSource()->goToLastRow();
             } catch (const std::exception& e) {
-                reportFailure(this, errorHook_, e, lastEditedField_);
+                reportFailure(this, errorHook_, e, model_->lastEditedField());
             }
         }
         return;
@@ -479,7 +502,7 @@ void DBGrid::insertRecord()
     try {
         query->insert();
     } catch (const std::exception& e) {
-        reportFailure(this, errorHook_, e, lastEditedField_);
+        reportFailure(this, errorHook_, e, model_->lastEditedField());
     }
 }
 
@@ -636,7 +659,8 @@ void DBGrid::updateGeometries()
         return;
     QScopedValueRollback guard(placingQuickFilter_, true);
     QTableView::updateGeometries();
-    showWindowOnRowsBar();
+    if (rowsBar_)  // the view lays itself out before the constructor made it
+        rowsBar_->showWindow();
     if (!quickFilterVisible())
         return;
     // the titles move up to make room for the filter row under them

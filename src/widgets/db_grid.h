@@ -4,9 +4,11 @@
 // grids expect, and the events the window's handlers hang on.
 
 #include "widgets/column_fit.h"
+#include "widgets/grid_cell_editor.h"
 #include "widgets/grid_dialogs.h"
 #include "widgets/grid_model.h"
 #include "widgets/prompts.h"
+#include "widgets/rows_scroll_bar.h"
 
 #include <QColor>
 #include <QKeySequence>
@@ -21,11 +23,9 @@ class QScrollBar;
 
 namespace widgets {
 
-class GridCellEditor;
-class GridDelegate;
 class QuickFilterBar;
 
-class DBGrid : public QTableView {
+class DBGrid : public QTableView, private GridKeyHook {
     Q_OBJECT
     Q_PROPERTY(QColor focusColor READ focusColor WRITE setFocusColor)
     Q_PROPERTY(QColor selectedColor READ selectedColor WRITE setSelectedColor)
@@ -67,7 +67,7 @@ public:
     QLineEdit* inplaceEditor() const;
 
     // The query's row shown in a view row and back (-1 when there is none:
-    // the view shows a window of the rows, see DataGridModel).
+    // the view shows a window of the rows, see RowWindow).
     int dataSetRow(int viewRow) const;
     int viewRow(int dataSetRow) const;
     // The most rows the view holds at once (tests show the window's moves on a few).
@@ -141,18 +141,9 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex& parent, int first, int last) override;
 
 private:
-    friend class GridDelegate;
-    friend class GridCellEditor;
-
     db::Query* dataSet() const;
-    // The one key path of the grid and its cell editor: a typed character
-    // (Tab aside: it leaves) goes to the keyPress handlers first. `apply`
-    // then gets the key, or one typing the character a handler put in its
-    // place; nothing when a handler dropped it.
-    void offerKey(QKeyEvent* event, const std::function<void(QKeyEvent*)>& apply);
-    void editorCreated(GridCellEditor* editor);
-    // Qt's commit of the open editor; false when the field refused the typing.
-    bool commitEditor();
+    void offerKey(QKeyEvent* event, const std::function<void(QKeyEvent*)>& apply) override;
+    void editorOpened(GridCellEditor* editor);
     // Tab and Shift+Tab, with Ctrl or without, move the focus to the
     // window's next or previous control; false for any other key.
     bool leaveByTab(const QKeyEvent* key);
@@ -168,29 +159,21 @@ private:
     void insertRecord();
     void rebuildQuickFilter();
     void applyFilter();
-    // The window of rows (see DataGridModel) and the scroll bar over them all.
-    // False when the open editor's row would leave the window and its typing
-    // is refused.
-    void setUpRowsScrollBar();
+    // Moves the window of rows (see RowWindow); false when the open
+    // editor's row would leave it and its typing is refused.
     bool moveWindowTo(int first);
     bool showDataSetRow(int row);
-    void showWindowOnRowsBar();
-    void scrollToTableRow(int top);
-    void followScrolledRows();
-    // The window around the rows in view from `top` on, the view showing them.
-    bool centreWindowOn(int top);
 
     DataGridModel* model_;
     GridFilter filter_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    QScrollBar* rowsBar_ = nullptr;
-    bool centring_ = false;  // a move of the window waits for the view's scrolling to end
+    RowsScrollBar* rowsBar_ = nullptr;
+    GridDelegate* delegate_;
     QPointer<GridCellEditor> editor_;
     bool syncing_ = false;  // the current cell follows the query, which needs no moving
     bool followingRemoval_ = false;  // the model takes away a row the query has removed
     int lastColumn_ = -1;
-    const db::Field* lastEditedField_ = nullptr;
     QColor focusColor_ = Qt::red;
     QColor selectedColor_;
     QuickFilterBar* quickFilter_ = nullptr;

@@ -1,8 +1,9 @@
 #include "widgets/grid_cell_editor.h"
 
-#include "db/field.h"
 #include "widgets/column_fit.h"
+#include "widgets/data_source.h"
 #include "widgets/db_grid.h"
+#include "widgets/grid_model.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -13,66 +14,79 @@
 
 namespace widgets {
 
-GridCellEditor::GridCellEditor(DBGrid* grid, QWidget* parent, const QModelIndex& cell)
+GridCellEditor::GridCellEditor(QWidget* parent, QAbstractItemModel* model, const QModelIndex& cell)
     : QLineEdit(parent),
-      grid_(grid),
+      model_(model),
       cell_(cell)
 {
     setFrame(false);
     if (const QVariant alignment = cell.data(Qt::TextAlignmentRole); alignment.isValid())
         setAlignment(alignment.value<Qt::Alignment>());
-    connect(&link_, &FieldDataLink::dataChanged, this, [this](db::DataEvent cause) {
-        if (link_.redisplays(cause))
-            showField();
-    });
-    connect(this, &QLineEdit::textEdited, this, &GridCellEditor::onTextEdited);
-    link_.setPendingWriter([this] {
-        emit commitData(this);
-        return !typing();
-    });
-    link_.setDataSource(grid->dataSource());
-    link_.setFieldName(grid->columns().value(cell.column()).fieldName);  // shows the field
-}
-
-void GridCellEditor::showField()
-{
-    const db::Field* f = link_.field();
-    setText(f && f->bound() && link_.active() ? QString::fromStdString(f->editText()) : QString());
-}
-
-void GridCellEditor::onTextEdited()
-{
     // a row that cannot go into edit takes no typing: the editor closes
-    if (!link_.startTyping(this, grid_->errorHook_))
-        emit closeEditor(this, QAbstractItemDelegate::NoHint);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!model_->setData(cell_, true, DataGridModel::TypingRole))
+            emit closeEditor(this, QAbstractItemDelegate::NoHint);
+    });
+    if (auto* grid = qobject_cast<DataGridModel*>(model))
+        connect(grid, &DataGridModel::typingWanted, this, [this](const QModelIndex& typed) {
+            if (typed == cell_)
+                emit commitData(this);
+        });
 }
+
+bool GridCellEditor::typing() const { return cell_.data(DataGridModel::TypingRole).toBool(); }
+
+void GridCellEditor::dropTyping() { model_->setData(cell_, false, DataGridModel::TypingRole); }
 
 // ---------------------------------------------------------------- GridDelegate
 
-GridDelegate::GridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) { }
+GridDelegate::GridDelegate(DBGrid* grid, GridKeyHook& keys) : QStyledItemDelegate(grid), grid_(grid), keys_(keys) { }
 
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    auto* editor = new GridCellEditor(grid_, parent, index);
+    auto* editor = new GridCellEditor(parent, grid_->model(), index);
     connect(editor, &GridCellEditor::commitData, this, &GridDelegate::commitData);
     connect(editor, &GridCellEditor::closeEditor, this, &GridDelegate::closeEditor);
-    grid_->editorCreated(editor);
+    emit editorOpened(editor);
     return editor;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    if (!index.data(DataGridModel::TypingRole).toBool())
+        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::EditRole).toString());
 }
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    auto* cell = static_cast<GridCellEditor*>(editor);
-    if (!cell->typing() || !model->setData(index, cell->text()))
-        return;
-    cell->dropTyping();
-    grid_->lastEditedField_ = grid_->model_->field(index.column());
+    if (index.data(DataGridModel::TypingRole).toBool())
+        model->setData(index, static_cast<QLineEdit*>(editor)->text());
+}
+
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    static_cast<GridCellEditor*>(editor)->dropTyping();
+    QStyledItemDelegate::destroyEditor(editor, index);
 }
 
 bool GridDelegate::commit(GridCellEditor* editor)
 {
     emit commitData(editor);
     return !editor->typing();
+}
+
+bool GridDelegate::finish(GridCellEditor* editor)
+{
+    if (!commit(editor))
+        return false;
+    emit closeEditor(editor, NoHint);
+    return true;
+}
+
+void GridDelegate::discard(GridCellEditor* editor)
+{
+    editor->dropTyping();
+    emit closeEditor(editor, NoHint);
 }
 
 bool GridDelegate::eventFilter(QObject* object, QEvent* event)
@@ -90,7 +104,7 @@ bool GridDelegate::eventFilter(QObject* object, QEvent* event)
 bool GridDelegate::keyPress(GridCellEditor* editor, QKeyEvent* event)
 {
     bool taken = true;
-    grid_->offerKey(event, [&](QKeyEvent* key) {
+    keys_.offerKey(event, [&](QKeyEvent* key) {
         switch (key->key()) {
         case Qt::Key_Escape:
             // the model's revert gives back the row's stored values, not only this cell's
@@ -98,10 +112,7 @@ bool GridDelegate::keyPress(GridCellEditor* editor, QKeyEvent* event)
             emit closeEditor(editor, RevertModelCache);
             return;
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (commit(editor))
-                emit closeEditor(editor, NoHint);
-            return;
+        case Qt::Key_Enter: finish(editor); return;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
             // Tab leaves the grid once the cell is written, as leaving the
@@ -117,10 +128,7 @@ bool GridDelegate::keyPress(GridCellEditor* editor, QKeyEvent* event)
         case Qt::Key_PageDown:
             // the cell is written and closed even where the view cannot
             // move; the editor has no use for the key and passes it on to the view
-            if (commit(editor)) {
-                emit closeEditor(editor, NoHint);
-                taken = false;
-            }
+            taken = !finish(editor);
             return;
         default:
             if (key == event)
@@ -140,10 +148,8 @@ bool GridDelegate::focusOut(GridCellEditor* editor, const QFocusEvent* event)
     const QWidget* now = QApplication::focusWidget();
     if (!FieldDataLink::leavesEdit(event->reason()) || now == grid_ || now == grid_->viewport())
         return false;
-    if (commit(editor)) {
-        emit closeEditor(editor, NoHint);
+    if (finish(editor))
         return false;
-    }
     // A refused value keeps the user here, to mend it or press Escape. The
     // editor has the focus again: the focus-out would take its caret away.
     editor->deselect();

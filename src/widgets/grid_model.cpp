@@ -57,13 +57,23 @@ std::optional<db::FieldValue> valueFromText(const QString& text, const db::Field
 
 // ---------------------------------------------------------------- DataGridModel
 
-DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent) { }
+DataGridModel::DataGridModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    typing_.setPendingWriter([this] {
+        emit typingWanted(typingCell_);
+        return !typing_.typing();
+    });
+    connect(&typing_, &FieldDataLink::dataChanged, this, &DataGridModel::onTypingLinkChanged);
+}
 
 void DataGridModel::setDataSource(DataSource* source)
 {
     if (source_)
         disconnect(source_, nullptr, this, nullptr);
     source_ = source;
+    // the typing hears of an event first: the cells the model then announces
+    // as changed keep it only if the event left it
+    typing_.setDataSource(source);
     if (source_) {
         connect(source_, &DataSource::dataEvent, this, &DataGridModel::onDataEvent);
         connect(source_, &DataSource::dataSetReplaced, this, &DataGridModel::reset);
@@ -99,32 +109,19 @@ int DataGridModel::columnOf(const db::Field* field) const
 db::FieldValue DataGridModel::value(int row, int column) const
 {
     const db::Field* f = field(column);
-    return f && f->bound() && row >= 0 && row < total_ ? f->valueAt(row) : db::FieldValue{};
+    return f && f->bound() && row >= 0 && row < window_.total() ? f->valueAt(row) : db::FieldValue{};
 }
 
 void DataGridModel::setWindowRows(int rows)
 {
-    windowRows_ = std::max(2, rows);
+    window_.setSize(rows);
     reset();
 }
 
-int DataGridModel::queryRow(int modelRow) const
-{
-    return modelRow >= 0 && modelRow < rowCount_ ? first_ + modelRow : -1;
-}
-
-int DataGridModel::modelRow(int queryRow) const
-{
-    const int row = queryRow - first_;
-    return queryRow >= 0 && row >= 0 && row < rowCount_ ? row : -1;
-}
-
-int DataGridModel::clampedFirst(int first) const { return std::clamp(first, 0, std::max(0, total_ - rowCount_)); }
-
 void DataGridModel::moveWindow(int first)
 {
-    first = clampedFirst(first);
-    if (first == first_)
+    first = window_.clampedFirst(first);
+    if (first == window_.first())
         return;
     // Rows only: the columns and their header stay as they are.
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -132,28 +129,24 @@ void DataGridModel::moveWindow(int first)
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex& index : from) {
-        const int row = index.row() + first_ - first;
-        to << (row >= 0 && row < rowCount_ ? createIndex(row, index.column()) : QModelIndex());
+        const int row = index.row() + window_.first() - first;
+        to << (row >= 0 && row < window_.rows() ? createIndex(row, index.column()) : QModelIndex());
     }
     changePersistentIndexList(from, to);
-    const int moved = first - first_;
-    first_ = first;
+    const int moved = first - window_.first();
+    window_.moveTo(first);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     emit windowMoved(moved);
     emit windowChanged();
 }
 
-void DataGridModel::showRow(int queryRow)
-{
-    if (queryRow >= 0 && queryRow < total_ && modelRow(queryRow) < 0)
-        moveWindow(queryRow - rowCount_ / 2);
-}
+void DataGridModel::showRow(int queryRow) { moveWindow(window_.firstShowing(queryRow)); }
 
 int DataGridModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return rowCount_;
+    return window_.rows();
 }
 
 int DataGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
@@ -177,6 +170,7 @@ QVariant DataGridModel::data(const QModelIndex& index, int role) const
         // a number's or a date's whole text is what the cell is for
         return f->isNumber() || f->dataType() == db::DataType::Date || f->dataType() == db::DataType::Time
             || f->dataType() == db::DataType::DateTime;
+    case TypingRole: return typing_.typing() && index == typingCell_;
     case Qt::AccessibleTextRole:
         // a screen reader names the cell by its column and record, then its value
         return tr("%1, record %2: %3")
@@ -221,11 +215,17 @@ Qt::ItemFlags DataGridModel::flags(const QModelIndex& index) const
 
 bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    if (role == TypingRole && !value.toBool()) {
+        typing_.stopTyping();
+        return true;
+    }
     db::Query* query = dataSet();
     db::Field* f = field(index.column());
-    if (role != Qt::EditRole || !f || !(flags(index) & Qt::ItemIsEditable)
+    if ((role != Qt::EditRole && role != TypingRole) || !f || !(flags(index) & Qt::ItemIsEditable)
         || queryRow(index.row()) != query->currentRow())
         return false;
+    if (role == TypingRole)
+        return startTyping(index);
     try {
         query->edit();
         f->setText(value.toString().toStdString());
@@ -233,7 +233,30 @@ bool DataGridModel::setData(const QModelIndex& index, const QVariant& value, int
         emit refused(index, messageNamingField(f, e.what()));
         return false;
     }
+    lastEdited_ = f;
+    if (index == typingCell_)
+        typing_.stopTyping();
     return true;
+}
+
+bool DataGridModel::startTyping(const QModelIndex& index)
+{
+    if (index != typingCell_)
+        typing_.stopTyping();
+    typingCell_ = index;
+    typing_.setFieldName(columns_[index.column()].fieldName);
+    return typing_.startTyping(nullptr, [&](const QString& message) { emit refused(index, message); });
+}
+
+QModelIndex DataGridModel::typingCell() const { return typing_.typing() ? QModelIndex(typingCell_) : QModelIndex(); }
+
+void DataGridModel::onTypingLinkChanged(db::DataEvent cause)
+{
+    // Another row, the rows read again: the typing ends, and the cell shows
+    // its field again to an editor still open on it.
+    const bool typed = typing_.typing();
+    if (typing_.redisplays(cause) && typed && typingCell_.isValid())
+        emit dataChanged(typingCell_, typingCell_);
 }
 
 void DataGridModel::revert()
@@ -246,7 +269,7 @@ bool DataGridModel::canFetchMore(const QModelIndex& parent) const
 {
     // the end of the window is the end of the rows counted so far only when it is the last window
     const db::Query* query = dataSet();
-    return !parent.isValid() && query && query->active() && query->keysPending() && first_ + rowCount_ == total_;
+    return !parent.isValid() && query && query->active() && query->keysPending() && window_.atEnd();
 }
 
 void DataGridModel::fetchMore(const QModelIndex& parent)
@@ -264,10 +287,8 @@ void DataGridModel::reset()
 {
     beginResetModel();
     db::Query* query = dataSet();
-    total_ = query && query->active() ? query->recordCount() : 0;
-    rowCount_ = std::min(total_, windowRows_);
     const int current = query ? query->currentRow() : -1;
-    first_ = clampedFirst(current - rowCount_ / 2);
+    window_.reset(query && query->active() ? query->recordCount() : 0, current);
     endResetModel();
     indicatorRow_ = current;
     emit windowChanged();
@@ -276,39 +297,28 @@ void DataGridModel::reset()
 
 void DataGridModel::insertQueryRow(int row)
 {
-    ++total_;
-    if (row < first_) {
-        ++first_;  // the window keeps showing the same rows
-    } else if (row <= first_ + rowCount_) {
-        const int at = row - first_;
+    if (const int at = window_.insertAt(row); at >= 0) {
         beginInsertRows({}, at, at);
-        ++rowCount_;
+        window_.grow(1);
         endInsertRows();
     }
 }
 
 void DataGridModel::removeQueryRow(int row)
 {
-    --total_;
-    if (row < first_) {
-        --first_;
-    } else if (row < first_ + rowCount_) {
-        const int at = row - first_;
+    if (const int at = window_.removeAt(row); at >= 0) {
         beginRemoveRows({}, at, at);
-        --rowCount_;
+        window_.shrink();
         endRemoveRows();
     }
 }
 
 void DataGridModel::appendQueryRows(int total)
 {
-    // a window at the end of the rows grows with them up to its size
-    const bool atEnd = first_ + rowCount_ == total_;
-    total_ = total;
-    const int rows = atEnd ? std::min(total_ - first_, std::max(rowCount_, windowRows_)) : rowCount_;
-    if (rows > rowCount_) {
-        beginInsertRows({}, rowCount_, rows - 1);
-        rowCount_ = rows;
+    const int rows = window_.rowsAfterAppend(total);
+    if (rows > window_.rows()) {
+        beginInsertRows({}, window_.rows(), rows - 1);
+        window_.grow(rows - window_.rows());
         endInsertRows();
     }
 }
@@ -322,16 +332,17 @@ void DataGridModel::onRowsChanged()
     const auto change = query->lastRowChange();
     const int rows = query->recordCount();
     const int last = columnCount() - 1;
-    if (change.kind == Kind::Inserted && rows == total_ + 1) {
+    const int total = window_.total();
+    if (change.kind == Kind::Inserted && rows == total + 1) {
         insertQueryRow(change.row);
-    } else if (change.kind == Kind::Removed && rows == total_ - 1) {
+    } else if (change.kind == Kind::Removed && rows == total - 1) {
         removeQueryRow(change.row);
-    } else if (change.kind == Kind::Changed && rows == total_) {
+    } else if (change.kind == Kind::Changed && rows == total) {
         if (const int row = modelRow(change.row); row >= 0 && last >= 0)
             emit dataChanged(index(row, 0), index(row, last));
-    } else if (change.kind == Kind::Reread && rows == total_) {
-        if (rowCount_ > 0 && last >= 0)
-            emit dataChanged(index(0, 0), index(rowCount_ - 1, last));
+    } else if (change.kind == Kind::Reread && rows == total) {
+        if (window_.rows() > 0 && last >= 0)
+            emit dataChanged(index(0, 0), index(window_.rows() - 1, last));
     } else {
         reset();
         return;
@@ -360,7 +371,7 @@ void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
     case db::DataEvent::ActiveChanged: reset(); break;
     case db::DataEvent::DataSetChanged: onRowsChanged(); break;
     case db::DataEvent::RowsAppended:
-        if (const int rows = query->recordCount(); rows > total_) {
+        if (const int rows = query->recordCount(); rows > window_.total()) {
             appendQueryRows(rows);
             emit windowChanged();
         }
@@ -384,7 +395,7 @@ void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
         if (const int c = columnOf(changed); c >= 0 && rowCount() > 0)
             emit dataChanged(index(0, c), index(rowCount() - 1, c));
         break;
-    case db::DataEvent::UpdateRecord: break;  // the grid's editor answers it through its own link
+    case db::DataEvent::UpdateRecord: break;  // the data source asks the typing link, which asks the editor
     }
 }
 

@@ -1,19 +1,14 @@
 #pragma once
-// The grid's view of a query: a window of the query's rows, cells read and
-// formatted only when the view asks for them, and the filter the grid's
-// dialogs and quick-filter row hand to the query.
-//
-// A view keeps a few bytes for every row of its model (its row header's
-// sizes and positions), so a table of a hundred million rows is shown through
-// a window of at most windowRows() of them. The window moves with the query's
-// current row and with the grid's scroll bar over the whole table; tables up
-// to windowRows() rows fit in one window that never moves.
+// The grid's view of a query: a window of the query's rows (see RowWindow),
+// cells read and formatted only when the view asks for them, and the filter
+// the grid's dialogs and quick-filter row hand to the query.
 
 #ifndef Q_MOC_RUN  // moc cannot read <concepts>
 #include "db/field.h"
 #include "db/field_order.h"
 #endif
 #include "widgets/data_source.h"
+#include "widgets/row_window.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>
@@ -47,6 +42,12 @@ std::optional<db::FieldValue> valueFromText(const QString& text, const db::Field
 class DataGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // Whether the cell holds the user's typing that has not reached its
+    // field yet. setData with true begins it on the current row (the row
+    // goes into edit; a refusal is told by `refused`), with false gives up
+    // whatever typing the model holds. A text written with setData ends it.
+    static constexpr int TypingRole = Qt::UserRole + 41;
+
     explicit DataGridModel(QObject* parent = nullptr);
 
     void setDataSource(DataSource* source);
@@ -60,17 +61,13 @@ public:
     // The value of a query row (not a model row).
     db::FieldValue value(int row, int column) const;
 
-    static constexpr int DefaultWindowRows = 100000;
-    // At least 2; the window is laid out again.
+    // The most rows the window holds (see RowWindow::setSize); it is laid out again.
     void setWindowRows(int rows);
-    // The query row shown in model row 0, and the rows the query has announced.
-    int firstRow() const { return first_; }
-    int totalRows() const { return total_; }
+    // Which query rows the model holds.
+    const RowWindow& window() const { return window_; }
     // Between model and query rows; -1 outside the window.
-    int queryRow(int modelRow) const;
-    int modelRow(int queryRow) const;
-    // Where moveWindow(first) would put the window.
-    int clampedFirst(int first) const;
+    int queryRow(int modelRow) const { return window_.queryRow(modelRow); }
+    int modelRow(int queryRow) const { return window_.modelRow(queryRow); }
     // The window's rows start at `first` (clamped); their count stays, so a
     // view keeps its current cell, selection and editor on rows that stay
     // in the window, and drops those whose rows left it.
@@ -87,6 +84,11 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // Gives back the stored values of the row in edit (a new row goes).
     void revert() override;
+    // The cell holding typing (see TypingRole); invalid without any.
+    QModelIndex typingCell() const;
+    // The field the last text written went to: a later failure to write the
+    // row names it.
+    const db::Field* lastEditedField() const { return lastEdited_; }
     // A view scrolled to the end of the rows counted so far asks for more
     // at once, rather than waiting for the next slice between events.
     bool canFetchMore(const QModelIndex& parent) const override;
@@ -101,9 +103,15 @@ signals:
     void windowMoved(int rows);
     // Why setData did not take a value, naming the field.
     void refused(const QModelIndex& index, const QString& message);
+    // The row is about to be written: whoever holds the typing of `index`
+    // hands it over now with setData. Connected directly, TypingRole tells
+    // right after whether the field took it.
+    void typingWanted(const QModelIndex& index);
 
 private:
     void onDataEvent(db::DataEvent event, const db::Field* field);
+    bool startTyping(const QModelIndex& index);
+    void onTypingLinkChanged(db::DataEvent cause);
     void onRowsChanged();
     void reset();
     void insertQueryRow(int row);
@@ -116,11 +124,13 @@ private:
 
     QPointer<DataSource> source_;
     QVector<GridColumn> columns_;
-    int windowRows_ = DefaultWindowRows;
-    int first_ = 0;  // the query row of model row 0
-    int rowCount_ = 0;  // model rows, as last announced to the views
-    int total_ = 0;  // query rows, as last announced
+    RowWindow window_;  // as last announced to the views
     int indicatorRow_ = -1;  // a query row
+    // The typing of a cell editor: the data source asks for it before the
+    // row is written, and events that move or read the row again end it.
+    FieldDataLink typing_;
+    QPersistentModelIndex typingCell_;
+    const db::Field* lastEdited_ = nullptr;
 };
 
 // The filter dialog's conditions and the quick-filter row's texts, judged

@@ -447,6 +447,85 @@ TEST_F(GridTest, TheModelWritesTextThroughTheFieldOnTheCurrentRowOnly)
     EXPECT_EQ(fields.ITEMDECIMAL8->asDecimal(), *numeric::Decimal::fromString("-0.125"));
 }
 
+// The editor is loaded from its cell whenever the view asks (the row
+// changed under it) until the user types; then the typing stays until
+// setModelData hands it to the model.
+TEST_F(GridTest, TheEditorFollowsItsCellUntilTheUserTypes)
+{
+    openAndBind();
+    const int typingRole = widgets::DataGridModel::TypingRole;
+    QAbstractItemModel* m = grid.model();
+    const QModelIndex cell = m->index(0, Decimal4);
+    const auto reloadRow = [&] { emit m->dataChanged(m->index(0, 0), m->index(0, m->columnCount() - 1)); };
+    const auto editText = [&] { return QString::fromStdString(fields.ITEMDECIMAL4->editText()); };
+    goTo(0, Decimal4);
+    QLineEdit* editor = startEditing();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), editText());
+    EXPECT_FALSE(cell.data(typingRole).toBool());
+
+    // another control writes the same field: the open editor shows it
+    query.edit();
+    fields.ITEMDECIMAL4->setText("3.5");
+    EXPECT_EQ(editor->text(), editText());
+    EXPECT_EQ(editor->text().toDouble(), 3.5);
+
+    editor->selectAll();
+    QTest::keyClicks(editor, "7.25");
+    EXPECT_TRUE(cell.data(typingRole).toBool());
+    EXPECT_FALSE(m->index(0, Decimal8).data(typingRole).toBool()) << "only the cell typed into";
+    EXPECT_EQ(source.typingFieldNames(), QStringList{"ITEMDECIMAL4"});
+    reloadRow();
+    EXPECT_EQ(editor->text(), "7.25") << "the typing outlives the view loading the cell again";
+    EXPECT_EQ(fields.ITEMDECIMAL4->asDecimal(), *numeric::Decimal::fromString("3.5")) << "not written yet";
+
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(fields.ITEMDECIMAL4->asDecimal(), *numeric::Decimal::fromString("7.25"));
+    EXPECT_FALSE(cell.data(typingRole).toBool());
+    EXPECT_TRUE(source.typingFieldNames().isEmpty());
+    EXPECT_EQ(query.state(), db::DataSetState::Edit);
+}
+
+// The model holds one cell's typing for whichever editor types it: the
+// data source learns of it, and a write of the row asks the model's signal
+// for it; giving it up leaves the row as the fields have it.
+TEST_F(GridTest, TheModelHoldsTheTypingOfOneCellUntilTheRowIsWrittenOrItIsGivenUp)
+{
+    openAndBind();
+    auto* m = qobject_cast<widgets::DataGridModel*>(grid.model());
+    ASSERT_NE(m, nullptr);
+    const int typingRole = widgets::DataGridModel::TypingRole;
+    const QModelIndex cell = m->index(0, Numeric8);
+    EXPECT_FALSE(m->setData(m->index(1, Numeric8), true, typingRole)) << "not the current row";
+    EXPECT_FALSE(m->typingCell().isValid());
+    EXPECT_EQ(query.state(), db::DataSetState::Browse);
+
+    ASSERT_TRUE(m->setData(cell, true, typingRole));
+    EXPECT_EQ(query.state(), db::DataSetState::Edit) << "the first key puts the row into edit";
+    EXPECT_EQ(m->typingCell(), cell);
+    EXPECT_EQ(source.typingFieldNames(), QStringList{"ITEMNUMERIC8"});
+    QModelIndexList asked;
+    QObject scope;
+    QObject::connect(m, &widgets::DataGridModel::typingWanted, &scope, [&](const QModelIndex& typed) {
+        asked << typed;
+        m->setData(typed, "1.000000000000001");
+    });
+    query.post();
+    EXPECT_EQ(asked, QModelIndexList{cell});
+    EXPECT_EQ(scalar("SELECT ITEMNUMERIC8 FROM INVITEMS WHERE INVITEMSID = 1"), "1.000000000000001");
+    EXPECT_FALSE(m->typingCell().isValid());
+
+    asked.clear();
+    ASSERT_TRUE(m->setData(cell, true, typingRole));
+    ASSERT_TRUE(m->setData(cell, false, typingRole));
+    EXPECT_FALSE(m->typingCell().isValid());
+    EXPECT_TRUE(source.typingFieldNames().isEmpty());
+    query.post();
+    EXPECT_TRUE(asked.isEmpty()) << "nothing typed is asked for";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
 // Each key that ends the edit writes the cell first; then the grid keeps
 // its place (Enter), moves to another row, which posts the one left, or
 // hands the focus to the next control. The editor closes even where the
