@@ -9,6 +9,7 @@
 #include "db/connection.h"
 #include "db/connection_target.h"
 #include "db/database_error.h"
+#include "db/sequence.h"
 #include "db/statement.h"
 #include "db/value_codec.h"
 #include "engine_fixture.h"
@@ -474,7 +475,7 @@ TEST(UserDatabaseNames, IdentifiersAreQuotedAndDigitsCounted)
     };
     for (const Case& c : {Case{"LEDGER", "\"LEDGER\""}, Case{"Sensor \"Readings\"", "\"Sensor \"\"Readings\"\"\""},
                           Case{"a\"\"b", "\"a\"\"\"\"b\""}})
-        EXPECT_EQ(conformance::quotedIdentifier(c.name), c.quoted);
+        EXPECT_EQ(db::quotedIdentifier(c.name, true), c.quoted) << "a name the system tables spell, taken exactly";
     struct Digits {
         const char* text;
         int digits;
