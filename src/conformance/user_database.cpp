@@ -222,7 +222,6 @@ int significantDigits(const std::string& text)
     return first == std::string::npos ? 0 : static_cast<int>(digits.size() - first);
 }
 
-
 std::vector<SampledValue> sampleColumn(db::Connection& connection, const UserColumn& column, int limit)
 {
     if (limit <= 0)
