@@ -3,6 +3,7 @@
 #include "db/connection.h"
 #include "db/connection_settings.h"
 #include "db/database_error.h"
+#include "db/sequence.h"
 #include "db/statement.h"
 #include "db/value_codec.h"
 #include "numeric/field_text.h"
@@ -221,28 +222,18 @@ int significantDigits(const std::string& text)
     return first == std::string::npos ? 0 : static_cast<int>(digits.size() - first);
 }
 
-std::string quotedIdentifier(const std::string& name)
-{
-    std::string quoted = "\"";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    return quoted + "\"";
-}
-
 std::vector<SampledValue> sampleColumn(db::Connection& connection, const UserColumn& column, int limit)
 {
     if (limit <= 0)
         return {};
     connection.ensureConnected();
-    const std::string name = quotedIdentifier(column.column);
+    // names as the system tables spell them, quoted exactly
+    const std::string name = db::quotedIdentifier(column.column, true);
     // distinct by the engine's text too: DECFLOAT 1.50 and 1.5 are equal
     // values but not the same text, and a layer may keep one and not the other
     const std::string distinct = "SELECT DISTINCT " + name + " AS V, CAST(" + name
-        + " AS VARCHAR(64) CHARACTER SET ASCII) AS T FROM " + quotedIdentifier(column.table) + " WHERE " + name
-        + " IS NOT NULL";
+        + " AS VARCHAR(64) CHARACTER SET ASCII) AS T FROM " + db::quotedIdentifier(column.table, true) + " WHERE "
+        + name + " IS NOT NULL";
     db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
     long long total = 0;
     {

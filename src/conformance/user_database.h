@@ -79,7 +79,4 @@ void orderColumnsByRisk(Matrix& matrix);
 // significant digits, trailing zeros of a fixed scale included.
 int significantDigits(const std::string& text);
 
-// An identifier for SQL: in double quotes, each one inside doubled.
-std::string quotedIdentifier(const std::string& name);
-
 }  // namespace conformance

@@ -9,6 +9,7 @@
 #include "db/connection.h"
 #include "db/connection_target.h"
 #include "db/database_error.h"
+#include "db/sequence.h"
 #include "db/statement.h"
 #include "db/value_codec.h"
 #include "engine_fixture.h"
@@ -466,6 +467,48 @@ TEST(ColumnsAtRisk, EachRowListsItsColumnsAtRiskWorstFirst)
     EXPECT_NE(none.str().find("None"), std::string::npos) << none.str();
 }
 
+// What --database takes: a file here (by its whole path, the runner may
+// start elsewhere) or HOST[/PORT]:PATH on a server; anything else is said.
+TEST(UserDatabaseNames, ADatabaseIsAFileHereOrOneOnAServer)
+{
+    testing_db::TemporaryDirectory directory;
+    const auto file = directory.path() / "shop.fdb";
+    std::ofstream(file) << "x";
+    const auto started = std::filesystem::current_path();
+    std::filesystem::current_path(directory.path());
+    struct Case {
+        std::string text;
+        std::string host;
+        int port;
+        std::string database;  // empty: refused
+        std::string says;
+    };
+    const Case cases[] = {
+        {file.string(), "", 0, file.string(), ""},
+        {"shop.fdb", "", 0, file.string(), ""},
+        {"db.example/3051:/srv/shop.fdb", "db.example", 3051, "/srv/shop.fdb", ""},
+        {"db.example:SHOP", "db.example", 0, "SHOP", ""},
+        {(directory.path() / "none.fdb").string(), "", 0, "", "none.fdb"},
+        {"db.example/port:/srv/shop.fdb", "", 0, "", "db.example/port:/srv/shop.fdb"},
+        {"", "", 0, "", "--database"},
+    };
+    for (const Case& c : cases) {
+        try {
+            const db::ConnectionTarget target
+                = conformance::userDatabaseTarget(c.text, "libfbclient.so", "ALICE", "pw");
+            EXPECT_FALSE(c.database.empty()) << c.text << " was taken";
+            EXPECT_EQ(target.hostName, c.host) << c.text;
+            EXPECT_EQ(target.port, c.port) << c.text;
+            EXPECT_EQ(target.database, c.database) << c.text;
+            EXPECT_EQ(target.user, "ALICE");
+        } catch (const db::DatabaseError& error) {
+            EXPECT_TRUE(c.database.empty()) << c.text << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+        }
+    }
+    std::filesystem::current_path(started);
+}
+
 TEST(UserDatabaseNames, IdentifiersAreQuotedAndDigitsCounted)
 {
     struct Case {
@@ -474,7 +517,7 @@ TEST(UserDatabaseNames, IdentifiersAreQuotedAndDigitsCounted)
     };
     for (const Case& c : {Case{"LEDGER", "\"LEDGER\""}, Case{"Sensor \"Readings\"", "\"Sensor \"\"Readings\"\"\""},
                           Case{"a\"\"b", "\"a\"\"\"\"b\""}})
-        EXPECT_EQ(conformance::quotedIdentifier(c.name), c.quoted);
+        EXPECT_EQ(db::quotedIdentifier(c.name, true), c.quoted) << "a name the system tables spell, taken exactly";
     struct Digits {
         const char* text;
         int digits;
