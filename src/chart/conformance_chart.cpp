@@ -57,8 +57,11 @@ ConformanceChart::ConformanceChart(const conformance::Matrix& matrix, std::strin
     : matrix_(matrix),
       mode_(std::move(mode))
 {
+    // the operations are columns of the read rows
+    const bool operations = mode_ == OperationsMode;
+    columns_ = operations ? matrix_.operations : conformance::columnsOf(matrix_);
     for (const conformance::MatrixRow& row : matrix_.rows)
-        if (row.mode == mode_)
+        if (row.mode == (operations ? std::string("read") : mode_))
             rows_.push_back(&row);
 }
 
@@ -76,7 +79,7 @@ ConformanceChart::Geometry ConformanceChart::geometry(const QRectF& area) const
     const QFontMetricsF metrics(font);
     for (const auto* row : rows_)
         g.labelWidth = std::max(g.labelWidth, metrics.horizontalAdvance(qs(row->label())) + 16);
-    const int columns = static_cast<int>(conformance::columnsOf(matrix_).size());
+    const int columns = std::max(1, static_cast<int>(columns_.size()));
     g.barWidth = std::max<qreal>(40, (area.width() - 2 * Margin - g.labelWidth - (columns - 1) * BarGap) / columns);
     g.top = area.top() + Margin + HeaderHeight;
     return g;
@@ -90,7 +93,7 @@ void ConformanceChart::paint(QPainter& painter, const QRectF& area) const
     font.setPixelSize(13);
     painter.setFont(font);
     const Geometry g = geometry(area);
-    const auto& columns = conformance::columnsOf(matrix_);
+    const auto& columns = columns_;
     painter.setPen(Qt::black);
     for (size_t c = 0; c < columns.size(); ++c) {
         const QRectF header(g.bar(0, static_cast<int>(c)).left(), area.top() + Margin, g.barWidth, HeaderHeight - 8);
@@ -155,7 +158,7 @@ std::optional<MatrixCell> ConformanceChart::cellAt(const QPointF& position, cons
 {
     const Geometry g = geometry(area);
     for (int r = 0; r < rowCount(); ++r)
-        for (int c = 0; c < static_cast<int>(conformance::columnsOf(matrix_).size()); ++c)
+        for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
             if (g.bar(r, c).contains(position))
                 return MatrixCell{r, c};
     return std::nullopt;
@@ -164,7 +167,7 @@ std::optional<MatrixCell> ConformanceChart::cellAt(const QPointF& position, cons
 QString ConformanceChart::describe(const MatrixCell& at) const
 {
     const conformance::MatrixRow& row = *rows_.at(static_cast<size_t>(at.row));
-    const conformance::MatrixColumn& column = conformance::columnsOf(matrix_).at(static_cast<size_t>(at.column));
+    const conformance::MatrixColumn& column = columns_.at(static_cast<size_t>(at.column));
     QString text = QStringLiteral("<b>%1</b>, %2, %3<br>")
                        .arg(escaped(row.label()), escaped(row.mode), escaped(conformance::columnHeading(column)));
     if (!row.version.empty())

@@ -27,8 +27,11 @@ struct MatrixCell {
 
 class ConformanceChart {
 public:
-    // The rows of one mode ("read", "write text", "write native").
+    // The rows of one mode ("read", "write text", "write native", "find
+    // text", "find native"), a bar for each column; OperationsMode: the read
+    // rows, a bar for each operation the engine computed.
     ConformanceChart(const conformance::Matrix& matrix, std::string mode = "read");
+    static constexpr const char* OperationsMode = "operations";
 
     void paint(QPainter& painter, const QRectF& area) const;
     std::optional<MatrixCell> cellAt(const QPointF& position, const QRectF& area) const;
@@ -46,6 +49,7 @@ private:
     const conformance::Matrix& matrix_;
     std::string mode_;
     std::vector<const conformance::MatrixRow*> rows_;
+    std::vector<conformance::MatrixColumn> columns_;
 };
 
 QColor outcomeColor(conformance::Outcome outcome);

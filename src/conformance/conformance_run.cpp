@@ -122,8 +122,8 @@ struct SharedDatabase {
 bool measureRow(MatrixRow& row, const Adapter& adapter, const std::map<std::string, std::string>& environment,
                 const std::vector<MatrixColumn>& columns, const std::vector<CorpusValue>& corpus,
                 const std::map<std::string, std::string>& writeInput,
-                const std::map<std::string, std::string>& findInput, SharedDatabase database,
-                const RunOptions& options, std::atomic<int>& runNumber)
+                const std::map<std::string, std::string>& findInput, SharedDatabase database, const RunOptions& options,
+                std::atomic<int>& runNumber)
 {
     const bool reading = row.mode == "read";
     const bool finding = row.mode.rfind("find ", 0) == 0;
@@ -161,8 +161,11 @@ bool measureRow(MatrixRow& row, const Adapter& adapter, const std::map<std::stri
             const std::lock_guard<std::mutex> hold(database.lock);
             stored = storedWrites(database.connection, column.name, runId);
         }
-        scoreRun(cell, column, reading ? RunKind::Read : finding ? RunKind::Find : RunKind::Write, corpus, child,
-                 output, stored);
+        scoreRun(cell, column,
+                 reading       ? RunKind::Read
+                     : finding ? RunKind::Find
+                               : RunKind::Write,
+                 corpus, child, output, stored);
     }
     return true;
 }
@@ -224,13 +227,22 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
     else
         operations = defaultOperations(columns);
     matrix.columns = columns;
-    const StoredOperations computed = storeCorpus(connection, columns, corpus, operations);
+    const StoredOperations computed = computeOperations(connection, columns, corpus, operations);
     matrix.operations = computed.columns;
+    // the operations' results stored as values of columns of their own type
+    std::vector<MatrixColumn> storedColumns = columns;
+    storedColumns.insert(storedColumns.end(), computed.columns.begin(), computed.columns.end());
+    std::vector<CorpusValue> storedValues = corpus;
+    for (CorpusValue value : computed.values) {
+        value.literal = value.engineText;
+        storedValues.push_back(std::move(value));
+    }
+    storeCorpus(connection, storedColumns, storedValues);
     if (!server.legacyTypesAlias.empty()) {
         configure(legacyConnection, server, server.legacyTypesFile, where);
         db::createDatabase(legacyConnection, {}, creation);
         dropped.databases.push_back(&legacyConnection);
-        storeCorpus(legacyConnection, columns, corpus, operations);
+        storeCorpus(legacyConnection, storedColumns, storedValues);
     }
     // what the write and find runs are given, a column at a time
     std::map<std::string, std::string> writeInput, findInput;

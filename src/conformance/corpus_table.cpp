@@ -91,8 +91,7 @@ public:
         }
         case 5: return {random_() % 2 ? "-0" : "0", EdgeClass::Special};
         default:
-            return {sign + digits(1 + static_cast<int>(random_() % (single_ ? 9 : 17)), -12, 12),
-                    EdgeClass::Ordinary};
+            return {sign + digits(1 + static_cast<int>(random_() % (single_ ? 9 : 17)), -12, 12), EdgeClass::Ordinary};
         }
     }
 
@@ -137,9 +136,9 @@ roundtrip::EdgeValue storageEdge(const db::ColumnType& type, std::mt19937_64& ra
     const size_t scale = static_cast<size_t>(type.scale());
     while (coefficient.size() <= scale)
         coefficient = "0" + coefficient;
-    const std::string text = scale ? coefficient.substr(0, coefficient.size() - scale) + "."
-            + coefficient.substr(coefficient.size() - scale)
-                                   : coefficient;
+    const std::string text = scale
+        ? coefficient.substr(0, coefficient.size() - scale) + "." + coefficient.substr(coefficient.size() - scale)
+        : coefficient;
     return {(negative ? "-" : "") + text, roundtrip::EdgeClass::Largest};
 }
 
@@ -175,7 +174,10 @@ private:
     std::vector<std::byte> in_, out_;
 };
 
-bool isBinary(const db::ColumnInfo& column) { return db::ColumnType::ofColumn(column).kind() == db::ColumnType::Kind::Float; }
+bool isBinary(const db::ColumnInfo& column)
+{
+    return db::ColumnType::ofColumn(column).kind() == db::ColumnType::Kind::Float;
+}
 
 // Whether a column is declared a binary float. Its description would not
 // say: with the Firebird 3 types a DECFLOAT is described as a double, and
@@ -213,8 +215,7 @@ std::string storageName(const db::ColumnInfo& column)
     const db::ColumnType type = db::ColumnType::ofColumn(column);
     if (!type.isScaledInteger())
         return type.name();
-    static const std::pair<int, const char*> words[]
-        = {{2, "SMALLINT"}, {4, "INTEGER"}, {8, "BIGINT"}, {16, "INT128"}};
+    static const std::pair<int, const char*> words[] = {{2, "SMALLINT"}, {4, "INTEGER"}, {8, "BIGINT"}, {16, "INT128"}};
     for (const auto& [width, word] : words)
         if (type.width() == width)
             return type.name() + " (" + word + ")";
@@ -230,20 +231,22 @@ const MatrixColumn& columnNamed(const std::vector<MatrixColumn>& columns, const 
     return *found;
 }
 
-std::string factorName(const Operation& operation, char which)
-{
-    return std::string("P") + which + "_" + operation.of;
-}
+std::string factorName(const Operation& operation, char which) { return std::string("P") + which + "_" + operation.of; }
 
-// The expression of the view's column: a sum or average over the terms of
-// the row (each as many times as its COPIES), or the product of the row's
-// two factors.
+// The bare expression of an operation, over the terms of a row (each as
+// many times as its COPIES) or the row's two factors, and what it reads.
 std::string operationExpression(const Operation& operation)
 {
     if (operation.kind == Operation::Kind::Product)
-        return "c." + factorName(operation, 'A') + " * c." + factorName(operation, 'B');
-    return std::string("(SELECT ") + (operation.kind == Operation::Kind::Sum ? "SUM" : "AVG") + "(t." + operation.of
-        + ") FROM CONFORMANCE_TERMS t JOIN CONFORMANCE_COPIES k ON k.N <= t.COPIES WHERE t.ID = c.ID)";
+        return "f." + factorName(operation, 'A') + " * f." + factorName(operation, 'B');
+    return std::string(operation.kind == Operation::Kind::Sum ? "SUM" : "AVG") + "(t." + operation.of + ")";
+}
+
+std::string operationSource(const Operation& operation)
+{
+    return operation.kind == Operation::Kind::Product
+        ? "CONFORMANCE_FACTORS f"
+        : "CONFORMANCE_TERMS t JOIN CONFORMANCE_COPIES k ON k.N <= t.COPIES";
 }
 
 }  // namespace
@@ -304,9 +307,9 @@ std::vector<Operation> defaultOperations(const std::vector<MatrixColumn>& column
     std::vector<Operation> operations;
     // Firebird 4 sums a 64-bit NUMERIC in 128 bits and keeps its average in 64
     if (has("N16"))
-        operations.insert(operations.end(), {{Operation::Kind::Sum, "N16"},
-                                             {Operation::Kind::Average, "N16"},
-                                             {Operation::Kind::Product, "N16"}});
+        operations.insert(
+            operations.end(),
+            {{Operation::Kind::Sum, "N16"}, {Operation::Kind::Average, "N16"}, {Operation::Kind::Product, "N16"}});
     if (has("N9_2"))
         operations.push_back({Operation::Kind::Sum, "N9_2"});
     if (has("N18_4"))
@@ -340,48 +343,17 @@ std::string operationLabel(const Operation& operation, const MatrixColumn& of)
 void storeCorpus(db::Connection& connection, const std::vector<MatrixColumn>& columns,
                  const std::vector<CorpusValue>& values)
 {
-    storeCorpus(connection, columns, values, {});
-}
-
-StoredOperations storeCorpus(db::Connection& connection, const std::vector<MatrixColumn>& columns,
-                             const std::vector<CorpusValue>& values, const std::vector<Operation>& operations)
-{
     connection.ensureConnected();
-    std::string factors, terms, viewColumns = "ID", viewSelect = "c.ID";
-    std::set<std::string> termColumns;
-    for (const MatrixColumn& column : columns) {
-        viewColumns += ", " + column.name;
-        viewSelect += ", c." + column.name;
-    }
-    for (const Operation& operation : operations) {
-        const MatrixColumn& of = columnNamed(columns, operation.of);
-        if (operation.kind == Operation::Kind::Product)
-            factors += ", " + factorName(operation, 'A') + " " + of.sqlType + ", " + factorName(operation, 'B') + " "
-                + of.sqlType;
-        else if (termColumns.insert(of.name).second)
-            terms += ", " + of.name + " " + of.sqlType;
-        viewColumns += ", " + operationName(operation);
-        viewSelect += ", " + operationExpression(operation);
-    }
-    connection.executeImmediate("CREATE TABLE CONFORMANCE_CORPUS (ID INTEGER NOT NULL PRIMARY KEY"
-                                + columnList(columns, ", ") + factors + ")");
-    connection.executeImmediate("CREATE TABLE CONFORMANCE_TERMS (ID INTEGER NOT NULL, COPIES INTEGER NOT NULL"
-                                + terms + ")");
-    connection.executeImmediate("CREATE INDEX CONFORMANCE_TERMS_ID ON CONFORMANCE_TERMS (ID)");
-    connection.executeImmediate("CREATE TABLE CONFORMANCE_COPIES (N INTEGER NOT NULL PRIMARY KEY)");
-    // The adapters read the view: an operation's column is described as the
-    // bare expression is (the tests compare the two).
-    connection.executeImmediate("CREATE VIEW CONFORMANCE_VALUES (" + viewColumns + ") AS SELECT " + viewSelect
-                                + " FROM CONFORMANCE_CORPUS c");
+    connection.executeImmediate("CREATE TABLE CONFORMANCE_VALUES (ID INTEGER NOT NULL PRIMARY KEY"
+                                + columnList(columns, ", ") + ")");
     connection.executeImmediate("CREATE TABLE CONFORMANCE_WRITES (RUN_ID VARCHAR(64) NOT NULL, ID INTEGER NOT NULL"
                                 + columnList(columns, ", ") + ", PRIMARY KEY (RUN_ID, ID))");
-
     // the engine converts the literal again as it stores it: the same
     // value its text above was read from
     db::Transaction transaction(connection);
     for (const MatrixColumn& column : columns) {
         db::Statement insert(connection, transaction,
-                             "INSERT INTO CONFORMANCE_CORPUS (ID, " + column.name
+                             "INSERT INTO CONFORMANCE_VALUES (ID, " + column.name
                                  + ") VALUES (?, CAST(CAST(? AS VARCHAR(1000)) AS " + column.sqlType + "))");
         const auto& params = insert.input().columns();
         std::vector<std::byte> in(insert.input().size());
@@ -393,11 +365,33 @@ StoredOperations storeCorpus(db::Connection& connection, const std::vector<Matri
             insert.execute(transaction, in.data());
         }
     }
-    StoredOperations stored;
-    if (operations.empty()) {
-        transaction.commit();
-        return stored;
+    transaction.commit();
+}
+
+StoredOperations computeOperations(db::Connection& connection, const std::vector<MatrixColumn>& columns,
+                                   const std::vector<CorpusValue>& values, const std::vector<Operation>& operations)
+{
+    connection.ensureConnected();
+    StoredOperations computed;
+    if (operations.empty())
+        return computed;
+    std::string factors, terms;
+    std::set<std::string> termColumns;
+    for (const Operation& operation : operations) {
+        const MatrixColumn& of = columnNamed(columns, operation.of);
+        if (operation.kind == Operation::Kind::Product)
+            factors += ", " + factorName(operation, 'A') + " " + of.sqlType + ", " + factorName(operation, 'B') + " "
+                + of.sqlType;
+        else if (termColumns.insert(of.name).second)
+            terms += ", " + of.name + " " + of.sqlType;
     }
+    connection.executeImmediate("CREATE TABLE CONFORMANCE_TERMS (ID INTEGER NOT NULL, COPIES INTEGER NOT NULL" + terms
+                                + ")");
+    connection.executeImmediate("CREATE INDEX CONFORMANCE_TERMS_ID ON CONFORMANCE_TERMS (ID)");
+    connection.executeImmediate("CREATE TABLE CONFORMANCE_FACTORS (ID INTEGER NOT NULL PRIMARY KEY" + factors + ")");
+    connection.executeImmediate("CREATE TABLE CONFORMANCE_COPIES (N INTEGER NOT NULL PRIMARY KEY)");
+
+    db::Transaction transaction(connection);
     {
         db::Statement copy(connection, transaction, "INSERT INTO CONFORMANCE_COPIES (N) VALUES (?)");
         std::vector<std::byte> in(copy.input().size());
@@ -406,7 +400,6 @@ StoredOperations storeCorpus(db::Connection& connection, const std::vector<Matri
             copy.execute(transaction, in.data());
         }
     }
-
     // each operation's rows: IDs after the values', the terms or factors
     // taken from the column's own values as the engine stored them
     int id = 0;
@@ -425,7 +418,7 @@ StoredOperations storeCorpus(db::Connection& connection, const std::vector<Matri
         const size_t n = own.size();
         if (operation.kind == Operation::Kind::Product) {
             db::Statement insert(connection, transaction,
-                                 "INSERT INTO CONFORMANCE_CORPUS (ID, " + factorName(operation, 'A') + ", "
+                                 "INSERT INTO CONFORMANCE_FACTORS (ID, " + factorName(operation, 'A') + ", "
                                      + factorName(operation, 'B') + ") VALUES (?, CAST(CAST(? AS VARCHAR(1000)) AS "
                                      + of.sqlType + "), CAST(CAST(? AS VARCHAR(1000)) AS " + of.sqlType + "))");
             const auto& params = insert.input().columns();
@@ -445,22 +438,19 @@ StoredOperations storeCorpus(db::Connection& connection, const std::vector<Matri
             }
             continue;
         }
-        db::Statement row(connection, transaction, "INSERT INTO CONFORMANCE_CORPUS (ID) VALUES (?)");
         db::Statement term(connection, transaction,
                            "INSERT INTO CONFORMANCE_TERMS (ID, COPIES, " + of.name
                                + ") VALUES (?, ?, CAST(CAST(? AS VARCHAR(1000)) AS " + of.sqlType + "))");
-        std::vector<std::byte> rowIn(row.input().size()), termIn(term.input().size());
+        std::vector<std::byte> termIn(term.input().size());
         const auto& params = term.input().columns();
         // the value of the largest magnitude: a thousand of it go beyond 64 bits
-        const auto magnitude = [](const CorpusValue* value) {
-            return std::fabs(numeric::nearestDouble(value->engineText).value_or(0));
-        };
+        const auto magnitude
+            = [](const CorpusValue* value) { return std::fabs(numeric::nearestDouble(value->engineText).value_or(0)); };
         const CorpusValue* largest = *std::max_element(own.begin(), own.end(), [&](const auto* a, const auto* b) {
             return !(magnitude(a) >= magnitude(b));  // a NaN is never the largest
         });
         for (size_t k = 0; k < n; ++k) {
-            db::ValueCodec::writeInt64(row.input().columns().at(0), rowIn.data(), ++id);
-            row.execute(transaction, rowIn.data());
+            ++id;
             // one to four terms; every eighth row starts with a thousand of the largest
             std::string literal;
             for (size_t j = 0; j <= k % 4; ++j) {
@@ -478,53 +468,41 @@ StoredOperations storeCorpus(db::Connection& connection, const std::vector<Matri
     transaction.commit();
 
     // the engine's own result of each row, one row at a time: a row whose
-    // result it refuses goes, the others stay
+    // result it refuses (an overflow) is left out
     const db::ValueCodec codec(connection.client());
-    std::vector<int> refused;
     db::Transaction reading(connection, db::Transaction::Mode::ReadOnly);
     for (auto& [operation, made] : rows) {
-        const std::string name = operationName(*operation);
         const MatrixColumn& of = columnNamed(columns, operation->of);
-        db::Statement describe(connection, reading, "SELECT " + name + " FROM CONFORMANCE_VALUES WHERE 1 = 0");
+        const std::string expression = operationExpression(*operation);
+        const std::string from = operationSource(*operation);
+        db::Statement describe(connection, reading, "SELECT " + expression + " FROM " + from + " WHERE 1 = 0");
         const db::ColumnInfo& described = describe.output().columns().at(0);
-        const bool binary = declaredBinary(connection, reading, "CONFORMANCE_VALUES", name);
-        stored.columns.push_back({name, db::ColumnType::ofColumn(described).name(), storageName(described),
-                                  operationLabel(*operation, of)});
-        // a binary value is read as it is; any other as the engine's text,
-        // which needs no client that knows its type
+        const bool binary = isBinary(described);
+        computed.columns.push_back({operationName(*operation), db::ColumnType::ofColumn(described).name(),
+                                    storageName(described), operationLabel(*operation, of)});
         db::Statement select(connection, reading,
-                             "SELECT " + (binary ? name : "CAST(" + name + " AS VARCHAR(64))")
-                                 + " FROM CONFORMANCE_VALUES WHERE ID = ?");
+                             "SELECT " + (binary ? expression : "CAST(" + expression + " AS VARCHAR(64))") + " FROM "
+                                 + from + " WHERE " + (operation->kind == Operation::Kind::Product ? "f" : "t")
+                                 + ".ID = ?");
         std::vector<std::byte> in(select.input().size()), out(select.output().size());
         const db::ColumnInfo& result = select.output().columns().at(0);
         for (CorpusValue& value : made) {
             try {
                 db::ValueCodec::writeInt64(select.input().columns().at(0), in.data(), value.id);
+                db::ValueCodec::setNull(result, out.data(), true);
                 select.execute(reading, in.data(), out.data());
                 if (db::ValueCodec::isNull(result, out.data()))
-                    throw std::runtime_error("no result");
-                value.engineText = binary ? codec.engineText(result, out.data())
-                                          : db::ValueCodec::readString(result, out.data());
-                stored.values.push_back(value);
+                    continue;
+                value.engineText
+                    = binary ? codec.engineText(result, out.data()) : db::ValueCodec::readString(result, out.data());
+                computed.values.push_back(value);
             } catch (const std::exception&) {
-                refused.push_back(value.id);
+                // refused: no row for it
             }
         }
     }
     reading.commit();
-    if (!refused.empty()) {
-        db::Transaction removing(connection);
-        db::Statement corpus(connection, removing, "DELETE FROM CONFORMANCE_CORPUS WHERE ID = ?");
-        db::Statement terms(connection, removing, "DELETE FROM CONFORMANCE_TERMS WHERE ID = ?");
-        std::vector<std::byte> in(corpus.input().size());
-        for (const int refusedId : refused)
-            for (db::Statement* statement : {&corpus, &terms}) {
-                db::ValueCodec::writeInt64(statement->input().columns().at(0), in.data(), refusedId);
-                statement->execute(removing, in.data());
-            }
-        removing.commit();
-    }
-    return stored;
+    return computed;
 }
 
 std::map<int, std::optional<std::string>> storedWrites(db::Connection& connection, const std::string& column,
@@ -545,8 +523,8 @@ std::map<int, std::optional<std::string>> storedWrites(db::Connection& connectio
     std::map<int, std::optional<std::string>> stored;
     select.fetchAll(transaction, in.data(), out.data(), [&](std::byte* row) {
         const int id = static_cast<int>(db::ValueCodec::readInt64(c[0], row));
-        stored[id] = db::ValueCodec::isNull(c[1], row) ? std::nullopt
-                                                       : std::optional(engineTextOf(codec, c[1], c[1], row));
+        stored[id]
+            = db::ValueCodec::isNull(c[1], row) ? std::nullopt : std::optional(engineTextOf(codec, c[1], c[1], row));
         return row;
     });
     transaction.commit();

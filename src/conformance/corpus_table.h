@@ -40,8 +40,9 @@ std::vector<CorpusValue> convertCorpus(db::Connection& connection, int valuesPer
 int binaryBits(const std::string& sqlType);
 
 // What the engine computes of a column, read by the adapters as one more
-// column of CONFORMANCE_VALUES (a view): each adapter gets exactly the
-// descriptor the bare expression gives (SUM of NUMERIC(16,4): INT128 scale
+// column of CONFORMANCE_VALUES: its result stored under the very type the
+// engine describes the bare expression with, so that each adapter gets the
+// descriptor a program's own SUM gets (SUM of NUMERIC(16,4): INT128 scale
 // -4; AVG: BIGINT scale -4; the product of two: INT128 scale -8).
 struct Operation {
     enum class Kind { Sum, Average, Product };
@@ -56,8 +57,8 @@ std::string operationName(const Operation& operation);
 // "SUM(NUMERIC(16,4))", "NUMERIC(16,4) × NUMERIC(16,4)".
 std::string operationLabel(const Operation& operation, const MatrixColumn& of);
 
-// The operations as stored: each a column of the view, described as the
-// engine describes it, and its rows with the engine's own result.
+// The operations as computed: each a column described as the engine
+// describes the bare expression, and its rows with the engine's own result.
 struct StoredOperations {
     std::vector<MatrixColumn> columns;
     std::vector<CorpusValue> values;
@@ -69,14 +70,18 @@ struct StoredOperations {
 // name; its literal is what the engine converts again as it stores it.
 void storeCorpus(db::Connection& connection, const std::vector<MatrixColumn>& columns,
                  const std::vector<CorpusValue>& values);
-// The same, and the operations: CONFORMANCE_VALUES is a view over the
-// stored values (CONFORMANCE_CORPUS) with a column for each operation, its
-// rows IDs of their own after the values'. Rows of sums go over a few of
-// the column's values, some of them a thousand times (beyond 64 bits);
-// products over pairs of them, 7064699.9031 × 7064699.9031 first. A row
-// whose result the engine refuses (an overflow) is left out.
-StoredOperations storeCorpus(db::Connection& connection, const std::vector<MatrixColumn>& columns,
-                             const std::vector<CorpusValue>& values, const std::vector<Operation>& operations);
+
+// Has the engine compute the operations over `values` (in tables of their
+// own: CONFORMANCE_TERMS, CONFORMANCE_FACTORS), one row at a time, each row
+// an ID of its own after the values'. Rows of sums go over a few of the
+// column's values, every eighth starting with a thousand of its largest
+// (beyond 64 bits); products over pairs of them, 7064699.9031 × 7064699.9031
+// first. A row whose result the engine refuses (an overflow) is left out.
+// The columns and values it gives are stored with storeCorpus like any
+// other: a table, whose rows every layer can locate by their key, where a
+// view has none.
+StoredOperations computeOperations(db::Connection& connection, const std::vector<MatrixColumn>& columns,
+                                   const std::vector<CorpusValue>& values, const std::vector<Operation>& operations);
 
 // What a writing adapter's run left in `column`: the engine's text of each
 // row by its ID (a binary float's shortest text); nullopt for NULL.

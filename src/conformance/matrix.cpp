@@ -174,7 +174,8 @@ std::vector<AtRisk> atRiskOf(const Matrix& matrix)
     for (const MatrixRow& row : matrix.rows) {
         if (!row.unavailable.empty())
             continue;
-        auto layer = std::find_if(layers.begin(), layers.end(), [&](const AtRisk& l) { return l.layer == row.label(); });
+        auto layer
+            = std::find_if(layers.begin(), layers.end(), [&](const AtRisk& l) { return l.layer == row.label(); });
         if (layer == layers.end())
             layer = layers.insert(layers.end(), AtRisk{row.label(), {}});
         for (const auto& [key, cell] : row.cells)
@@ -211,34 +212,34 @@ void writeMarkdown(const Matrix& matrix, std::ostream& out)
             out << "\n";
         }
     }
-    const auto table = [&](const std::string& mode, const std::string& heading,
-                           const std::vector<MatrixColumn>& columns) {
-        bool any = false;
-        for (const MatrixRow& row : matrix.rows)
-            any = any || row.mode == mode;
-        if (!any || columns.empty())
-            return;
-        out << "\n## " << heading << "\n\n| layer | version |";
-        for (const MatrixColumn& column : columns)
-            out << " " << columnHeading(column) << " |";
-        out << "\n|---|---|";
-        for (size_t i = 0; i < columns.size(); ++i)
-            out << "---|";
-        out << "\n";
-        for (const MatrixRow& row : matrix.rows) {
-            if (row.mode != mode)
-                continue;
-            out << "| " << row.label() << " | " << (row.version.empty() ? "?" : row.version);
-            if (!row.clientVersion.empty())
-                out << " (client " << row.clientVersion << ")";
-            out << " |";
-            for (const MatrixColumn& column : columns) {
-                const auto found = row.cells.find(column.name);
-                out << " " << cellText(row, found == row.cells.end() ? nullptr : &found->second) << " |";
-            }
-            out << "\n";
-        }
-    };
+    const auto table
+        = [&](const std::string& mode, const std::string& heading, const std::vector<MatrixColumn>& columns) {
+              bool any = false;
+              for (const MatrixRow& row : matrix.rows)
+                  any = any || row.mode == mode;
+              if (!any || columns.empty())
+                  return;
+              out << "\n## " << heading << "\n\n| layer | version |";
+              for (const MatrixColumn& column : columns)
+                  out << " " << columnHeading(column) << " |";
+              out << "\n|---|---|";
+              for (size_t i = 0; i < columns.size(); ++i)
+                  out << "---|";
+              out << "\n";
+              for (const MatrixRow& row : matrix.rows) {
+                  if (row.mode != mode)
+                      continue;
+                  out << "| " << row.label() << " | " << (row.version.empty() ? "?" : row.version);
+                  if (!row.clientVersion.empty())
+                      out << " (client " << row.clientVersion << ")";
+                  out << " |";
+                  for (const MatrixColumn& column : columns) {
+                      const auto found = row.cells.find(column.name);
+                      out << " " << cellText(row, found == row.cells.end() ? nullptr : &found->second) << " |";
+                  }
+                  out << "\n";
+              }
+          };
     for (const std::string mode : {"read", "write text", "write native"})
         table(mode, modeHeading(mode), columnsOf(matrix));
     table("read", "Operations: what the engine computed, read", matrix.operations);

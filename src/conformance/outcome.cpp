@@ -434,7 +434,8 @@ Outcome classifyBinary(std::string_view engineText, int bits, const Reading& see
     if (!got->value.isZero() && got->value.isFinite() && significantDigits(got->value) < significantDigits(shortest)
         && (roundsTo(ExactNumber::ofDouble(*value), place, got->value) || roundsTo(shortest, place, got->value)))
         return Outcome::DoublePrintedShort;
-    if (std::isfinite(*held) && (*held == std::nextafter(*value, -infinity) || *held == std::nextafter(*value, infinity)))
+    if (std::isfinite(*held)
+        && (*held == std::nextafter(*value, -infinity) || *held == std::nextafter(*value, infinity)))
         return Outcome::OneUlpOff;
     return beyondDigits(*engine, *got);
 }

@@ -35,7 +35,10 @@ namespace {
 
 const char* const Modes[][2] = {{"read", "Reading"},
                                 {"write text", "Writing, the value bound as text"},
-                                {"write native", "Writing, the value bound as the language's number"}};
+                                {"write native", "Writing, the value bound as the language's number"},
+                                {"operations", "Operations: the engine's SUM, AVG and product, read"},
+                                {"find text", "Finding a row by its value bound as text"},
+                                {"find native", "Finding a row by its value bound as the language's number"}};
 
 // A measurement of every layer at 300 values is some hundred kilobytes.
 constexpr qint64 MaxMatrixSize = 64 << 20;

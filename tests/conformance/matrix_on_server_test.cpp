@@ -4,10 +4,15 @@
 // they are; the test pins them so that a changed driver shows up here.
 
 #include "conformance/conformance_run.h"
+#include "db/connection.h"
 #include "db/connection_settings.h"
+#include "db/connection_target.h"
+#include "db/database_creation.h"
+#include "db/statement.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -111,6 +116,7 @@ TEST(MatrixOnServer, EveryLayerReadsAsMeasured)
     options.valuesPerColumn = 10;
     options.seed = 1;
     options.writes = false;
+    options.finds = false;
     options.timeLimit = std::chrono::seconds(60);
     const conformance::Matrix matrix = measure(options);
 
@@ -123,7 +129,7 @@ TEST(MatrixOnServer, EveryLayerReadsAsMeasured)
         ASSERT_NE(found, rows.end()) << expected.layer << ", " << expected.client << ", " << expected.compatibility;
         const conformance::MatrixRow& row = *found->second;
         EXPECT_TRUE(row.unavailable.empty()) << row.label() << ": " << row.unavailable;
-        for (size_t c = 0; c < conformance::matrixColumns().size(); ++c) {
+        for (size_t c = 0; c < expected.main.size(); ++c) {
             const auto& column = conformance::matrixColumns()[c];
             const conformance::Cell& cell = row.cells.at(column.name);
             EXPECT_EQ(conformance::outcomeName(cell.mainMiss()), conformance::outcomeName(expected.main[c]))
@@ -140,6 +146,8 @@ TEST(MatrixOnServer, MeasuresTheColumnsItIsGiven)
     conformance::RunOptions options;
     options.layers = {"isql", "bench fields"};
     options.writes = false;
+    options.finds = false;
+    options.operations = std::vector<conformance::Operation>{};
     conformance::Corpus corpus;
     // under names every adapter takes, other types than the generated corpus's
     corpus.columns = {{"N16", "NUMERIC(18,4)", "NUMERIC(18,4) (BIGINT)", "INVITEMS.PRICE NUMERIC(18,4)"},
@@ -167,6 +175,99 @@ TEST(MatrixOnServer, MeasuresTheColumnsItIsGiven)
         for (const auto& [name, cell] : row.cells)
             EXPECT_EQ(cell.exact(), cell.total()) << name << ": " << conformance::outcomeName(cell.mainMiss());
     }
+}
+
+// The adapters read an operation as a column of the corpus table: it must
+// hand them the very descriptor the bare expression does, or the matrix
+// would measure something no program's SUM gives. Firebird 4 sums a NUMERIC(16,4) in 128
+// bits and keeps its average in 64; the product of two is 128-bit, scale -8.
+TEST(CorpusOnServer, AnOperationsColumnIsDescribedAsTheBareExpression)
+{
+    const conformance::ServerAccess server = testServer();
+    db::Connection connection;
+    db::configureConnection(connection,
+                            {server.host, server.port, server.directory + "/operations-test.fdb", server.user,
+                             server.password, std::string(NUMBENCH_FIREBIRD_ROOT) + "/lib/libfbclient.so"});
+    db::createDatabase(connection, {});
+    struct Drop {
+        db::Connection& connection;
+        ~Drop() { connection.dropDatabase(); }
+    } drop{connection};
+
+    const std::vector<conformance::MatrixColumn> columns = {
+        {"N16", "NUMERIC(16,4)", "NUMERIC(16,4) (BIGINT)", "NUMERIC(16,4)"},
+        {"N9_2", "NUMERIC(9,2)", "NUMERIC(9,2) (INTEGER)", "NUMERIC(9,2)"},
+        {"DBL", "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION"},
+    };
+    const std::vector<conformance::CorpusValue> values = {
+        {1, "N16", "999999999999.9999", "999999999999.9999"},
+        {2, "N16", "-0.0001", "-0.0001"},
+        {3, "N16", "1.5", "1.5000"},
+        {4, "N9_2", "21474836.47", "21474836.47"},
+        {5, "DBL", "1.7976931348623157E308", "1.7976931348623157E+308"},
+        {6, "DBL", "0.1", "0.1"},
+    };
+    using Kind = conformance::Operation::Kind;
+    const conformance::StoredOperations stored = conformance::computeOperations(
+        connection, columns, values,
+        {{Kind::Sum, "N16"}, {Kind::Average, "N16"}, {Kind::Product, "N16"}, {Kind::Sum, "N9_2"}, {Kind::Sum, "DBL"}});
+    std::vector<conformance::MatrixColumn> all = columns;
+    all.insert(all.end(), stored.columns.begin(), stored.columns.end());
+    std::vector<conformance::CorpusValue> allValues = values;
+    for (auto value : stored.values) {
+        value.literal = value.engineText;
+        allValues.push_back(value);
+    }
+    conformance::storeCorpus(connection, all, allValues);
+
+    const struct {
+        const char* column;
+        const char* bare;
+        unsigned type;
+        int scale;
+        const char* label;
+    } cases[] = {
+        // the bare expressions over the values' own table
+        {"SUM_N16", "SUM(N16) FROM CONFORMANCE_VALUES", SQL_INT128, -4, "SUM(NUMERIC(16,4))"},
+        {"AVG_N16", "AVG(N16) FROM CONFORMANCE_VALUES", SQL_INT64, -4, "AVG(NUMERIC(16,4))"},
+        {"PRODUCT_N16", "N16 * N16 FROM CONFORMANCE_VALUES", SQL_INT128, -8, "NUMERIC(16,4) × NUMERIC(16,4)"},
+        {"SUM_N9_2", "SUM(N9_2) FROM CONFORMANCE_VALUES", SQL_INT64, -2, "SUM(NUMERIC(9,2))"},
+        {"SUM_DBL", "SUM(DBL) FROM CONFORMANCE_VALUES", SQL_DOUBLE, 0, "SUM(DOUBLE PRECISION)"},
+    };
+    db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        db::Statement view(connection, transaction, std::string("SELECT ") + c.column + " FROM CONFORMANCE_VALUES");
+        db::Statement bare(connection, transaction, std::string("SELECT ") + c.bare);
+        const db::ColumnInfo& a = view.output().columns().at(0);
+        const db::ColumnInfo& b = bare.output().columns().at(0);
+        EXPECT_EQ(a.type, c.type);
+        EXPECT_EQ(a.scale, c.scale);
+        EXPECT_EQ(a.type, b.type) << "the stored column and the bare expression";
+        EXPECT_EQ(a.scale, b.scale);
+        EXPECT_EQ(a.subType, b.subType);
+        EXPECT_EQ(a.length, b.length);
+        const auto column = std::find_if(stored.columns.begin(), stored.columns.end(),
+                                         [&](const auto& made) { return made.name == c.column; });
+        ASSERT_NE(column, stored.columns.end());
+        EXPECT_EQ(column->label, c.label);
+    }
+    transaction.commit();
+
+    // the engine's own results: the product whose low 64 bits PHP shows, a
+    // sum of a thousand largest values beyond 64 bits, and no row for the
+    // thousand largest doubles, whose sum the engine refuses
+    std::map<std::string, std::vector<std::string>> results;
+    for (const auto& value : stored.values)
+        results[value.column].push_back(value.engineText);
+    ASSERT_FALSE(results["PRODUCT_N16"].empty());
+    EXPECT_EQ(results["PRODUCT_N16"][0], "49909984720861.14938961");
+    ASSERT_FALSE(results["SUM_N16"].empty());
+    EXPECT_EQ(results["SUM_N16"][0], "999999999999999.9000") << "1000 × 999999999999.9999: beyond 64 bits";
+    ASSERT_FALSE(results["AVG_N16"].empty());
+    EXPECT_EQ(results["AVG_N16"][0], "999999999999.9999");
+    EXPECT_EQ(results["SUM_DBL"], (std::vector<std::string>{"1.7976931348623157E+308"}))
+        << "1000 × the largest double overflows and is left out; the largest and 0.1 is the largest";
 }
 
 // Processes that keep every core busy for as long as they live.
@@ -205,6 +306,7 @@ TEST(MatrixOnServer, ABusyMachineMeasuresTheSameMatrix)
     conformance::RunOptions options;
     options.valuesPerColumn = 8;
     options.seed = 3;
+    options.finds = false;
     options.timeLimit = std::chrono::seconds(10);
     const conformance::Matrix quiet = measure(options);
     conformance::Matrix busy;

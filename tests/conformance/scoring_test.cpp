@@ -97,7 +97,7 @@ TEST(FakeAdapter, AMissingProgramIsAnErrorForEveryValue)
 TEST(FakeAdapter, ALookupIsScoredByTheRowItFoundForEveryValueItWasGiven)
 {
     const std::vector<CorpusValue> corpus = {
-        {1, "DF16", "1.5", "1.5"},  {2, "DF16", "NaN", "NaN"},   {3, "DF16", "0.1", "0.1"},
+        {1, "DF16", "1.5", "1.5"},   {2, "DF16", "NaN", "NaN"},       {3, "DF16", "0.1", "0.1"},
         {4, "DF16", "2.50", "2.50"}, {5, "DF16", "1E+400", "1E+400"}, {6, "DF16", "-0", "-0"},
         {7, "DF16", "3", "3"},
     };

@@ -51,10 +51,13 @@ constexpr const char* UserDatabasePasswordVariable = "NUMBENCH_CONFORMANCE_DATAB
 
 const char* const Help = R"(usage: numbench-conformance [options]
 
-Measures how every installed access layer (drivers/) reads and writes
-DECFLOAT(34), DECFLOAT(16), NUMERIC(25,15) and NUMERIC(16,4) values, against
-a Firebird 4 server of its own on 127.0.0.1, with Firebird 4's and Debian's
-Firebird 3 client library and with and without DataTypeCompatibility = 3.0.
+Measures how every installed access layer (drivers/) reads, writes and
+finds (WHERE column = ?) DECFLOAT(34), DECFLOAT(16), NUMERIC(25,15),
+NUMERIC(16,4), NUMERIC(4,1), NUMERIC(9,2), NUMERIC(18,4), NUMERIC(38,10),
+DOUBLE PRECISION and FLOAT values, and reads the engine's SUM and AVG of
+them and the product of two NUMERIC(16,4), against a Firebird 4 server of
+its own on 127.0.0.1, with Firebird 4's and Debian's Firebird 3 client
+library and with and without DataTypeCompatibility = 3.0.
 
   --database DB     measure the numeric columns of your own database instead:
                     a file (opened by the embedded engine) or HOST/PORT:PATH
@@ -73,7 +76,7 @@ Firebird 3 client library and with and without DataTypeCompatibility = 3.0.
   --time-limit SEC  per value: an adapter that goes this long without
                     answering a value is stopped (default 30)
   --jobs N          adapters run side by side (default 3)
-  --reads-only      no write runs
+  --reads-only      no write and no find runs
   --help            this text
 
 Exit status: 0 when the matrix was written (whatever it shows), 2 for a
@@ -125,9 +128,10 @@ Options parse(const std::vector<std::string>& arguments)
             options.run.timeLimit = std::chrono::seconds(number(a, value(), 1, 3600));
         else if (a == "--jobs")
             options.run.jobs = static_cast<int>(number(a, value(), 1, 16));
-        else if (a == "--reads-only")
+        else if (a == "--reads-only") {
             options.run.writes = false;
-        else if (a == "--database")
+            options.run.finds = false;
+        } else if (a == "--database")
             options.database = value();
         else if (a == "--table")
             options.tables.push_back(value());
