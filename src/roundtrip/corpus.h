@@ -20,6 +20,7 @@ namespace roundtrip {
 
 struct CorpusEntry {
     std::string columnType;  // "DECFLOAT(34)", "NUMERIC(25,15)", "DECIMAL(16,4)"
+    db::ColumnType type;  // the type so named: match entries by it, not by the text
     std::string literal;  // the text given to the engine
     EdgeClass edge = EdgeClass::Ordinary;
     std::string engineText;  // the engine's text of the stored value; empty when refused
@@ -30,7 +31,8 @@ struct CorpusEntry {
     std::optional<int> exponent;  // none for NaN and the infinities
 };
 
-// The column types of the bench's table, each with its SQL type text.
+// The column types of the bench's table, each with its SQL type text
+// (type.name() for the types the engine types' table knows).
 struct CorpusColumn {
     std::string sqlType;
     db::ColumnType type;

@@ -79,7 +79,7 @@ TEST(Corpus, WritesCsvAndJsonLines)
 
 TEST(EdgeValues, TheSameSeedGivesTheSameValuesAndEveryEdgeComes)
 {
-    for (const ColumnType type : {ColumnType::decFloat(34), ColumnType::exact(16, 4)}) {
+    for (const ColumnType type : {ColumnType::decFloat(34), ColumnType::numeric(16, 4)}) {
         roundtrip::EdgeValues a(type, 42), b(type, 42);
         std::set<EdgeClass> seen;
         for (int i = 0; i < 500; ++i) {
