@@ -68,7 +68,7 @@ constexpr int DecimalLeastWidth = 4;
 // integer without decimals is a Largeint field's value, with them a BCD
 // field's; 128 bits need an FMTBCD field either way.
 constexpr EngineType EngineTypes[] = {
-    // RDB$  SQL_*        kind           bytes digits              name        field     with decimals
+    // codes, kind, bytes, digits, name; field, field with decimals; DECFLOAT's largest exponent
     {7, SQL_SHORT, Kind::Integer, 2, 4, "SMALLINT", Largeints, Bcds, 0},
     {8, SQL_LONG, Kind::Integer, 4, 9, "INTEGER", Largeints, Bcds, 0},
     {16, SQL_INT64, Kind::Integer, 8, numeric::Int64Digits, "BIGINT", Largeints, Bcds, 0},

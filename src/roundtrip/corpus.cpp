@@ -48,9 +48,8 @@ const std::vector<CorpusColumn>& corpusColumns()
     const auto named = [](const db::ColumnType& type) { return CorpusColumn{type.name(), type}; };
     using db::ColumnType;
     static const std::vector<CorpusColumn> columns = {
-        named(ColumnType::decFloat(34)),     named(ColumnType::decFloat(16)),
-        named(ColumnType::numeric(25, 15)),  named(ColumnType::decimal(22, 12)),
-        named(ColumnType::numeric(16, 4)),   named(ColumnType::decimal(16, 4)),
+        named(ColumnType::decFloat(34)),    named(ColumnType::decFloat(16)),   named(ColumnType::numeric(25, 15)),
+        named(ColumnType::decimal(22, 12)), named(ColumnType::numeric(16, 4)), named(ColumnType::decimal(16, 4)),
     };
     return columns;
 }

@@ -20,7 +20,6 @@ namespace roundtrip {
 
 struct CorpusEntry {
     std::string columnType;  // "DECFLOAT(34)", "NUMERIC(25,15)", "DECIMAL(16,4)"
-    db::ColumnType type;  // the type so named: match entries by it, not by the text
     std::string literal;  // the text given to the engine
     EdgeClass edge = EdgeClass::Ordinary;
     std::string engineText;  // the engine's text of the stored value; empty when refused
@@ -29,6 +28,7 @@ struct CorpusEntry {
     std::string hex;  // the same double in C's hexadecimal notation, "0x1.8p+3"
     std::string coefficient;  // the decimal value as coefficient × 10^exponent: "-1234500"
     std::optional<int> exponent;  // none for NaN and the infinities
+    db::ColumnType type;  // the type column_type names: match entries by it, not by the text
 };
 
 // The column types of the bench's table, each with its SQL type text

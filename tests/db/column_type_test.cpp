@@ -205,10 +205,9 @@ TEST(ColumnType, ReadFromTheNameAScriptDeclaresItWith)
 
 TEST(ColumnType, ItsNameReadsBackAsItself)
 {
-    for (const ColumnType& type :
-         {ColumnType::decFloat(16), ColumnType::decFloat(34), ColumnType::numeric(4, 2), ColumnType::numeric(25, 15),
-          ColumnType::decimal(16, 4), ColumnType::decimal(38, 0), ColumnType::ofSystemCodes(27, 0, 0, 0),
-          ColumnType::ofSystemCodes(8, 0, 0, 0)}) {
+    for (const ColumnType& type : {ColumnType::decFloat(16), ColumnType::decFloat(34), ColumnType::numeric(4, 2),
+                                   ColumnType::numeric(25, 15), ColumnType::decimal(16, 4), ColumnType::decimal(38, 0),
+                                   ColumnType::ofSystemCodes(27, 0, 0, 0), ColumnType::ofSystemCodes(8, 0, 0, 0)}) {
         SCOPED_TRACE(type.name());
         EXPECT_EQ(ColumnType::ofName(type.name()), type);
     }
@@ -311,12 +310,12 @@ namespace {
 TEST_F(ColumnTypeOfATable, ADeclaredTypeIsWhatTheEngineDescribes)
 {
     const ColumnType declared[] = {
-        ColumnType::decFloat(16),   ColumnType::decFloat(34),   ColumnType::numeric(4, 2),
-        ColumnType::decimal(4, 2),  ColumnType::decimal(1, 0),  ColumnType::numeric(9, 0),
-        ColumnType::decimal(9, 3),  ColumnType::numeric(16, 4),
-        ColumnType::decimal(16, 4), ColumnType::numeric(18, 18), ColumnType::numeric(19, 4),
-        ColumnType::decimal(22, 12), ColumnType::numeric(25, 15), ColumnType::decimal(38, 10),
-        *ColumnType::ofName("DOUBLE PRECISION"), *ColumnType::ofName("FLOAT"),
+        ColumnType::decFloat(16),     ColumnType::decFloat(34),    ColumnType::numeric(4, 2),
+        ColumnType::decimal(4, 2),    ColumnType::decimal(1, 0),   ColumnType::numeric(9, 0),
+        ColumnType::decimal(9, 3),    ColumnType::numeric(16, 4),  ColumnType::decimal(16, 4),
+        ColumnType::numeric(18, 18),  ColumnType::numeric(19, 4),  ColumnType::decimal(22, 12),
+        ColumnType::numeric(25, 15),  ColumnType::decimal(38, 10), *ColumnType::ofName("DOUBLE PRECISION"),
+        *ColumnType::ofName("FLOAT"),
     };
     std::string script = "CREATE TABLE DECLARED (ID BIGINT NOT NULL PRIMARY KEY";
     for (size_t i = 0; i < std::size(declared); ++i)
