@@ -5,16 +5,34 @@
 // shows it. A table's columns get theirs from the system tables once (see
 // TableDescription); a column a message describes, such as an expression,
 // gets what the message tells. Each engine type is one row of the table in
-// column_type.cpp, so a new one is a new row there.
+// column_type.cpp, and the row names the class of field that shows it, so
+// a new type is a new row there plus its field class (docs/column-types.md).
 
 #include "db/field_type.h"
+#include "numeric/field_kind.h"
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace db {
 
+class Field;
 struct ColumnInfo;
 struct EngineType;  // a row of the table in column_type.cpp
+
+// One class of field as the engine types' table knows it: what the field
+// list makes for a column, the kind its texts go by and the precision a new
+// one starts with.
+struct FieldClass {
+    DataType dataType;  // the class's own: FloatField is DataType::Float
+    numeric::FieldKind kind;  // None: no numeric field, no masks
+    int defaultPrecision;  // a new numeric field's precision(); 0 where it has none
+    std::unique_ptr<Field> (*make)(std::string fieldName);
+};
+// The class whose fields have that data type; nullptr for one the bench makes none of.
+const FieldClass* fieldClassOf(DataType type);
 
 class ColumnType {
 public:
@@ -38,9 +56,16 @@ public:
     // declared precision, so its digits are those of its storage.
     static ColumnType ofMessageCodes(unsigned type, int subType, int scale);
     static ColumnType ofColumn(const ColumnInfo& column);
-    // The types a table script gets with DECFLOAT(digits) and NUMERIC(precision,scale).
+    // The types a table script gets with DECFLOAT(digits), NUMERIC(precision,scale)
+    // and DECIMAL(precision,scale): stored as the engine stores them.
     static ColumnType decFloat(int digits);
-    static ColumnType exact(int precision, int scale);
+    static ColumnType numeric(int precision, int scale);
+    static ColumnType decimal(int precision, int scale);
+    // From the name a table script declares it with, as name() writes it:
+    // "DECFLOAT(34)", "NUMERIC(18,4)", "DECIMAL(9,2)", "NUMERIC(18)", "BIGINT",
+    // "DOUBLE PRECISION", "FLOAT"; letters in either case. nullopt for a
+    // name that is none of the table's or digits no storage holds.
+    static std::optional<ColumnType> ofName(std::string_view name);
 
     Kind kind() const { return kind_; }
     // Bytes of one value; 0 for texts, whose length is the column's own.
@@ -57,14 +82,29 @@ public:
     // As a table script declares it: "NUMERIC(16,4)", "BIGINT", "DECFLOAT(34)",
     // "type 28" for a type the bench does not know; empty for no column.
     std::string name() const;
+    // The engine type that holds its values: "BIGINT" and "INT128" for a
+    // NUMERIC or DECIMAL, else the same as name().
+    std::string storageName() const;
+    // name() with the storage after it where the two differ: "NUMERIC(25,15) (INT128)",
+    // "DECIMAL(16,4) (BIGINT)", "DECFLOAT(34)".
+    std::string nameWithStorage() const;
+    // DECFLOAT: the exponents of its largest value (9.99...E+384 for
+    // DECFLOAT(16)) and of its smallest subnormal one (1E-398); 0 for any other type.
+    int largestExponent() const;
+    int smallestExponent() const;
 
     bool isScaledInteger() const;  // Integer, Numeric or Decimal: an exact scaled integer
     bool isNumericOrDecimal() const;  // declared with digits and decimals
     bool isDecFloat() const { return kind_ == Kind::DecFloat; }
     bool fitsInt64() const;  // a scaled integer of at most 64 bits: what a BCD field holds
     bool isInt64Integer() const;  // ... and without decimals: a Largeint field's value, a key to page by
-    // The field a query makes for a column of this type; Unknown: it makes none.
-    DataType fieldType() const;
+    // The field a query makes for a column of this type, as its row in the
+    // table names it: nullptr where it makes none.
+    const FieldClass* fieldClass() const;
+    DataType fieldType() const;  // Unknown: no field
+    numeric::FieldKind fieldKind() const;  // None: no numeric field
+    // A new field of that class for a column called `fieldName`; nullptr where there is none.
+    std::unique_ptr<Field> makeField(std::string fieldName) const;
 
     friend bool operator==(const ColumnType&, const ColumnType&) = default;
 

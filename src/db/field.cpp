@@ -138,6 +138,13 @@ void Field::clear()
 
 // ---------------------------------------------------------------- NumericField
 
+NumericField::NumericField(std::string fieldName, DataType dataType)
+    : Field(std::move(fieldName), dataType),
+      kind_(fieldClassOf(dataType)->kind),
+      precision_(fieldClassOf(dataType)->defaultPrecision)
+{
+}
+
 void NumericField::setEditFormat(std::string value)
 {
     editFormat_ = std::move(value);

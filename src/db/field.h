@@ -144,32 +144,30 @@ public:
     void setPrecision(int value);
     // Everything the field formats its value with.
     numeric::NumericFieldFormat format() const;
-    virtual numeric::FieldKind kind() const = 0;
+    // As the engine types' table says of its class.
+    numeric::FieldKind kind() const { return kind_; }
     bool isNumber() const override { return true; }
     NumericField* numeric() override { return this; }
 
 protected:
-    NumericField(std::string fieldName, DataType dataType, int precision)
-        : Field(std::move(fieldName), dataType),
-          precision_(precision)
-    {
-    }
+    // Kind and precision are those the engine types' table gives the class of `dataType`.
+    NumericField(std::string fieldName, DataType dataType);
     virtual int decimals() const { return 0; }
 
 private:
     std::string editFormat_, displayFormat_;
     bool currency_ = false;
+    numeric::FieldKind kind_;
     int precision_;
 };
 
 // DECFLOAT (and DOUBLE) columns as doubles.
 class FloatField : public NumericField {
 public:
-    explicit FloatField(std::string fieldName) : NumericField(std::move(fieldName), DataType::Float, 15) { }
+    explicit FloatField(std::string fieldName) : NumericField(std::move(fieldName), DataType::Float) { }
     double asDouble() const;
     void setAsDouble(double value);
     bool accepts(const ColumnInfo& column) const override;
-    numeric::FieldKind kind() const override { return numeric::FieldKind::Float; }
 
 protected:
     FieldValue read(const std::byte* buffer) const override;
@@ -178,7 +176,8 @@ protected:
 };
 
 // Scaled integers kept exact. BCD: up to 18 digits in 64 bits; FMTBCD: up
-// to 38 digits in 128 bits. Size is the number of decimals.
+// to 38 digits in 128 bits (numeric::Int64Digits, numeric::Int128Digits).
+// Size is the number of decimals.
 class DecimalField : public NumericField {
 public:
     int size() const { return size_; }
@@ -189,8 +188,8 @@ public:
     std::optional<int> fixedDecimals() const override { return decimals(); }
 
 protected:
-    DecimalField(std::string fieldName, DataType dataType, int precision, int size)
-        : NumericField(std::move(fieldName), dataType, precision),
+    DecimalField(std::string fieldName, DataType dataType, int size)
+        : NumericField(std::move(fieldName), dataType),
           size_(size)
     {
     }
@@ -205,15 +204,13 @@ private:
 
 class BCDField : public DecimalField {
 public:
-    explicit BCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::BCD, 18, 4) { }
+    explicit BCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::BCD, 4) { }
     bool accepts(const ColumnInfo& column) const override;
-    numeric::FieldKind kind() const override { return numeric::FieldKind::Bcd; }
 };
 
 class FMTBCDField : public DecimalField {
 public:
-    explicit FMTBCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::FMTBcd, 38, 0) { }
-    numeric::FieldKind kind() const override { return numeric::FieldKind::FmtBcd; }
+    explicit FMTBCDField(std::string fieldName) : DecimalField(std::move(fieldName), DataType::FMTBcd, 0) { }
 };
 
 class LargeintField : public Field {

@@ -3,7 +3,7 @@
 // no kind have no masks.
 
 #include "db/field.h"
-#include "numeric/decimal_count.h"
+#include "numeric/field_kind.h"
 
 #include <string>
 

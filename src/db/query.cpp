@@ -16,19 +16,6 @@ namespace {
 
 constexpr size_t RowAlignment = 16;  // INT128 and DECFLOAT(34) values
 
-std::unique_ptr<Field> defaultFieldFor(const ColumnInfo& column)
-{
-    switch (ColumnType::ofColumn(column).fieldType()) {
-    case DataType::Float: return std::make_unique<FloatField>(column.name);
-    case DataType::String: return std::make_unique<StringField>(column.name);
-    case DataType::Date: return std::make_unique<DateField>(column.name);
-    case DataType::FMTBcd: return std::make_unique<FMTBCDField>(column.name);
-    case DataType::BCD: return std::make_unique<BCDField>(column.name);
-    case DataType::Largeint: return std::make_unique<LargeintField>(column.name);
-    default: return nullptr;  // types the bench has no field for are left out
-    }
-}
-
 bool isIntegerKey(const ColumnInfo& column) { return ColumnType::ofColumn(column).isInt64Integer(); }
 
 }  // namespace
@@ -208,7 +195,7 @@ void Query::bindFields()
     if (!persistentFields_) {
         fields_.clear();
         for (const auto& column : columns)
-            if (auto field = defaultFieldFor(column)) {
+            if (auto field = ColumnType::ofColumn(column).makeField(column.name)) {
                 field->bind(this, this, static_cast<int>(fields_.size()));
                 fields_.push_back(std::move(field));
             }

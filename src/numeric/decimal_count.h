@@ -12,6 +12,4 @@ int GetFrmtDecPoints(std::string_view format);
 // Bytes after the first decimal separator of fs in a typed value text; 0 without one.
 int GetDecPoints(std::string_view text, const FormatSettings& fs = defaultFormatSettings());
 
-enum class FieldKind { None, FmtBcd, Bcd, Float };
-
 }  // namespace numeric

@@ -17,8 +17,7 @@ using namespace detail;
 
 namespace {
 
-// TFloatField's Precision defaults to 15 significant digits.
-int generalPrecision(const NumericFieldFormat& f) { return f.precision > 0 ? f.precision : 15; }
+int generalPrecision(const NumericFieldFormat& f) { return f.precision > 0 ? f.precision : FloatFieldPrecision; }
 
 const std::string& editMask(const NumericFieldFormat& f)
 {

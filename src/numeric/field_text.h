@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "numeric/decimal.h"
-#include "numeric/decimal_count.h"
+#include "numeric/field_kind.h"
 #include "numeric/format_settings.h"
 
 namespace numeric {

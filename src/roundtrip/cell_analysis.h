@@ -4,7 +4,7 @@
 // window's inspector and the report both build their rows from here.
 
 #include "db/query.h"
-#include "numeric/decimal_count.h"
+#include "numeric/field_kind.h"
 #include "roundtrip/verdict.h"
 
 #include <memory>

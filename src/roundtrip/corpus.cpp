@@ -43,11 +43,13 @@ const char* const Headers[] = {"column_type", "literal",     "edge",     "engine
 
 const std::vector<CorpusColumn>& corpusColumns()
 {
-    // the numeric types of the bench's table, DECIMAL and NUMERIC alike
+    // the numeric types of the bench's table, DECIMAL and NUMERIC alike,
+    // each under the name its type gives itself
+    const auto named = [](const db::ColumnType& type) { return CorpusColumn{type.name(), type}; };
+    using db::ColumnType;
     static const std::vector<CorpusColumn> columns = {
-        {"DECFLOAT(34)", db::ColumnType::decFloat(34)},    {"DECFLOAT(16)", db::ColumnType::decFloat(16)},
-        {"NUMERIC(25,15)", db::ColumnType::exact(25, 15)}, {"DECIMAL(22,12)", db::ColumnType::exact(22, 12)},
-        {"NUMERIC(16,4)", db::ColumnType::exact(16, 4)},   {"DECIMAL(16,4)", db::ColumnType::exact(16, 4)},
+        named(ColumnType::decFloat(34)),    named(ColumnType::decFloat(16)),   named(ColumnType::numeric(25, 15)),
+        named(ColumnType::decimal(22, 12)), named(ColumnType::numeric(16, 4)), named(ColumnType::decimal(16, 4)),
     };
     return columns;
 }
@@ -149,6 +151,7 @@ CorpusEntry CorpusConverter::convert(const EdgeValue& value)
     State& s = *state_;
     CorpusEntry entry;
     entry.columnType = s.column.sqlType;
+    entry.type = s.column.type;
     entry.literal = value.text;
     entry.edge = value.edge;
     const db::ColumnInfo& parameter = s.statement.input().columns().at(0);

@@ -28,9 +28,11 @@ struct CorpusEntry {
     std::string hex;  // the same double in C's hexadecimal notation, "0x1.8p+3"
     std::string coefficient;  // the decimal value as coefficient × 10^exponent: "-1234500"
     std::optional<int> exponent;  // none for NaN and the infinities
+    db::ColumnType type;  // the type column_type names: match entries by it, not by the text
 };
 
-// The column types of the bench's table, each with its SQL type text.
+// The column types of the bench's table, each with its SQL type text
+// (type.name() for the types the engine types' table knows).
 struct CorpusColumn {
     std::string sqlType;
     db::ColumnType type;

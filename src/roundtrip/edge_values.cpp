@@ -7,10 +7,6 @@ namespace roundtrip {
 
 namespace {
 
-// DECFLOAT's exponent limits for the largest and the smallest subnormal value.
-int decFloatMaxExponent(int digits) { return digits == 16 ? 384 : 6144; }
-int decFloatSubnormalExponent(int digits) { return digits == 16 ? -398 : -6176; }
-
 std::string withoutLeadingZeros(std::string digits)
 {
     const auto first = digits.find_first_not_of('0');
@@ -76,7 +72,7 @@ EdgeValue EdgeValues::largest()
 {
     if (type_.isDecFloat())
         return {sign() + "9." + std::string(static_cast<size_t>(type_.precision() - 1), '9') + "E+"
-                    + std::to_string(decFloatMaxExponent(type_.precision())),
+                    + std::to_string(type_.largestExponent()),
                 EdgeClass::Largest};
     const int integer = type_.precision() - type_.scale();
     return {sign()
@@ -89,8 +85,8 @@ EdgeValue EdgeValues::smallest()
 {
     if (type_.isDecFloat()) {
         // the smallest subnormal, or the smallest normal value
-        const int exponent = random_() % 2 ? decFloatSubnormalExponent(type_.precision())
-                                           : decFloatSubnormalExponent(type_.precision()) + type_.precision() - 1;
+        const int exponent
+            = random_() % 2 ? type_.smallestExponent() : type_.smallestExponent() + type_.precision() - 1;
         return {sign() + "1E" + std::to_string(exponent), EdgeClass::Smallest};
     }
     if (type_.scale() == 0)

@@ -26,19 +26,16 @@ bool isMapped(const db::ColumnType& type)
     return type.isNumericOrDecimal() || type.fieldType() == db::DataType::Float;
 }
 
-// The formats a field made for the column by the data layer starts with.
+// The formats a field made for the column by the data layer starts with:
+// its class's kind and precision, the column's decimals.
 numeric::NumericFieldFormat newFieldFormat(const db::ColumnType& type)
 {
     numeric::NumericFieldFormat format;
-    const ColumnLimits limits = limitsOf(type);
-    if (limits.throughDouble) {
-        format.kind = numeric::FieldKind::Float;
-        format.precision = 15;
-    } else {
-        format.kind = type.fitsInt64() ? numeric::FieldKind::Bcd : numeric::FieldKind::FmtBcd;
-        format.precision = limits.precision;
-        format.size = limits.scale;
+    if (const db::FieldClass* fields = type.fieldClass()) {
+        format.kind = fields->kind;
+        format.precision = fields->defaultPrecision;
     }
+    format.size = type.scale();
     return format;
 }
 

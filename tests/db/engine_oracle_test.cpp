@@ -251,8 +251,8 @@ TEST_P(EngineOracle, FieldsStoreWhatTheEngineMakesOfTheValue)
 INSTANTIATE_TEST_SUITE_P(ColumnKinds, EngineOracle,
                          ::testing::Values(OracleColumn{"ITEMTEST1", ColumnType::decFloat(34), 750},
                                            OracleColumn{"ITEMTEST4", ColumnType::decFloat(16), 750},
-                                           OracleColumn{"ITEMNUMERIC8", ColumnType::exact(25, 15), 750},
-                                           OracleColumn{"ITEMDECIMAL4", ColumnType::exact(16, 4), 750}),
+                                           OracleColumn{"ITEMNUMERIC8", ColumnType::numeric(25, 15), 750},
+                                           OracleColumn{"ITEMDECIMAL4", ColumnType::decimal(16, 4), 750}),
                          [](const auto& info) { return std::string(info.param.field); });
 
 using DecFloat16 = testing_db::EngineTest;

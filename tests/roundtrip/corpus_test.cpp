@@ -79,7 +79,7 @@ TEST(Corpus, WritesCsvAndJsonLines)
 
 TEST(EdgeValues, TheSameSeedGivesTheSameValuesAndEveryEdgeComes)
 {
-    for (const ColumnType type : {ColumnType::decFloat(34), ColumnType::exact(16, 4)}) {
+    for (const ColumnType type : {ColumnType::decFloat(34), ColumnType::numeric(16, 4)}) {
         roundtrip::EdgeValues a(type, 42), b(type, 42);
         std::set<EdgeClass> seen;
         for (int i = 0; i < 500; ++i) {
@@ -125,6 +125,26 @@ TEST_F(CorpusOnEngine, EachValueIsWhatTheEngineMakesOfIt)
     int entries = 0;
     roundtrip::buildCorpus(connection, 20, 7, [&](const CorpusEntry&) { return ++entries < 30; });
     EXPECT_EQ(entries, 30) << "it stops when asked";
+}
+
+// Each entry names its column's type as the engine types' table names it,
+// and carries that type: a DECIMAL is converted as a DECIMAL and written
+// down as one, never as the NUMERIC of the same digits.
+TEST_F(CorpusOnEngine, EntriesNameTheTypeTheyWereConvertedAs)
+{
+    std::set<std::string> names;
+    for (const roundtrip::CorpusColumn& column : roundtrip::corpusColumns()) {
+        roundtrip::CorpusConverter converter(connection, column);
+        const CorpusEntry entry = converter.convert({"1.5", EdgeClass::Ordinary});
+        SCOPED_TRACE(column.sqlType);
+        EXPECT_EQ(entry.columnType, column.sqlType);
+        EXPECT_EQ(entry.type, column.type);
+        EXPECT_EQ(ColumnType::ofName(entry.columnType), entry.type);
+        names.insert(entry.columnType);
+    }
+    for (const char* declared : {"DECIMAL(16,4)", "NUMERIC(16,4)", "DECIMAL(22,12)", "NUMERIC(25,15)"}) {
+        EXPECT_EQ(names.count(declared), 1u) << declared;
+    }
 }
 
 }  // namespace

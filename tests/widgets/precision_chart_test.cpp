@@ -20,7 +20,7 @@ namespace {
 roundtrip::PrecisionMap handMadeMap()
 {
     roundtrip::PrecisionMap map;
-    const db::ColumnType numeric16 = db::ColumnType::exact(16, 4), decFloat34 = db::ColumnType::decFloat(34);
+    const db::ColumnType numeric16 = db::ColumnType::numeric(16, 4), decFloat34 = db::ColumnType::decFloat(34);
     roundtrip::ColumnMap exact{{"ITEMNUMERIC4", numeric16, {}}, roundtrip::limitsOf(numeric16), {}};
     roundtrip::ColumnMap decfloat{{"ITEMTEST1", decFloat34, {}}, roundtrip::limitsOf(decFloat34), {}};
     for (int power = roundtrip::MapLowestPower; power <= roundtrip::MapHighestPower; ++power) {
