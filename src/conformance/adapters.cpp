@@ -1,5 +1,7 @@
 #include "conformance/adapters.h"
 
+#include "db/column_type.h"
+
 namespace conformance {
 
 std::vector<Adapter> knownAdapters(const Locations& where)
@@ -22,21 +24,31 @@ std::vector<Adapter> knownAdapters(const Locations& where)
     };
 }
 
+MatrixColumn matrixColumn(const std::string& name, const db::ColumnType& type, const std::string& label)
+{
+    return {name, type.name(), type.nameWithStorage(), label.empty() ? type.name() : label};
+}
+
 const std::vector<MatrixColumn>& matrixColumns()
 {
-    static const std::vector<MatrixColumn> columns = {
-        {"DF34", "DECFLOAT(34)", "DECFLOAT(34)", "DECFLOAT(34)"},
-        {"DF16", "DECFLOAT(16)", "DECFLOAT(16)", "DECFLOAT(16)"},
-        {"N25", "NUMERIC(25,15)", "NUMERIC(25,15) (INT128)", "NUMERIC(25,15)"},
-        {"N16", "NUMERIC(16,4)", "NUMERIC(16,4) (BIGINT)", "NUMERIC(16,4)"},
-        // the types of real schemas: counts, money, wide amounts, measurements
-        {"N4_1", "NUMERIC(4,1)", "NUMERIC(4,1) (SMALLINT)", "NUMERIC(4,1)"},
-        {"N9_2", "NUMERIC(9,2)", "NUMERIC(9,2) (INTEGER)", "NUMERIC(9,2)"},
-        {"N18_4", "NUMERIC(18,4)", "NUMERIC(18,4) (BIGINT)", "NUMERIC(18,4)"},
-        {"N38_10", "NUMERIC(38,10)", "NUMERIC(38,10) (INT128)", "NUMERIC(38,10)"},
-        {"DBL", "DOUBLE PRECISION", "DOUBLE PRECISION", "DOUBLE PRECISION"},
-        {"FLT", "FLOAT", "FLOAT", "FLOAT"},
-    };
+    static const std::vector<MatrixColumn> columns = [] {
+        const auto column = [](const char* name, std::string_view type) {
+            return matrixColumn(name, db::ColumnType::ofName(type).value());
+        };
+        return std::vector<MatrixColumn>{
+            column("DF34", "DECFLOAT(34)"),
+            column("DF16", "DECFLOAT(16)"),
+            column("N25", "NUMERIC(25,15)"),
+            column("N16", "NUMERIC(16,4)"),
+            // the types of real schemas: counts, money, wide amounts, measurements
+            column("N4_1", "NUMERIC(4,1)"),
+            column("N9_2", "NUMERIC(9,2)"),
+            column("N18_4", "NUMERIC(18,4)"),
+            column("N38_10", "NUMERIC(38,10)"),
+            column("DBL", "DOUBLE PRECISION"),
+            column("FLT", "FLOAT"),
+        };
+    }();
     return columns;
 }
 

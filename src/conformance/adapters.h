@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace db {
+class ColumnType;
+}
+
 namespace conformance {
 
 // Where the adapters and what they load are found.
@@ -43,6 +47,9 @@ struct MatrixColumn {
     // NUMERIC(18,4)" for a user's column
     std::string label;
 };
+// A column of `type` as the engine-type table names it; the label is the
+// type's name unless one is given.
+MatrixColumn matrixColumn(const std::string& name, const db::ColumnType& type, const std::string& label = {});
 // The columns of the generated corpus.
 const std::vector<MatrixColumn>& matrixColumns();
 

@@ -33,18 +33,6 @@ std::string columnList(const std::vector<MatrixColumn>& columns, const std::stri
     return list;
 }
 
-// "NUMERIC(16,4)" and "DECFLOAT(34)" as the edge values know them.
-std::optional<db::ColumnType> exactType(const std::string& sqlType)
-{
-    int a = 0, b = 0;
-    if (std::sscanf(sqlType.c_str(), "NUMERIC(%d,%d)", &a, &b) == 2
-        || std::sscanf(sqlType.c_str(), "DECIMAL(%d,%d)", &a, &b) == 2)
-        return db::ColumnType::exact(a, b);
-    if (std::sscanf(sqlType.c_str(), "DECFLOAT(%d)", &a) == 1)
-        return db::ColumnType::decFloat(a);
-    return std::nullopt;
-}
-
 std::string shortest(float value)
 {
     char text[64];
@@ -253,15 +241,8 @@ std::string operationSource(const Operation& operation)
 
 int binaryBits(const std::string& sqlType)
 {
-    if (sqlType == "DOUBLE PRECISION")
-        return 64;
-    int precision = 0;
-    if (sqlType == "FLOAT" || sqlType == "REAL")
-        return 32;
-    // FLOAT(p): a double from 8 binary digits on
-    if (std::sscanf(sqlType.c_str(), "FLOAT(%d)", &precision) == 1)
-        return precision > 7 ? 64 : 32;
-    return 0;
+    const auto type = db::ColumnType::ofName(sqlType);
+    return type && type->kind() == db::ColumnType::Kind::Float ? type->width() * 8 : 0;
 }
 
 std::vector<CorpusValue> convertCorpus(db::Connection& connection, int valuesPerColumn, std::uint64_t seed)
@@ -282,7 +263,7 @@ std::vector<CorpusValue> convertCorpus(db::Connection& connection, int valuesPer
             }
             continue;
         }
-        const db::ColumnType type = *exactType(column.sqlType);
+        const db::ColumnType type = db::ColumnType::ofName(column.sqlType).value();
         roundtrip::CorpusConverter converter(connection, {column.sqlType, type});
         roundtrip::EdgeValues edges(type, seed);
         // The first four columns keep the values they always had, so that

@@ -302,18 +302,6 @@ std::vector<SampledValue> sampleColumn(db::Connection& connection, const UserCol
 
 namespace {
 
-// "NUMERIC(18,4) (BIGINT)": a scaled integer's storage said beside its type.
-std::string storageOf(const db::ColumnType& type)
-{
-    if (!type.isNumericOrDecimal())
-        return type.name();
-    const char* storage = type.width() == 2 ? "SMALLINT"
-        : type.width() == 4                 ? "INTEGER"
-        : type.width() == 8                 ? "BIGINT"
-                                            : "INT128";
-    return type.name() + " (" + storage + ")";
-}
-
 // Whether a row measured the column and not every value came exact.
 const Cell* atRisk(const MatrixRow& row, const MatrixColumn& column)
 {
@@ -340,7 +328,7 @@ Corpus userCorpus(db::Connection& connection, const std::vector<std::string>& ta
             continue;
         }
         const std::string name = "C" + std::to_string(corpus.columns.size() + 1);
-        corpus.columns.push_back({name, column.type.name(), storageOf(column.type), column.label()});
+        corpus.columns.push_back(matrixColumn(name, column.type, column.label()));
         for (const SampledValue& value : sample) {
             CorpusValue copy;
             copy.id = ++id;
