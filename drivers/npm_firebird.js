@@ -138,4 +138,8 @@ function eachLine(con, column, mode, native, runId) {
   if (mode === 'find') con.commitSync();
 }
 
-process.exitCode = main();
+// process.exit, not the end of the event loop: under Node 20 a process that
+// loaded the addon and ends on its own dies with SIGSEGV on its way out (a
+// static of the addon is destroyed after V8); one that calls process.exit
+// ends with its status.
+process.exit(main());

@@ -54,6 +54,7 @@ end;
 function DoubleText(D: Double): string;
 var
   Digits: Integer;
+  Back: Double;
 begin
   if IsNan(D) then
     Exit('NaN');
@@ -67,7 +68,9 @@ begin
   for Digits := 1 to 17 do
   begin
     Result := FloatToStrF(D, ffGeneral, Digits, 0, Formats);
-    if StrToFloat(Result, Formats) = D then
+    // StrToFloat gives an Extended: the comparison is of the Double it makes
+    Back := StrToFloat(Result, Formats);
+    if Back = D then
       Exit;
   end;
 end;

@@ -72,9 +72,9 @@ fi
   || fail "node-firebird does not load from $dest/node_modules"
 (cd "$dest" && node -e "require('node-firebird-driver-native')" 2>/dev/null) \
   || fail "node-firebird-driver-native does not load from $dest/node_modules"
-# The firebird addon loads, but under this Node it ends every process that
-# loaded it with a segmentation fault at exit (a static of the addon outlives
-# V8): what it printed before counts here, not its exit status.
+# A process that loaded the firebird addon and ends on its own dies with a
+# segmentation fault on its way out under this Node (its adapter ends with
+# process.exit): what it printed counts here, not its exit status.
 loaded=$(cd "$dest" && LD_LIBRARY_PATH="$(dirname "$(ls /usr/lib/*-linux-gnu/libfbclient.so.2 | head -n 1)")" \
     node -e "require('firebird'); console.log('loaded')" 2>/dev/null)
 [ "$loaded" = loaded ] || fail "the npm package firebird does not load from $dest/node_modules"
