@@ -24,11 +24,35 @@ static odbx_t* handle;
  * told apart whatever the backend makes of the value column. */
 #define ROW_ID "CAST(ID AS VARCHAR(11))"
 
-/* The length of the well-formed UTF-8 sequence at s, or 0. */
+/* The length of the well-formed UTF-8 sequence at s, or 0: no overlong
+ * form, no surrogate, nothing past U+10FFFF (the table of Unicode's
+ * well-formed byte sequences). */
 static size_t utf8_length(const unsigned char* s)
 {
-    size_t length = s[0] < 0x80 ? 1 : (s[0] & 0xE0) == 0xC0 ? 2 : (s[0] & 0xF0) == 0xE0 ? 3 : (s[0] & 0xF8) == 0xF0 ? 4 : 0;
-    for (size_t i = 1; i < length; ++i)
+    const unsigned char c = s[0];
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;  /* the second byte's range */
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        length = 2;
+    else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0)
+            low = 0xA0;
+        if (c == 0xED)
+            high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0)
+            low = 0x90;
+        if (c == 0xF4)
+            high = 0x8F;
+    } else
+        return 0;
+    if (s[1] < low || s[1] > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
         if ((s[i] & 0xC0) != 0x80)
             return 0;
     return length;
