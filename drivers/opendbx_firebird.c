@@ -31,7 +31,7 @@ static size_t utf8_length(const unsigned char* s)
 {
     const unsigned char c = s[0];
     size_t length;
-    unsigned char low = 0x80, high = 0xBF;  /* the second byte's range */
+    unsigned char low = 0x80, high = 0xBF; /* the second byte's range */
     if (c < 0x80)
         return 1;
     if (c >= 0xC2 && c <= 0xDF)
@@ -233,7 +233,7 @@ static void list_id(odbx_result_t* result, void* context)
 }
 
 struct reading {
-    long last;  /* the last ID printed */
+    long last; /* the last ID printed */
     int any;
 };
 
@@ -288,8 +288,8 @@ static int read_column(const char* column)
             break;
         const long id = list.ids[next++];
         reading.any = 0;
-        snprintf(sql, sizeof sql, "SELECT " ROW_ID ", %s FROM CONFORMANCE_VALUES WHERE %s IS NOT NULL AND ID = %ld", column,
-                 column, id);
+        snprintf(sql, sizeof sql, "SELECT " ROW_ID ", %s FROM CONFORMANCE_VALUES WHERE %s IS NOT NULL AND ID = %ld",
+                 column, column, id);
         code = run_query(sql, print_row, &reading);
         if (code < 0)
             row_error(id, message_of(code));
@@ -303,8 +303,8 @@ static int read_column(const char* column)
 /* ---- write and find: the literal as SQL text */
 
 struct literal {
-    char sql[128];  /* what goes into the statement */
-    char bound[128];  /* what was bound, as the protocol prints it */
+    char sql[128]; /* what goes into the statement */
+    char bound[128]; /* what was bound, as the protocol prints it */
     const char* type;
     const char* as;
 };
@@ -437,7 +437,7 @@ int main(int argc, char** argv)
     const char* bind = argc > 3 ? argv[3] : "";
     const int binds = strcmp(bind, "text") == 0 || strcmp(bind, "native") == 0;
     const int usable = (strcmp(mode, "read") == 0 && argc == 3) || (strcmp(mode, "write") == 0 && argc == 5 && binds)
-                       || (strcmp(mode, "find") == 0 && argc == 4 && binds);
+        || (strcmp(mode, "find") == 0 && argc == 4 && binds);
     if (!usable || !valid_column(column))
         return fail("usage: read COLUMN | write COLUMN text|native RUN_ID | find COLUMN text|native");
 
@@ -467,8 +467,8 @@ int main(int argc, char** argv)
     end_line();
 
     const int status = strcmp(mode, "read") == 0
-                           ? read_column(column)
-                           : each_line(mode, column, strcmp(bind, "native") == 0, argc > 4 ? argv[4] : "");
+        ? read_column(column)
+        : each_line(mode, column, strcmp(bind, "native") == 0, argc > 4 ? argv[4] : "");
     odbx_unbind(handle);
     odbx_finish(handle);
     return status;
