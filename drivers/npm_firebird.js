@@ -25,18 +25,23 @@ function main() {
     out({ error: 'usage: npm_firebird.js read COLUMN | write COLUMN text|native RUN_ID | find COLUMN text|native' });
     return 1;
   }
+  // The addon copies at most 20 bytes of the password into the attachment's
+  // parameters (and the client then never looks at ISC_PASSWORD): a longer
+  // one can only fail, and every failed login makes the server slower to
+  // answer the next ones from this host, other layers' included.
+  const passwordBytes = Buffer.byteLength(env.ISC_PASSWORD || '');
+  if (passwordBytes > 20) {
+    out({ layer: 'npm firebird', version });
+    out({ error: `the package cuts a password to its first 20 bytes, and this one has ${passwordBytes}:`
+      + ' its login would fail; use a login whose password is at most 20 bytes long' });
+    return 1;
+  }
   const con = fb.createConnection();
   try {
     con.connectSync(env.NUMBENCH_DB, env.ISC_USER || '', env.ISC_PASSWORD || '', '');
   } catch (e) {
     out({ layer: 'npm firebird', version });
-    // The addon copies at most 20 bytes of the password into the attachment's
-    // parameters, and the client then never looks at ISC_PASSWORD.
-    const cut = Buffer.byteLength(env.ISC_PASSWORD || '') > 20
-      ? ` (the package cuts a password to its first 20 bytes; this one has ${Buffer.byteLength(env.ISC_PASSWORD)}:`
-        + ' use a login whose password is at most 20 bytes long)'
-      : '';
-    out({ error: message(e) + cut });
+    out({ error: message(e) });
     return 1;
   }
   let client = '';

@@ -626,11 +626,20 @@ class OpenDbxLiterals(unittest.TestCase):
 class NpmFirebirdLogin(unittest.TestCase):
     """The npm package firebird keeps 20 bytes of a password."""
 
-    def test_a_longer_password_fails_the_login_and_the_adapter_says_why(self):
+    def test_the_package_fails_a_login_whose_password_is_longer(self):
+        self.assertGreater(len(os.environ['ISC_PASSWORD']), 20)
+        script = ("const c = require('firebird').createConnection();"
+                  " try { c.connectSync(process.env.NUMBENCH_DB, process.env.ISC_USER, process.env.ISC_PASSWORD, '');"
+                  " console.log('connected'); } catch (e) { console.log(e.message); } process.exit(0);")
+        env = dict(os.environ, **CLIENTS['fb4'], **DB_ENV)
+        done = subprocess.run(['node', '-e', script], env=env, capture_output=True, text=True, timeout=RUN_LIMIT)
+        self.assertIn('Your user name and password are not defined', done.stdout, done.stderr)
+
+    def test_the_adapter_says_so_without_trying(self):
         run = Run('npm-firebird', 'fb4', ['read', 'N16'],
                   login={'ISC_USER': os.environ['ISC_USER'], 'ISC_PASSWORD': os.environ['ISC_PASSWORD']})
-        self.assertGreater(len(os.environ['ISC_PASSWORD']), 20)
-        self.assertIn('cuts a password to its first 20 bytes', run.run_error() or '', run)
+        self.assertEqual(run.status, 1, run)
+        self.assertIn('cuts a password to its first 20 bytes, and this one has 32', run.run_error() or '', run)
         self.assertEqual(len(run.lines), 2, run)
 
 
