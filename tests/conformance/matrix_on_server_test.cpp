@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -168,6 +171,46 @@ TEST(MatrixOnServer, EveryLayerReadsAsMeasured)
                 << row.label() << ", " << column.storage << ": " << cell.exact() << "/" << cell.total() << " exact";
         }
     }
+}
+
+// A layer whose native addon did not build is a row that says why, with the
+// first error of its build log: not a row that is missing, nor one that
+// fails every value as if the layer had been measured.
+TEST(MatrixOnServer, ALayerWhoseAddonDidNotBuildSaysWhy)
+{
+    struct Case {
+        const char* log;  // the build log's text; nullptr: no log at all
+        std::string why;
+    };
+    const std::filesystem::path build
+        = std::filesystem::temp_directory_path() / ("numbench-addon-test-" + std::to_string(getpid()));
+    const Case cases[] = {
+        {"gyp info it worked if it ends with ok\n  CXX(target) Release/obj.target/binding/src/fb-bindings.o\n"
+         "  ../src/fb-bindings.cc:14:10: fatal error: ibase.h: No such file or directory\ngyp ERR! build error\n",
+         "its native addon did not build: ../src/fb-bindings.cc:14:10: fatal error: ibase.h: No such file or "
+         "directory"},
+        {nullptr,
+         "its native addon did not build: no build log at " + (build / "firebird-build.log").string()
+             + "; scripts/setup-drivers.sh builds it"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(build);
+        std::filesystem::create_directories(build / "node_modules" / "firebird");
+        if (c.log)
+            std::ofstream(build / "firebird-build.log") << c.log;
+        conformance::RunOptions options;
+        options.valuesPerColumn = 2;
+        options.seed = 1;
+        options.writes = false;
+        options.layers = {"npm firebird"};
+        const conformance::Matrix matrix = conformance::runConformance(
+            testServer(), {NUMBENCH_DRIVERS_SOURCE, build.string(), NUMBENCH_FIREBIRD_ROOT, NUMBENCH_DEBIAN_FB3_CLIENT},
+            options);
+        EXPECT_EQ(matrix.rows.size(), 4u) << "both clients, with and without the old types";
+        for (const auto& row : matrix.rows)
+            EXPECT_EQ(row.unavailable, c.why) << row.label();
+    }
+    std::filesystem::remove_all(build);
 }
 
 // Processes that keep every core busy for as long as they live.
