@@ -49,6 +49,20 @@ if [ ! -f "$stamp" ] || [ "$(cat "$stamp")" != "$want" ]; then
       --foreground-scripts --loglevel=error >"$dest/native-build.log" 2>&1) \
     || { tail -n 30 "$dest/native-build.log" >&2
          fail "node-firebird-native-api did not build (node-firebird-driver-native needs it); log in $dest/native-build.log"; }
+  # The npm package firebird is an addon over the client library's C API,
+  # linked with -lfbclient. Debian ships the client only as libfbclient.so.2
+  # (the unversioned name comes with firebird-dev and its headers, which the
+  # bench must not see), so the link is given that name in a folder of its
+  # own; at run time LD_LIBRARY_PATH picks the client, as for the other
+  # layers that link it by name.
+  fbclient=$(ls /usr/lib/*-linux-gnu/libfbclient.so.2 2>/dev/null | head -n 1)
+  [ -n "$fbclient" ] || fail "no Debian Firebird client (libfbclient.so.2, package libfbclient2): firebird cannot be built (scripts/setup.sh)"
+  mkdir -p "$dest/fbclient-link"
+  ln -sf "$fbclient" "$dest/fbclient-link/libfbclient.so"
+  (cd "$dest" && LIBRARY_PATH="$dest/fbclient-link" npm_config_nodedir="$nodedir" npm rebuild firebird \
+      --foreground-scripts --loglevel=error >"$dest/firebird-build.log" 2>&1) \
+    || { grep -m 1 -i -E 'error|ERR!' "$dest/firebird-build.log" >&2
+         fail "the npm package firebird did not build; log in $dest/firebird-build.log"; }
   echo "$want" > "$stamp"
 fi
 
@@ -58,6 +72,12 @@ fi
   || fail "node-firebird does not load from $dest/node_modules"
 (cd "$dest" && node -e "require('node-firebird-driver-native')" 2>/dev/null) \
   || fail "node-firebird-driver-native does not load from $dest/node_modules"
+# A process that loaded the firebird addon and ends on its own dies with a
+# segmentation fault on its way out under this Node (its adapter ends with
+# process.exit): what it printed counts here, not its exit status.
+loaded=$(cd "$dest" && LD_LIBRARY_PATH="$(dirname "$(ls /usr/lib/*-linux-gnu/libfbclient.so.2 | head -n 1)")" \
+    node -e "require('firebird'); console.log('loaded')" 2>/dev/null)
+[ "$loaded" = loaded ] || fail "the npm package firebird does not load from $dest/node_modules"
 perl -MDBI -MDBD::Firebird -e 1 2>/dev/null \
   || fail "Perl DBD::Firebird does not load (Debian package libdbd-firebird-perl, scripts/setup.sh)"
 php -r 'exit(in_array("firebird", PDO::getAvailableDrivers(), true) ? 0 : 1);' 2>/dev/null \

@@ -31,6 +31,9 @@ packages=(
   # the access layers of drivers/ (Perl DBI, PHP PDO); python3 for node-gyp
   # and the adapters' test
   libdbd-firebird-perl php-cli php8.2-interbase python3
+  # Free Pascal's SQLdb (compiled by the build with fpc), Qt 5's QIBASE and
+  # OpenDBX with its firebird backend
+  fpc fp-units-db qtbase5-dev libqt5sql5-ibase libopendbx1-dev libopendbx1-firebird
 )
 # Node.js comes with the machine where it already is (a packaged npm would
 # fight a Node.js that brings its own); only a machine without it gets

@@ -11,6 +11,10 @@
 #               (any number) a databases.conf entry NAME for DIR/FILE with
 #               one per-database SETTING, e.g.
 #               LEGACY=corpus.fdb:DataTypeCompatibility = 3.0
+# --short-login NAME
+#               a second login, NAME, whose password has 16 hex digits (a
+#               layer that cuts passwords at 20 bytes can use it); the
+#               command sees it as NUMBENCH_SHORT_USER, NUMBENCH_SHORT_PASSWORD
 #
 # The server listens on 127.0.0.1 only, on a free port, with its own root,
 # security database, lock and temporary directories in one temporary
@@ -24,13 +28,14 @@
 set -euo pipefail
 . "$(dirname "${BASH_SOURCE[0]}")/lib/stop-process.sh"
 
-runtime='' login_tool=''
+runtime='' login_tool='' short_user=''
 aliases=()
 while [ $# -gt 0 ]; do
   case $1 in
     --runtime) runtime=$2; shift 2 ;;
     --login-tool) login_tool=$2; shift 2 ;;
     --database-alias) aliases+=("$2"); shift 2 ;;
+    --short-login) short_user=$2; shift 2 ;;
     --) shift; break ;;
     *) echo "with-test-server: unknown option $1" >&2; exit 2 ;;
   esac
@@ -109,6 +114,12 @@ done
 # A password of 32 hex digits, kept in this shell only.
 password=$(od -An -tx1 -N16 /dev/urandom | tr -d ' \n')
 printf '%s' "$password" | "$login_tool" "$root/security4.fdb" SYSDBA {guard}>&-
+short_password=''
+if [ -n "$short_user" ]; then
+  [[ $short_user =~ ^[A-Z][A-Z0-9_]*$ ]] || { echo "with-test-server: --short-login wants an upper-case name" >&2; exit 2; }
+  short_password=$(od -An -tx1 -N8 /dev/urandom | tr -d ' \n')
+  printf '%s' "$short_password" | "$login_tool" "$root/security4.fdb" "$short_user" {guard}>&-
+fi
 
 # Whether any TCP socket uses `port`, from the kernel's own tables (no ss
 # or netstat needed).
@@ -166,6 +177,9 @@ unset NUMBENCH_SERVER
 export NUMBENCH_TEST_SERVER="127.0.0.1/$port:$work/databases"
 export ISC_USER=SYSDBA
 export ISC_PASSWORD="$password"
+if [ -n "$short_user" ]; then
+  export NUMBENCH_SHORT_USER="$short_user" NUMBENCH_SHORT_PASSWORD="$short_password"
+fi
 # In the background, so that a signal is taken while it runs rather than
 # after it (bash runs a trap only once a foreground command ends); its
 # standard input is this script's.

@@ -21,6 +21,16 @@ std::vector<Adapter> knownAdapters(const Locations& where)
         {"PHP PDO_Firebird", "PHP", {"php", source + "pdo_firebird.php"}, true},
         {"node-firebird", "JavaScript", {"node", source + "node_firebird.js"}, false},
         {"node-firebird-driver-native", "JavaScript", {"node", source + "node_firebird_driver_native.js"}, true},
+        {"Free Pascal SQLdb", "Pascal", {build + "conformance_sqldb_firebird"}, true},
+        {"Qt 5 QIBASE", "C++", {build + "conformance_qt5_qibase"}, true},
+        {"OpenDBX", "C", {build + "conformance_opendbx_firebird"}, true},
+        {"npm firebird",
+         "JavaScript",
+         {"node", source + "npm_firebird.js"},
+         true,
+         true,
+         "node_modules/firebird/build/Release/binding.node",
+         "firebird-build.log"},
     };
 }
 

@@ -33,6 +33,11 @@ struct Adapter {
     // Whether it has write rows: a second way of reading the same layer
     // writes as the first does.
     bool writes = true;
+    // A native addon the layer's package builds, under driversBuild, and the
+    // log of that build beside it: when the addon is missing, the matrix's
+    // row says why with the build's first error.
+    std::string addon;
+    std::string addonLog;
 };
 
 std::vector<Adapter> knownAdapters(const Locations& where);

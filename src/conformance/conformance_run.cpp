@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -45,6 +47,24 @@ std::string onPath(const std::string& program)
     return {};
 }
 
+// The first line of a build log that reports an error, as the compiler or
+// node-gyp wrote it.
+std::string firstBuildError(const std::string& log)
+{
+    std::ifstream in(log);
+    if (!in)
+        return "no build log at " + log + "; scripts/setup-drivers.sh builds it";
+    for (std::string line; std::getline(in, line);) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower.find("error") != std::string::npos) {
+            const auto start = line.find_first_not_of(" \t");
+            return start == std::string::npos ? line : line.substr(start);
+        }
+    }
+    return "its build log names no error: " + log;
+}
+
 // Why an adapter cannot be run here; empty when it can.
 std::string unavailable(const Adapter& adapter, const Locations& where)
 {
@@ -55,6 +75,8 @@ std::string unavailable(const Adapter& adapter, const Locations& where)
             return adapter.command[i] + " is missing";
     if (adapter.language == "JavaScript" && !std::filesystem::exists(where.driversBuild + "/node_modules"))
         return "its npm packages are not in " + where.driversBuild + "/node_modules (scripts/build.sh installs them)";
+    if (!adapter.addon.empty() && !std::filesystem::exists(where.driversBuild + "/" + adapter.addon))
+        return "its native addon did not build: " + firstBuildError(where.driversBuild + "/" + adapter.addonLog);
     return {};
 }
 

@@ -15,13 +15,18 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -83,7 +88,37 @@ const Expected Measured[] = {
      "Firebird 3 (Debian)",
      "3.0",
      {O::NearestDouble, O::Error, O::NearestDouble, O::OneUlpOff}},
+    // SQLdb's TFMTBCDField is NULL for every INT128-backed value; its
+    // TBCDField goes through a double into a Currency
+    {"Free Pascal SQLdb", "Firebird 4", "", {O::Error, O::Error, O::NullOrPlaceholder, O::Rounded}},
+    {"Free Pascal SQLdb", "Firebird 4", "3.0", {O::NearestDouble, O::Error, O::Error, O::Rounded}},
+    {"Free Pascal SQLdb", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::Rounded}},
+    {"Free Pascal SQLdb", "Firebird 3 (Debian)", "3.0", {O::NearestDouble, O::Error, O::Error, O::Rounded}},
+    {"Qt 5 QIBASE", "Firebird 4", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
+    {"Qt 5 QIBASE", "Firebird 4", "3.0", {O::NearestDouble, O::Error, O::Error, O::OneUlpOff}},
+    {"Qt 5 QIBASE", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::OneUlpOff}},
+    {"Qt 5 QIBASE", "Firebird 3 (Debian)", "3.0", {O::NearestDouble, O::Error, O::Error, O::OneUlpOff}},
+    // OpenDBX prints a small negative NUMERIC as an empty text, a double as
+    // printf's %f, and aborts on a NUMERIC(25,15) made BIGINT; what it hands
+    // over of DECFLOAT and INT128 is its buffer as it found it (Unsteady)
+    {"OpenDBX", "Firebird 4", "", {O::RawBytes, O::RawBytes, O::RawBytes, O::NullOrPlaceholder}},
+    {"OpenDBX", "Firebird 4", "3.0", {O::Rounded, O::Error, O::CrashOrHang, O::NullOrPlaceholder}},
+    {"OpenDBX", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::NullOrPlaceholder}},
+    {"OpenDBX", "Firebird 3 (Debian)", "3.0", {O::Rounded, O::Error, O::CrashOrHang, O::NullOrPlaceholder}},
+    // the package keeps 20 bytes of the server's 32-digit password: no login
+    {"npm firebird", "Firebird 4", "", {O::Error, O::Error, O::Error, O::Error}},
+    {"npm firebird", "Firebird 4", "3.0", {O::Error, O::Error, O::Error, O::Error}},
+    {"npm firebird", "Firebird 3 (Debian)", "", {O::Error, O::Error, O::Error, O::Error}},
+    {"npm firebird", "Firebird 3 (Debian)", "3.0", {O::Error, O::Error, O::Error, O::Error}},
 };
+
+// Cells whose values are whatever memory the layer hands over: their misses
+// are raw bytes, or an empty text where the buffer held none. Never exact.
+bool unsteady(const conformance::MatrixRow& row, const std::string& column)
+{
+    return row.layer == "OpenDBX" && row.client == "Firebird 4" && row.compatibility.empty()
+        && (column == "DF34" || column == "DF16" || column == "N25");
+}
 
 conformance::ServerAccess testServer()
 {
@@ -132,6 +167,12 @@ TEST(MatrixOnServer, EveryLayerReadsAsMeasured)
         for (size_t c = 0; c < expected.main.size(); ++c) {
             const auto& column = conformance::matrixColumns()[c];
             const conformance::Cell& cell = row.cells.at(column.name);
+            if (unsteady(row, column.name)) {
+                EXPECT_EQ(cell.exact(), 0) << row.label() << ", " << column.storage;
+                EXPECT_TRUE(cell.mainMiss() == O::RawBytes || cell.mainMiss() == O::NullOrPlaceholder)
+                    << row.label() << ", " << column.storage << ": " << conformance::outcomeName(cell.mainMiss());
+                continue;
+            }
             EXPECT_EQ(conformance::outcomeName(cell.mainMiss()), conformance::outcomeName(expected.main[c]))
                 << row.label() << ", " << column.storage << ": " << cell.exact() << "/" << cell.total() << " exact";
         }
@@ -270,6 +311,46 @@ TEST(CorpusOnServer, AnOperationsColumnIsDescribedAsTheBareExpression)
         << "1000 × the largest double overflows and is left out; the largest and 0.1 is the largest";
 }
 
+// A layer whose native addon did not build is a row that says why, with the
+// first error of its build log: not a row that is missing, nor one that
+// fails every value as if the layer had been measured.
+TEST(MatrixOnServer, ALayerWhoseAddonDidNotBuildSaysWhy)
+{
+    struct Case {
+        const char* log;  // the build log's text; nullptr: no log at all
+        std::string why;
+    };
+    const std::filesystem::path build
+        = std::filesystem::temp_directory_path() / ("numbench-addon-test-" + std::to_string(getpid()));
+    const Case cases[] = {
+        {"gyp info it worked if it ends with ok\n  CXX(target) Release/obj.target/binding/src/fb-bindings.o\n"
+         "  ../src/fb-bindings.cc:14:10: fatal error: ibase.h: No such file or directory\ngyp ERR! build error\n",
+         "its native addon did not build: ../src/fb-bindings.cc:14:10: fatal error: ibase.h: No such file or "
+         "directory"},
+        {nullptr,
+         "its native addon did not build: no build log at " + (build / "firebird-build.log").string()
+             + "; scripts/setup-drivers.sh builds it"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(build);
+        std::filesystem::create_directories(build / "node_modules" / "firebird");
+        if (c.log)
+            std::ofstream(build / "firebird-build.log") << c.log;
+        conformance::RunOptions options;
+        options.valuesPerColumn = 2;
+        options.seed = 1;
+        options.writes = false;
+        options.layers = {"npm firebird"};
+        const conformance::Matrix matrix = conformance::runConformance(
+            testServer(), {NUMBENCH_DRIVERS_SOURCE, build.string(), NUMBENCH_FIREBIRD_ROOT, NUMBENCH_DEBIAN_FB3_CLIENT},
+            options);
+        EXPECT_EQ(matrix.rows.size(), 4u) << "both clients, with and without the old types";
+        for (const auto& row : matrix.rows)
+            EXPECT_EQ(row.unavailable, c.why) << row.label();
+    }
+    std::filesystem::remove_all(build);
+}
+
 // Processes that keep every core busy for as long as they live.
 class CpuBurners {
 public:
@@ -324,6 +405,11 @@ TEST(MatrixOnServer, ABusyMachineMeasuresTheSameMatrix)
         for (const auto& column : conformance::matrixColumns()) {
             const conformance::Cell& x = a.cells.at(column.name);
             const conformance::Cell& y = b.cells.at(column.name);
+            if (unsteady(a, column.name) && a.mode == "read") {
+                EXPECT_EQ(std::make_pair(x.exact(), x.total()), std::make_pair(y.exact(), y.total()))
+                    << a.label() << ", " << column.storage;
+                continue;
+            }
             EXPECT_EQ(x.counts, y.counts)
                 << a.label() << ", " << a.mode << ", " << column.storage << ": " << x.exact() << "/" << x.total()
                 << " exact when quiet, " << y.exact() << "/" << y.total() << " when busy";

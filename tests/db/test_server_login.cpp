@@ -156,10 +156,14 @@ int main(int argc, char** argv)
         connection.setLibraryLocation(db::clientLibraryPath(std::filesystem::read_symlink("/proc/self/exe").string()));
         // the columns the server's login query reads, typed as the Srp
         // plugin types them when it creates the table
-        connection.executeImmediate("CREATE TABLE PLG$SRP (PLG$USER_NAME SEC$USER_NAME NOT NULL PRIMARY KEY,"
-                                    " PLG$VERIFIER VARCHAR(128) CHARACTER SET OCTETS NOT NULL,"
-                                    " PLG$SALT VARCHAR(32) CHARACTER SET OCTETS NOT NULL,"
-                                    " PLG$ACTIVE BOOLEAN)");
+        try {
+            connection.executeImmediate("CREATE TABLE PLG$SRP (PLG$USER_NAME SEC$USER_NAME NOT NULL PRIMARY KEY,"
+                                        " PLG$VERIFIER VARCHAR(128) CHARACTER SET OCTETS NOT NULL,"
+                                        " PLG$SALT VARCHAR(32) CHARACTER SET OCTETS NOT NULL,"
+                                        " PLG$ACTIVE BOOLEAN)");
+        } catch (const std::exception&) {
+            // a second login: the first made the table (if not, the insert says why)
+        }
 
         const Login login = srpLogin(user, password);
         db::Transaction transaction(connection);
