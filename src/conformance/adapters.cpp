@@ -30,7 +30,8 @@ std::vector<Adapter> knownAdapters(const Locations& where)
          true,
          true,
          "node_modules/firebird/build/Release/binding.node",
-         "firebird-build.log"},
+         "firebird-build.log",
+         20},
     };
 }
 

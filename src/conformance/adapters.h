@@ -38,6 +38,10 @@ struct Adapter {
     // row says why with the build's first error.
     std::string addon;
     std::string addonLog;
+    // The most bytes of a password the layer passes on; 0: no limit. A layer
+    // with a limit logs in with the server's short login, so that it is
+    // measured rather than refused at the door.
+    std::size_t passwordLimit = 0;
 };
 
 std::vector<Adapter> knownAdapters(const Locations& where);

@@ -8,6 +8,7 @@
 #include "db/connection_settings.h"
 #include "db/connection_target.h"
 #include "db/database_creation.h"
+#include "db/sequence.h"
 #include "db/statement.h"
 #include "db/value_codec.h"
 
@@ -112,18 +113,31 @@ void configure(db::Connection& connection, const ServerAccess& server, const std
                              where.firebirdRoot + "/lib/libfbclient.so"});
 }
 
+// The short login reads the corpus and writes its own rows as the main one does.
+void grantTo(db::Connection& connection, const std::string& user)
+{
+    if (user.empty())
+        return;
+    const std::string grantee = db::quotedIdentifier(user, true);
+    connection.executeImmediate("GRANT SELECT ON CONFORMANCE_VALUES TO USER " + grantee);
+    connection.executeImmediate("GRANT SELECT, INSERT ON CONFORMANCE_WRITES TO USER " + grantee);
+}
+
 // What an adapter is given (drivers/README.md) for one client library and
 // one database of the server.
 std::map<std::string, std::string> adapterEnvironment(const ServerAccess& server, const Locations& where,
-                                                      const Client& client, const std::string& database)
+                                                      const Adapter& adapter, const Client& client,
+                                                      const std::string& database)
 {
+    const bool shortLogin = adapter.passwordLimit > 0 && server.password.size() > adapter.passwordLimit
+        && !server.shortUser.empty();
     return {
         {"NUMBENCH_DB", server.host + "/" + std::to_string(server.port) + ":" + database},
         {"NUMBENCH_DB_HOST", server.host},
         {"NUMBENCH_DB_PORT", std::to_string(server.port)},
         {"NUMBENCH_DB_PATH", database},
-        {"ISC_USER", server.user},
-        {"ISC_PASSWORD", server.password},
+        {"ISC_USER", shortLogin ? server.shortUser : server.user},
+        {"ISC_PASSWORD", shortLogin ? server.shortPassword : server.password},
         {"NUMBENCH_FBCLIENT", client.library},
         {"LD_LIBRARY_PATH", std::filesystem::path(client.library).parent_path().string()},
         {"FIREBIRD", client.root},
@@ -260,11 +274,13 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
         storedValues.push_back(std::move(value));
     }
     storeCorpus(connection, storedColumns, storedValues);
+    grantTo(connection, server.shortUser);
     if (!server.legacyTypesAlias.empty()) {
         configure(legacyConnection, server, server.legacyTypesFile, where);
         db::createDatabase(legacyConnection, {}, creation);
         dropped.databases.push_back(&legacyConnection);
         storeCorpus(legacyConnection, storedColumns, storedValues);
+        grantTo(legacyConnection, server.shortUser);
     }
     // what the write and find runs are given, a column at a time
     std::map<std::string, std::string> writeInput, findInput;
@@ -347,7 +363,7 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
                     const std::string database
                         = legacy ? server.legacyTypesAlias : server.directory + "/" + server.databaseFile;
                     job.finished
-                        = measureRow(row, *job.adapter, adapterEnvironment(server, where, *job.client, database),
+                        = measureRow(row, *job.adapter, adapterEnvironment(server, where, *job.adapter, *job.client, database),
                                      row.mode == "read" ? readColumns : columns, corpus, writeInput, findInput,
                                      legacy ? SharedDatabase{legacyConnection, legacyLock}
                                             : SharedDatabase{connection, databaseLock},

@@ -31,6 +31,9 @@ struct ServerAccess {
     // empty when the server has none.
     std::string legacyTypesAlias, legacyTypesFile;
     std::string user, password;
+    // A second login whose password is short enough for a layer that cuts
+    // longer ones (passwordLimit); empty when the server has none.
+    std::string shortUser, shortPassword;
 };
 
 // Columns and their values, measured instead of the generated corpus: each

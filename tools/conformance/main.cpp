@@ -39,6 +39,8 @@ namespace {
 
 constexpr const char* LegacyAliasVariable = "NUMBENCH_CONFORMANCE_LEGACY_ALIAS";
 constexpr const char* LegacyAlias = "CONFORMANCE_FB3TYPES";
+// The second login the server script makes, for a layer that cuts passwords.
+constexpr const char* ShortLogin = "NUMBENCH_SHORT";
 constexpr const char* DatabaseFile = "conformance.fdb";
 constexpr const char* LegacyTypesFile = "conformance-fb3types.fdb";
 // Set before running again under the server script: the process id it
@@ -157,6 +159,8 @@ Options parse(const std::vector<std::string>& arguments)
            NUMBENCH_LOGIN_TOOL,
            "--database-alias",
            std::string(LegacyAlias) + "=" + LegacyTypesFile + ":DataTypeCompatibility = 3.0",
+           "--short-login",
+           ShortLogin,
            "--"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     setenv(LegacyAliasVariable, LegacyAlias, 1);
@@ -306,6 +310,12 @@ int main(int argc, char** argv)
         }
         server.user = db::serverUser();
         server.password = db::databasePassword();
+        if (const char* user = std::getenv("NUMBENCH_SHORT_USER"); user && std::string(user) == ShortLogin) {
+            const char* password = std::getenv("NUMBENCH_SHORT_PASSWORD");
+            server.shortUser = user;
+            server.shortPassword = password ? password : "";
+            unsetenv("NUMBENCH_SHORT_PASSWORD");
+        }
         const conformance::Locations where{NUMBENCH_DRIVERS_SOURCE, NUMBENCH_DRIVERS_BUILD, NUMBENCH_FIREBIRD_ROOT,
                                            "/usr/lib/x86_64-linux-gnu/libfbclient.so.2"};
         options.run.date = QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString();
