@@ -237,9 +237,9 @@ TEST(CorpusOnServer, AnOperationsColumnIsDescribedAsTheBareExpression)
     db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
-        db::Statement view(connection, transaction, std::string("SELECT ") + c.column + " FROM CONFORMANCE_VALUES");
+        db::Statement table(connection, transaction, std::string("SELECT ") + c.column + " FROM CONFORMANCE_VALUES");
         db::Statement bare(connection, transaction, std::string("SELECT ") + c.bare);
-        const db::ColumnInfo& a = view.output().columns().at(0);
+        const db::ColumnInfo& a = table.output().columns().at(0);
         const db::ColumnInfo& b = bare.output().columns().at(0);
         EXPECT_EQ(a.type, c.type);
         EXPECT_EQ(a.scale, c.scale);
