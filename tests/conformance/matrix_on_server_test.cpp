@@ -278,9 +278,9 @@ TEST(CorpusOnServer, AnOperationsColumnIsDescribedAsTheBareExpression)
     db::Transaction transaction(connection, db::Transaction::Mode::ReadOnly);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.column);
-        db::Statement view(connection, transaction, std::string("SELECT ") + c.column + " FROM CONFORMANCE_VALUES");
+        db::Statement table(connection, transaction, std::string("SELECT ") + c.column + " FROM CONFORMANCE_VALUES");
         db::Statement bare(connection, transaction, std::string("SELECT ") + c.bare);
-        const db::ColumnInfo& a = view.output().columns().at(0);
+        const db::ColumnInfo& a = table.output().columns().at(0);
         const db::ColumnInfo& b = bare.output().columns().at(0);
         EXPECT_EQ(a.type, c.type);
         EXPECT_EQ(a.scale, c.scale);
@@ -349,6 +349,76 @@ TEST(MatrixOnServer, ALayerWhoseAddonDidNotBuildSaysWhy)
             EXPECT_EQ(row.unavailable, c.why) << row.label();
     }
     std::filesystem::remove_all(build);
+}
+
+// The operations and the lookups of each layer, with Firebird 4's client and
+// the server's own types, as measured on 2026-12-18 with 20 values a type,
+// corpus seed 1: the main outcome of the engine's SUM, AVG and product of
+// NUMERIC(16,4), and of finding a NUMERIC(16,4) row by its value.
+struct ExpectedOperations {
+    const char* layer;
+    std::array<O, 3> operations;  // SUM_N16, AVG_N16, PRODUCT_N16
+    std::array<O, 2> lookups;  // WHERE N16 = ? bound as text, as the language's number
+};
+
+const ExpectedOperations MeasuredOperations[] = {
+    {"isql", {O::Exact, O::Exact, O::Exact}, {O::Exact, O::Exact}},
+    {"bench fields", {O::Exact, O::Exact, O::Exact}, {O::Exact, O::Error}},
+    {"bench fields (display text)", {O::Exact, O::Exact, O::Exact}, {O::Exact, O::Exact}},
+    {"Qt 6 QIBASE", {O::Error, O::OneUlpOff, O::Error}, {O::NotFound, O::NotFound}},
+    {"SOCI (double)", {O::Error, O::OneUlpOff, O::Error}, {O::Exact, O::NotFound}},
+    {"SOCI (string)", {O::Error, O::Exact, O::Error}, {O::Exact, O::Exact}},
+    {"Perl DBD::Firebird", {O::NullOrPlaceholder, O::Exact, O::NullOrPlaceholder}, {O::Exact, O::NotFound}},
+    {"PHP PDO_Firebird", {O::WrongScaleOrLow64, O::Exact, O::WrongScaleOrLow64}, {O::Exact, O::NotFound}},
+    {"node-firebird", {O::Exact, O::OneUlpOff, O::Exact}, {O::Exact, O::NotFound}},
+    {"node-firebird-driver-native", {O::Exact, O::OneUlpOff, O::Exact}, {O::NotFound, O::NotFound}},
+};
+
+TEST(MatrixOnServer, EveryLayerComputesAndLooksUpAsMeasured)
+{
+    conformance::RunOptions options;
+    options.valuesPerColumn = 20;
+    options.seed = 1;
+    options.writes = false;
+    options.timeLimit = std::chrono::seconds(60);
+    const conformance::Matrix matrix = measure(options);
+
+    std::map<std::pair<std::string, std::string>, const conformance::MatrixRow*> rows;
+    for (const auto& row : matrix.rows)
+        if (row.compatibility.empty() && (row.client.empty() || row.client == "Firebird 4"))
+            rows[{row.layer, row.mode}] = &row;
+    const auto mainOf = [&](const std::string& layer, const std::string& mode, const std::string& column) {
+        const auto found = rows.find({layer, mode});
+        if (found == rows.end())
+            return std::string("no row");
+        EXPECT_TRUE(found->second->unavailable.empty()) << layer << ": " << found->second->unavailable;
+        const auto cell = found->second->cells.find(column);
+        return cell == found->second->cells.end() ? std::string("no cell")
+                                                  : std::string(conformance::outcomeName(cell->second.mainMiss()));
+    };
+    for (const ExpectedOperations& expected : MeasuredOperations) {
+        SCOPED_TRACE(expected.layer);
+        const char* operations[] = {"SUM_N16", "AVG_N16", "PRODUCT_N16"};
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(mainOf(expected.layer, "read", operations[i]), conformance::outcomeName(expected.operations[i]))
+                << operations[i];
+        // a second way of reading the same layer looks up as the first does
+        if (std::string(expected.layer) == "bench fields (display text)"
+            || std::string(expected.layer) == "SOCI (string)")
+            continue;
+        EXPECT_EQ(mainOf(expected.layer, "find text", "N16"), conformance::outcomeName(expected.lookups[0]));
+        EXPECT_EQ(mainOf(expected.layer, "find native", "N16"), conformance::outcomeName(expected.lookups[1]));
+    }
+
+    // PHP hands over the low 64 bits of 7064699.9031 × 7064699.9031
+    const auto php = rows.find({"PHP PDO_Firebird", "read"});
+    ASSERT_NE(php, rows.end());
+    const auto& misses = php->second->cells.at("PRODUCT_N16").misses;
+    const auto square = std::find_if(misses.begin(), misses.end(),
+                                     [](const auto& miss) { return miss.literal == "7064699.9031 × 7064699.9031"; });
+    ASSERT_NE(square, misses.end());
+    EXPECT_EQ(square->engine, "49909984720861.14938961");
+    EXPECT_EQ(square->got, "-80691718891.73548975");
 }
 
 // Processes that keep every core busy for as long as they live.
