@@ -18,10 +18,25 @@ enum class DataEvent {
                    // (an observer that cannot raises, and the row stays as it is)
 };
 
-// Data links: controls bound to a dataset learn of its changes here.
+// What a DataSetChanged did to the rows, so that a view can follow row by
+// row instead of reading every row again.
+struct RowChange {
+    enum class Kind {
+        Reread,  // the same rows, their values read again
+        Changed,  // the row `row` holds other values
+        Inserted,  // a row came at `row`; the rows from there on moved down
+        Removed,  // the row at `row` went; the rows after it moved up
+        Rebuilt,  // anything else: every row may have changed
+    };
+    Kind kind = Kind::Rebuilt;
+    int row = -1;
+};
+
+// Data links: controls bound to a dataset learn of its changes here. `rows`
+// is what a DataSetChanged did to the rows; other events carry Rebuilt.
 class DataSetObserver {
 public:
-    virtual void dataSetEvent(DataEvent event, const Field* field) = 0;
+    virtual void dataSetEvent(DataEvent event, const Field* field, const RowChange& rows) = 0;
 
 protected:
     ~DataSetObserver() = default;

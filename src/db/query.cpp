@@ -2,7 +2,6 @@
 
 #include "db/keyed_rows.h"
 #include "db/row_writer.h"
-#include "db/sequence.h"
 #include "db/statement.h"
 #include "db/whole_rows.h"
 
@@ -33,7 +32,12 @@ bool isIntegerKey(const ColumnInfo& column) { return ColumnType::ofColumn(column
 
 }  // namespace
 
-Query::Query(std::string name) : name_(std::move(name)) { }
+Query::Query(std::string name)
+    : name_(std::move(name)),
+      editor_(*this, fields_, cursor_,
+              [this](DataEvent event, const Field* field, const RowChange& rows) { notify(event, field, rows); })
+{
+}
 
 Query::~Query()
 {
@@ -69,7 +73,7 @@ Field& Query::addField(std::unique_ptr<Field> field)
     if (!persistentFields_)
         fields_.clear();
     persistentFields_ = true;
-    field->bind(this, this, static_cast<int>(fields_.size()));
+    field->bind(this, static_cast<int>(fields_.size()));
     fields_.push_back(std::move(field));
     return *fields_.back();
 }
@@ -93,9 +97,9 @@ DataSetState Query::state() const
 {
     if (!rows_)
         return DataSetState::Inactive;
-    if (!pending_)
+    if (!editor_.pending())
         return DataSetState::Browse;
-    return pending_->op == PendingRow::Op::Insert ? DataSetState::Insert : DataSetState::Edit;
+    return editor_.inserting() ? DataSetState::Insert : DataSetState::Edit;
 }
 
 void Query::checkActive() const
@@ -106,7 +110,7 @@ void Query::checkActive() const
 
 void Query::requireUpdatable() const
 {
-    if (readOnly_ || !writer_)
+    if (readOnly_ || !editor_.canWrite())
         throw DatabaseError("Dataset is read-only.");
 }
 
@@ -127,13 +131,13 @@ void Query::removeObserver(DataSetObserver* observer)
     observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
-void Query::notify(DataEvent event, const Field* field)
+void Query::notify(DataEvent event, const Field* field, const RowChange& rows)
 {
     // an observer may add or remove observers while being told
     const auto observers = observers_;
     for (DataSetObserver* observer : observers)
         if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end())
-            observer->dataSetEvent(event, field);
+            observer->dataSetEvent(event, field, rows);
 }
 
 // ---------------------------------------------------------------- open, close
@@ -175,8 +179,10 @@ void Query::open()
                                                statement);
         transaction.commit();
         rows_ = std::move(rows);
+        std::unique_ptr<RowWriter> writer;
         if (!table_.table.empty() && !keyColumns_.empty())
-            writer_ = std::make_unique<RowWriter>(*connection_, sql_, table_.table, layout_, stride_, keyColumns_);
+            writer = std::make_unique<RowWriter>(*connection_, sql_, table_.table, layout_, stride_, keyColumns_);
+        editor_.attach(*rows_, std::move(writer), layout_, stride_, table_.table);
     } catch (...) {
         for (auto& field : fields_)
             field->unbindColumn();
@@ -185,21 +191,17 @@ void Query::open()
         dropRows();
         throw;
     }
-    shown_ = rows_->count();
     lastAnnounced_ = {};
-    current_ = shown_ == 0 ? -1 : 0;
-    bof_ = true;
-    eof_ = shown_ == 0;
+    cursor_.reset(rows_->count(), rows_->count() == 0 ? -1 : 0);
     notify(DataEvent::ActiveChanged);
 }
 
 void Query::dropRows()
 {
     rows_.reset();
-    writer_.reset();  // its statements belong to this attachment and this layout
-    pending_.reset();
+    editor_.detach();
     keyed_ = false;
-    shown_ = 0;
+    cursor_.reset(0, -1);
 }
 
 void Query::bindFields()
@@ -209,7 +211,7 @@ void Query::bindFields()
         fields_.clear();
         for (const auto& column : columns)
             if (auto field = defaultFieldFor(column)) {
-                field->bind(this, this, static_cast<int>(fields_.size()));
+                field->bind(this, static_cast<int>(fields_.size()));
                 fields_.push_back(std::move(field));
             }
     }
@@ -233,8 +235,6 @@ void Query::close()
         return;
     dropRows();
     arrangement_ = {};
-    current_ = -1;
-    bof_ = eof_ = true;
     for (auto& field : fields_)
         field->unbindColumn();
     notify(DataEvent::ActiveChanged);
@@ -249,9 +249,9 @@ void Query::connectionClosing() { close(); }
 void Query::announceCounted()
 {
     const size_t counted = rows_->count();
-    if (counted == shown_)
+    if (counted == cursor_.shown())
         return;
-    shown_ = counted;
+    cursor_.grow(counted);
     lastAnnounced_ = std::chrono::steady_clock::now();
     notify(DataEvent::RowsAppended);
 }
@@ -280,20 +280,19 @@ void Query::readAllKeys() { countUpTo(SIZE_MAX); }
 
 void Query::changed(RowChange::Kind kind, int row)
 {
-    lastChange_ = {kind, row};
-    notify(DataEvent::DataSetChanged);
+    notify(DataEvent::DataSetChanged, nullptr, {kind, row});
 }
 
 int Query::leaveRow()
 {
-    if (!pending_)
+    if (!editor_.pending())
         return -1;
     notify(DataEvent::UpdateRecord);  // typing not yet in a field counts as a change
     if (modified()) {
         post();
         return -1;
     }
-    const int dropped = pending_->op == PendingRow::Op::Insert ? current_ : -1;
+    const int dropped = editor_.inserting() ? currentRow() : -1;
     cancel();
     return dropped;
 }
@@ -301,7 +300,7 @@ int Query::leaveRow()
 void Query::setOrder(const Field* field, bool descending)
 {
     checkActive();
-    if (field && field->dataSet() != this)
+    if (field && field->host() != this)
         fail("Field '" + field->fieldName() + "' is not one of this dataset's");
     leaveRow();
     arrangement_.orderField = field;
@@ -319,30 +318,26 @@ void Query::setFilter(RowTest accepts)
 
 void Query::rearrange()
 {
-    current_ = rows_->arrange(arrangement_, current_);
-    shown_ = rows_->count();
-    bof_ = current_ <= 0;
-    eof_ = shown_ == 0;
+    showAnew(rows_->arrange(arrangement_, currentRow()));
     changed(RowChange::Kind::Rebuilt, -1);
 }
+
+void Query::showAnew(int row) { cursor_.reset(rows_->count(), row); }
 
 void Query::refresh()
 {
     checkActive();
     leaveRow();
-    const RowSource::Refreshed refreshed = rows_->refresh(current_);
-    current_ = refreshed.current;
-    const bool sameRows = keyed_ && refreshed.sameRows && rows_->count() == shown_;
-    shown_ = rows_->count();
-    bof_ = current_ <= 0;
-    eof_ = shown_ == 0;
+    const RowSource::Refreshed refreshed = rows_->refresh(currentRow());
+    const bool sameRows = keyed_ && refreshed.sameRows && rows_->count() == cursor_.shown();
+    showAnew(refreshed.current);
     changed(sameRows ? RowChange::Kind::Reread : RowChange::Kind::Rebuilt, -1);
 }
 
 int Query::findRow(const RowTest& matches, int after)
 {
     checkActive();
-    if (shown_ == 0 && !keysPending())
+    if (isEmpty() && !keysPending())
         return -1;
     const int found = rows_->find(matches, after);
     announceCounted();  // a find over every row counted them all
@@ -359,14 +354,8 @@ void Query::setCurrent(int target)
         --target;
     if (target >= recordCount())
         countUpTo(static_cast<size_t>(target) + 1);
-    const int last = recordCount() - 1;
-    bof_ = target <= 0 || shown_ == 0;
-    eof_ = target > last || shown_ == 0;
-    const int clamped = shown_ == 0 ? -1 : std::clamp(target, 0, last);
-    if (clamped != current_) {
-        current_ = clamped;
+    if (cursor_.moveTo(target))
         notify(DataEvent::RecordChanged);
-    }
 }
 
 void Query::first() { setCurrent(0); }
@@ -376,19 +365,20 @@ void Query::last()
     leaveRow();
     readAllKeys();
     setCurrent(recordCount() - 1);
-    eof_ = true;
+    cursor_.reachEnd();
 }
 void Query::next()
 {
     checkActive();
-    setCurrent(current_ + 1 < recordCount() ? current_ + 1 : recordCount());
+    const int row = currentRow();
+    setCurrent(row + 1 < recordCount() ? row + 1 : recordCount());
 }
 void Query::prior()
 {
     checkActive();
-    setCurrent(current_ > 0 ? current_ - 1 : -1);
+    setCurrent(currentRow() > 0 ? currentRow() - 1 : -1);
 }
-void Query::moveBy(int distance) { setCurrent(current_ + distance); }
+void Query::moveBy(int distance) { setCurrent(currentRow() + distance); }
 void Query::setRecNo(int recNo) { setCurrent(recNo - 1); }
 
 // ---------------------------------------------------------------- buffers
@@ -397,39 +387,34 @@ const std::byte* Query::rowBuffer(int index) const
 {
     if (index < 0 || index >= recordCount())
         return nullptr;
-    if (index == current_ && pending_)
-        return pending_->buffer.data();
+    if (index == currentRow() && editor_.pending())
+        return editor_.pending()->buffer.data();
     return rows_->row(static_cast<size_t>(index));
 }
 
-const std::byte* Query::currentBuffer() const { return rowBuffer(current_); }
+const std::byte* Query::currentBuffer() const { return rowBuffer(currentRow()); }
 
 std::byte* Query::writableBuffer(const Field& field)
 {
     checkActive();
-    if (!pending_)
+    if (!editor_.pending())
         fail("Dataset not in edit or insert mode");
     if (field.readOnly())
         fail("Field '" + field.fieldName() + "' cannot be modified");
-    return pending_->buffer.data();
+    return editor_.buffer();
 }
 
 void Query::fieldValueChanged(const Field& field)
 {
-    if (pending_)
-        if (const int index = layout_.indexOf(field.fieldName()); index >= 0)
-            pending_->changed[static_cast<size_t>(index)] = true;
+    editor_.markChanged(layout_.indexOf(field.fieldName()));
     notify(DataEvent::FieldChanged, &field);
 }
 
 std::vector<const Field*> Query::changedFields() const
 {
     std::vector<const Field*> changed;
-    if (!pending_)
-        return changed;
     for (const auto& field : fields_)
-        if (const int index = layout_.indexOf(field->fieldName());
-            index >= 0 && pending_->changed[static_cast<size_t>(index)])
+        if (const int index = layout_.indexOf(field->fieldName()); index >= 0 && editor_.changed(index))
             changed.push_back(field.get());
     return changed;
 }
@@ -441,19 +426,13 @@ void Query::fieldLayoutChanged(const Field& field) { notify(DataEvent::LayoutCha
 void Query::edit()
 {
     checkActive();
-    if (pending_)
+    if (editor_.pending())
         return;
     requireUpdatable();
-    if (shown_ == 0) {
+    if (isEmpty())
         append();
-        return;
-    }
-    const std::byte* shown = rows_->row(static_cast<size_t>(current_));
-    pending_ = PendingRow{PendingRow::Op::Update,
-                          {shown, shown + stride_},
-                          {shown, shown + stride_},
-                          std::vector<bool>(layout_.columns().size(), false)};
-    notify(DataEvent::StateChanged);
+    else
+        editor_.edit();
 }
 
 void Query::insert()
@@ -461,7 +440,7 @@ void Query::insert()
     checkActive();
     requireUpdatable();
     leaveRow();
-    beginInsert(current_ < 0 ? 0 : static_cast<size_t>(current_));
+    editor_.insert(currentRow() < 0 ? 0 : static_cast<size_t>(currentRow()));
 }
 
 void Query::append()
@@ -470,185 +449,34 @@ void Query::append()
     requireUpdatable();
     leaveRow();
     readAllKeys();  // after the true last row
-    beginInsert(shown_);
-}
-
-void Query::beginInsert(size_t at)
-{
-    PendingRow row{PendingRow::Op::Insert,
-                   std::vector<std::byte>(stride_, std::byte{0}),
-                   {},
-                   std::vector<bool>(layout_.columns().size(), false),
-                   current_};
-    for (const auto& column : layout_.columns())
-        ValueCodec::setNull(column, row.buffer.data(), true);
-    rows_->insertBlank(at);
-    ++shown_;
-    pending_ = std::move(row);
-    current_ = static_cast<int>(at);
-    bof_ = eof_ = false;
-    changed(RowChange::Kind::Inserted, current_);
-    notify(DataEvent::StateChanged);
-}
-
-void Query::requireFilledFields() const
-{
-    for (const auto& field : fields_)
-        if (field->required() && field->isNull())
-            fail("Field '" + field->fieldName() + "' must have a value");
+    editor_.insert(cursor_.shown());
 }
 
 void Query::post()
 {
     checkActive();
-    if (!pending_)
-        return;
-    // a control that keeps the focus (the navigator's buttons take none)
-    // may still hold what the user typed
-    notify(DataEvent::UpdateRecord);
-    if (pending_->op == PendingRow::Op::Insert) {
-        if (sequence_ && !sequenceField_.empty())
-            if (Field* id = findField(sequenceField_); id && id->bound() && id->isNull()) {
-                ValueCodec::writeInt64(id->column(), pending_->buffer.data(), sequence_->nextValue());
-                fieldValueChanged(*id);
-            }
-        requireFilledFields();
-        writeInsert();
-    } else if (pending_->modified()) {
-        requireFilledFields();
-        if (!writeUpdate())
-            return;  // reloaded as the table holds it: the edit is over
-    }
-    leaveEditState();
-    changed(RowChange::Kind::Changed, current_);
+    editor_.post();
 }
 
-void Query::writeInsert()
-{
-    const std::vector<std::byte> stored = writer_->insert(pending_->buffer.data());
-    rows_->store(static_cast<size_t>(current_), stored.data());
-}
+void Query::cancel() { editor_.cancel(); }
 
-bool Query::writeUpdate()
+void Query::deleteRecord()
 {
-    for (;;) {
-        const RowWriter::Written written = writer_->update(*pending_);
-        if (written.matched) {
-            if (!written.stored.empty())
-                rows_->store(static_cast<size_t>(current_), written.stored.data());
-            return true;
-        }
-        const RowConflict conflict{RowConflict::Write::Update, writer_->readStored(pending_->origin.data())};
-        switch (resolveConflict(conflict)) {
-        case ConflictChoice::Overwrite:
-            if (conflict.gone())
-                throw EditKept();  // nothing to overwrite; the typed values stay
-            // over what the table holds now; a write in between is asked about again
-            pending_->origin = conflict.stored;
-            continue;
-        case ConflictChoice::Reload: reloadRow(conflict); return false;
-        case ConflictChoice::KeepEditing: throw EditKept();
-        }
-    }
-}
-
-Query::ConflictChoice Query::resolveConflict(const RowConflict& conflict) const
-{
-    if (conflictResolver_)
-        return conflictResolver_(conflict);
-    const std::string what
-        = conflict.write == RowConflict::Write::Update ? "your changes were not written" : "it was not deleted";
-    throw RowConflictError(
-        "The row " + currentRowName() + " of " + table_.table
-        + (conflict.gone() ? " was deleted by another user" : " was changed by another user since you read it") + "; "
-        + what + ". Cancel to see the row as it is now.");
-}
-
-void Query::reloadRow(const RowConflict& conflict)
-{
-    if (pending_)
-        leaveEditState();
-    const int at = current_;
-    if (conflict.gone()) {
-        dropRow(at);
-        changed(RowChange::Kind::Removed, at);
-        return;
-    }
-    rows_->store(static_cast<size_t>(at), conflict.stored.data());
-    changed(RowChange::Kind::Changed, at);
+    checkActive();
+    requireUpdatable();
+    if (isEmpty() && !editor_.inserting())
+        fail("Cannot perform this operation on an empty dataset");
+    editor_.deleteCurrent();
 }
 
 std::string Query::currentRowName() const
 {
     if (state() == DataSetState::Insert)
         return "being inserted";
-    if (current_ < 0 || !writer_)
+    if (currentRow() < 0 || !editor_.canWrite())
         return "without a key";
-    return writer_->rowName(pending_ ? pending_->origin.data() : rows_->row(static_cast<size_t>(current_)));
-}
-
-void Query::leaveEditState()
-{
-    pending_.reset();
-    notify(DataEvent::StateChanged);
-}
-
-// The current row stays at its place, or the last one when it was the last.
-void Query::dropRow(int row)
-{
-    rows_->remove(static_cast<size_t>(row));
-    --shown_;
-    current_ = std::min(current_, recordCount() - 1);
-    eof_ = shown_ == 0;
-}
-
-void Query::cancel()
-{
-    if (!pending_)
-        return;
-    if (pending_->op == PendingRow::Op::Insert) {
-        const int removed = current_;
-        const int cameFrom = pending_->cameFrom;
-        dropRow(removed);
-        current_ = std::min(cameFrom, recordCount() - 1);
-        bof_ = current_ <= 0;
-        leaveEditState();
-        changed(RowChange::Kind::Removed, removed);
-        return;
-    }
-    leaveEditState();
-    changed(RowChange::Kind::Changed, current_);
-}
-
-void Query::deleteRecord()
-{
-    checkActive();
-    requireUpdatable();
-    if (state() == DataSetState::Insert) {
-        cancel();
-        return;
-    }
-    if (shown_ == 0)
-        fail("Cannot perform this operation on an empty dataset");
-    if (pending_)
-        cancel();
-    const std::byte* shown = rows_->row(static_cast<size_t>(current_));
-    std::vector<std::byte> seen(shown, shown + stride_);
-    while (!writer_->remove(seen.data())) {
-        const RowConflict conflict{RowConflict::Write::Delete, writer_->readStored(seen.data())};
-        const ConflictChoice choice = resolveConflict(conflict);
-        if (choice == ConflictChoice::KeepEditing)
-            throw EditKept();
-        if (choice == ConflictChoice::Overwrite && !conflict.gone()) {
-            seen = conflict.stored;  // delete it as it is now; a change in between is asked about again
-            continue;
-        }
-        reloadRow(conflict);
-        return;
-    }
-    const int removed = current_;
-    dropRow(removed);
-    changed(RowChange::Kind::Removed, removed);
+    const PendingRow* pending = editor_.pending();
+    return editor_.rowName(pending ? pending->origin.data() : rows_->row(static_cast<size_t>(currentRow())));
 }
 
 }  // namespace db

@@ -103,8 +103,8 @@ signals:
     void refused(const QModelIndex& index, const QString& message);
 
 private:
-    void onDataEvent(db::DataEvent event, const db::Field* field);
-    void onRowsChanged();
+    void onDataEvent(db::DataEvent event, const db::Field* field, const db::RowChange& rows);
+    void onRowsChanged(const db::RowChange& change);
     void reset();
     void insertQueryRow(int row);
     void removeQueryRow(int row);
