@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <vector>
+
 namespace db {
 
 class Field;
@@ -40,6 +43,31 @@ public:
 
 protected:
     ~DataSetObserver() = default;
+};
+
+// The observers of one dataset, each told in the order it came.
+class DataSetObservers {
+public:
+    void add(DataSetObserver* observer)
+    {
+        if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+            observers_.push_back(observer);
+    }
+    void remove(DataSetObserver* observer)
+    {
+        observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+    }
+    void tell(DataEvent event, const Field* field, const RowChange& rows) const
+    {
+        // an observer may add or remove observers while being told
+        const auto observers = observers_;
+        for (DataSetObserver* observer : observers)
+            if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end())
+                observer->dataSetEvent(event, field, rows);
+    }
+
+private:
+    std::vector<DataSetObserver*> observers_;
 };
 
 }  // namespace db

@@ -3,7 +3,6 @@
 #include "db/keyed_rows.h"
 #include "db/row_writer.h"
 #include "db/statement.h"
-#include "db/whole_rows.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,8 +27,6 @@ std::unique_ptr<Field> defaultFieldFor(const ColumnInfo& column)
     }
 }
 
-bool isIntegerKey(const ColumnInfo& column) { return ColumnType::ofColumn(column).isInt64Integer(); }
-
 }  // namespace
 
 Query::Query(std::string name)
@@ -53,12 +50,6 @@ void Query::setConnection(Connection* connection)
     connection_ = connection;
     if (connection_)
         connection_->addUser(this);
-}
-
-void Query::setSql(std::string sql)
-{
-    close();
-    sql_ = std::move(sql);
 }
 
 void Query::fail(const std::string& message) const
@@ -93,15 +84,6 @@ Field& Query::fieldByName(std::string_view fieldName) const
     fail("Field '" + std::string(fieldName) + "' not found");
 }
 
-DataSetState Query::state() const
-{
-    if (!rows_)
-        return DataSetState::Inactive;
-    if (!editor_.pending())
-        return DataSetState::Browse;
-    return editor_.inserting() ? DataSetState::Insert : DataSetState::Edit;
-}
-
 void Query::checkActive() const
 {
     if (!active())
@@ -112,32 +94,6 @@ void Query::requireUpdatable() const
 {
     if (readOnly_ || !editor_.canWrite())
         throw DatabaseError("Dataset is read-only.");
-}
-
-const ValueCodec& Query::codec() const
-{
-    checkActive();
-    return *codec_;
-}
-
-void Query::addObserver(DataSetObserver* observer)
-{
-    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
-        observers_.push_back(observer);
-}
-
-void Query::removeObserver(DataSetObserver* observer)
-{
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
-}
-
-void Query::notify(DataEvent event, const Field* field, const RowChange& rows)
-{
-    // an observer may add or remove observers while being told
-    const auto observers = observers_;
-    for (DataSetObserver* observer : observers)
-        if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end())
-            observer->dataSetEvent(event, field, rows);
 }
 
 // ---------------------------------------------------------------- open, close
@@ -156,32 +112,15 @@ void Query::open()
         codec_.emplace(connection_->client());
         stride_ = (std::max(layout_.size(), 1u) + RowAlignment - 1) / RowAlignment * RowAlignment;
 
-        table_ = {};
-        keyColumns_.clear();
-        const auto& columns = layout_.columns();
-        if (!columns.empty() && std::all_of(columns.begin(), columns.end(), [&](const ColumnInfo& c) {
-                return !c.relation.empty() && c.relation == columns.front().relation;
-            })) {
-            table_ = TableDescription::read(*connection_, transaction, columns.front().relation);
-            for (const std::string& column : table_.key)
-                if (const int index = layout_.indexOf(column); index >= 0)
-                    keyColumns_.push_back(index);
-            if (keyColumns_.size() != table_.key.size())
-                keyColumns_.clear();  // the key is not fully selected: rows cannot be located
-        }
-        bindFields();
-        std::unique_ptr<RowSource> rows;
-        if (keyColumns_.size() == 1 && isIntegerKey(columns[static_cast<size_t>(keyColumns_.front())]))
-            rows = KeyedRows::open(*connection_, transaction, sql_, layout_, stride_, keyColumns_.front());
-        keyed_ = rows != nullptr;
-        if (!rows)
-            rows = std::make_unique<WholeRows>(*connection_, sql_, layout_, stride_, keyColumns_, transaction,
-                                               statement);
+        table_ = TableDescription::ofColumns(*connection_, transaction, layout_);
+        const std::vector<int> keyColumns = table_.keyColumnsIn(layout_);
+        bindFields();  // a field that does not fit fails before any row is read
+        auto rows = RowSource::open(*connection_, transaction, statement, sql_, layout_, stride_, keyColumns);
         transaction.commit();
         rows_ = std::move(rows);
         std::unique_ptr<RowWriter> writer;
-        if (!table_.table.empty() && !keyColumns_.empty())
-            writer = std::make_unique<RowWriter>(*connection_, sql_, table_.table, layout_, stride_, keyColumns_);
+        if (!table_.table.empty() && !keyColumns.empty())
+            writer = std::make_unique<RowWriter>(*connection_, sql_, table_.table, layout_, stride_, keyColumns);
         editor_.attach(*rows_, std::move(writer), layout_, stride_, table_.table);
     } catch (...) {
         for (auto& field : fields_)
@@ -200,7 +139,6 @@ void Query::dropRows()
 {
     rows_.reset();
     editor_.detach();
-    keyed_ = false;
     cursor_.reset(0, -1);
 }
 
@@ -244,6 +182,8 @@ void Query::close()
 
 void Query::connectionClosing() { close(); }
 
+bool Query::readsOnDemand() const { return dynamic_cast<const KeyedRows*>(rows_.get()) != nullptr; }
+
 // ---------------------------------------------------------------- counting
 
 void Query::announceCounted()
@@ -262,7 +202,8 @@ void Query::readMoreKeys(std::chrono::milliseconds budget)
         return;
     const auto now = std::chrono::steady_clock::now();
     rows_->countMore(SIZE_MAX, now + budget);
-    if (!rows_->countPending() || std::chrono::steady_clock::now() - lastAnnounced_ >= AnnounceEvery)
+    if (rows_->counting() == RowSource::Counting::Done
+        || std::chrono::steady_clock::now() - lastAnnounced_ >= AnnounceEvery)
         announceCounted();
 }
 
@@ -277,11 +218,6 @@ void Query::countUpTo(size_t count)
 void Query::readAllKeys() { countUpTo(SIZE_MAX); }
 
 // ---------------------------------------------------------------- every row
-
-void Query::changed(RowChange::Kind kind, int row)
-{
-    notify(DataEvent::DataSetChanged, nullptr, {kind, row});
-}
 
 int Query::leaveRow()
 {
@@ -322,14 +258,12 @@ void Query::rearrange()
     changed(RowChange::Kind::Rebuilt, -1);
 }
 
-void Query::showAnew(int row) { cursor_.reset(rows_->count(), row); }
-
 void Query::refresh()
 {
     checkActive();
     leaveRow();
     const RowSource::Refreshed refreshed = rows_->refresh(currentRow());
-    const bool sameRows = keyed_ && refreshed.sameRows && rows_->count() == cursor_.shown();
+    const bool sameRows = refreshed.sameRows && rows_->count() == cursor_.shown();
     showAnew(refreshed.current);
     changed(sameRows ? RowChange::Kind::Reread : RowChange::Kind::Rebuilt, -1);
 }
@@ -358,7 +292,6 @@ void Query::setCurrent(int target)
         notify(DataEvent::RecordChanged);
 }
 
-void Query::first() { setCurrent(0); }
 void Query::last()
 {
     checkActive();
@@ -378,8 +311,6 @@ void Query::prior()
     checkActive();
     setCurrent(currentRow() > 0 ? currentRow() - 1 : -1);
 }
-void Query::moveBy(int distance) { setCurrent(currentRow() + distance); }
-void Query::setRecNo(int recNo) { setCurrent(recNo - 1); }
 
 // ---------------------------------------------------------------- buffers
 
@@ -408,15 +339,6 @@ void Query::fieldValueChanged(const Field& field)
 {
     editor_.markChanged(layout_.indexOf(field.fieldName()));
     notify(DataEvent::FieldChanged, &field);
-}
-
-std::vector<const Field*> Query::changedFields() const
-{
-    std::vector<const Field*> changed;
-    for (const auto& field : fields_)
-        if (const int index = layout_.indexOf(field->fieldName()); index >= 0 && editor_.changed(index))
-            changed.push_back(field.get());
-    return changed;
 }
 
 void Query::fieldLayoutChanged(const Field& field) { notify(DataEvent::LayoutChanged, &field); }
@@ -452,14 +374,6 @@ void Query::append()
     editor_.insert(cursor_.shown());
 }
 
-void Query::post()
-{
-    checkActive();
-    editor_.post();
-}
-
-void Query::cancel() { editor_.cancel(); }
-
 void Query::deleteRecord()
 {
     checkActive();
@@ -467,16 +381,6 @@ void Query::deleteRecord()
     if (isEmpty() && !editor_.inserting())
         fail("Cannot perform this operation on an empty dataset");
     editor_.deleteCurrent();
-}
-
-std::string Query::currentRowName() const
-{
-    if (state() == DataSetState::Insert)
-        return "being inserted";
-    if (currentRow() < 0 || !editor_.canWrite())
-        return "without a key";
-    const PendingRow* pending = editor_.pending();
-    return editor_.rowName(pending ? pending->origin.data() : rows_->row(static_cast<size_t>(currentRow())));
 }
 
 }  // namespace db

@@ -42,7 +42,11 @@ public:
     Connection* connection() const { return connection_; }
     void setConnection(Connection* connection);
     const std::string& sql() const { return sql_; }
-    void setSql(std::string sql);
+    void setSql(std::string sql)
+    {
+        close();
+        sql_ = std::move(sql);
+    }
     // A new row's key: the sequence's next value goes into this field at
     // the post when it is still NULL.
     Sequence* sequence() const { return editor_.sequence(); }
@@ -81,7 +85,13 @@ public:
     // Posts a modified pending row (cancels an unmodified one), reads the
     // rows again and stays on the same row where it still exists.
     void refresh();
-    DataSetState state() const;
+    DataSetState state() const
+    {
+        return !rows_             ? DataSetState::Inactive
+            : !editor_.pending()  ? DataSetState::Browse
+            : editor_.inserting() ? DataSetState::Insert
+                                  : DataSetState::Edit;
+    }
     bool modified() const { return editor_.modified(); }
 
     // --- every row: order, filter, find ---
@@ -100,9 +110,12 @@ public:
     // -1 when there is none. 0-based.
     int findRow(const RowTest& matches, int after);
     // Whether rows are read as they are looked at (see above).
-    bool readsOnDemand() const { return keyed_; }
+    bool readsOnDemand() const;
     // Whether rows after the last counted one are still to be counted.
-    bool keysPending() const { return rows_ && (rows_->countPending() || rows_->count() > cursor_.shown()); }
+    bool keysPending() const
+    {
+        return rows_ && (rows_->counting() != RowSource::Counting::Done || rows_->count() > cursor_.shown());
+    }
     // Counts pending rows for about `budget`; the new rows are announced as
     // RowsAppended, at most ten times a second (and when the count ends), so
     // that a view grows its scroll bar at a pace a user can follow. A refresh
@@ -115,7 +128,7 @@ public:
     static constexpr std::chrono::milliseconds AnnounceEvery{100};
     // Whether the pending rows are counted on another thread: then asking
     // every AnnounceEvery is enough.
-    bool countsElsewhere() const { return rows_ && rows_->countsElsewhere(); }
+    bool countsElsewhere() const { return rows_ && rows_->counting() == RowSource::Counting::Elsewhere; }
     // Counts every pending row now.
     void readAllKeys();
 
@@ -123,14 +136,14 @@ public:
     bool isEmpty() const { return cursor_.shown() == 0; }
     // 1-based; 0 when there is no row.
     int recNo() const { return cursor_.row() + 1; }
-    void setRecNo(int recNo);
+    void setRecNo(int recNo) { setCurrent(recNo - 1); }
     bool bof() const { return cursor_.bof(); }
     bool eof() const { return cursor_.eof(); }
-    void first();
+    void first() { setCurrent(0); }
     void prior();
     void next();
     void last();
-    void moveBy(int distance);
+    void moveBy(int distance) { setCurrent(currentRow() + distance); }
 
     void edit();
     void insert();
@@ -139,10 +152,14 @@ public:
     // changes still hold what they held when the edit began, and a delete
     // only where the row is still as shown: another user's write in between
     // is a conflict (see setConflictResolver), never silently overwritten.
-    void post();
+    void post()
+    {
+        checkActive();
+        editor_.post();
+    }
     // A new row goes and the row current before it is current again; an
     // edit gets its stored values back.
-    void cancel();
+    void cancel() { editor_.cancel(); }
     void deleteRecord();
 
     // A write that found its row changed or gone in the table, and what the
@@ -155,19 +172,23 @@ public:
     void setConflictResolver(ConflictResolver resolver) { editor_.setConflictResolver(std::move(resolver)); }
     // The fields whose values the pending row changes, in field order;
     // none while browsing.
-    std::vector<const Field*> changedFields() const;
+    std::vector<const Field*> changedFields() const { return editor_.changedFields(); }
     // A sentence naming the current row by its key ("the row with INVITEMSID 12").
-    std::string currentRowName() const;
+    std::string currentRowName() const { return active() ? editor_.currentRowName() : "without a key"; }
 
-    void addObserver(DataSetObserver* observer);
-    void removeObserver(DataSetObserver* observer);
+    void addObserver(DataSetObserver* observer) { observers_.add(observer); }
+    void removeObserver(DataSetObserver* observer) { observers_.remove(observer); }
 
     // --- for fields and grids ---
     int currentRow() const { return cursor_.row(); }
     const std::byte* rowBuffer(int row) const override;
     const std::byte* currentBuffer() const override;
     std::byte* writableBuffer(const Field& field) override;
-    const ValueCodec& codec() const;
+    const ValueCodec& codec() const
+    {
+        checkActive();
+        return *codec_;
+    }
     void fieldValueChanged(const Field& field) override;
     void fieldLayoutChanged(const Field& field) override;
     // Throws the inactive-dataset error unless the query is open.
@@ -183,15 +204,18 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& message) const;
-    void notify(DataEvent event, const Field* field = nullptr, const RowChange& rows = {});
+    void notify(DataEvent event, const Field* field = nullptr, const RowChange& rows = {})
+    {
+        observers_.tell(event, field, rows);
+    }
     // Rows counted but not yet announced are shown now.
     void announceCounted();
     // Counts rows until there are `count`, or every row.
     void countUpTo(size_t count);
     void rearrange();
     // Every row shown anew, `row` current.
-    void showAnew(int row);
-    void changed(RowChange::Kind kind, int row);
+    void showAnew(int row) { cursor_.reset(rows_->count(), row); }
+    void changed(RowChange::Kind kind, int row) { notify(DataEvent::DataSetChanged, nullptr, {kind, row}); }
     // Posts or cancels the pending row; the row a cancelled new one took
     // away from the shown rows (-1: none), so that a move asked for in the
     // rows as shown still lands on the row the user chose.
@@ -208,15 +232,13 @@ private:
 
     std::vector<std::unique_ptr<Field>> fields_;
     bool persistentFields_ = false;
-    std::vector<DataSetObserver*> observers_;
+    DataSetObservers observers_;
 
     std::optional<ValueCodec> codec_;
     MessageLayout layout_;
     TableDescription table_;  // the one table all columns come from
-    std::vector<int> keyColumns_;  // primary key columns of that table
     size_t stride_ = 0;
     std::unique_ptr<RowSource> rows_;  // while open
-    bool keyed_ = false;
     RowArrangement arrangement_;
     RowCursor cursor_;  // over the rows announced to observers
     std::chrono::steady_clock::time_point lastAnnounced_;

@@ -10,14 +10,17 @@
 namespace db {
 
 RowEditor::RowEditor(const FieldHost& dataSet, const Fields& fields, RowCursor& cursor, Notify notify)
-    : dataSet_(dataSet), fields_(fields), cursor_(cursor), notify_(std::move(notify))
+    : dataSet_(dataSet),
+      fields_(fields),
+      cursor_(cursor),
+      notify_(std::move(notify))
 {
 }
 
 RowEditor::~RowEditor() = default;
 
-void RowEditor::attach(RowSource& rows, std::unique_ptr<RowWriter> writer, const MessageLayout& layout,
-                       size_t stride, std::string table)
+void RowEditor::attach(RowSource& rows, std::unique_ptr<RowWriter> writer, const MessageLayout& layout, size_t stride,
+                       std::string table)
 {
     rows_ = &rows;
     writer_ = std::move(writer);
@@ -240,5 +243,23 @@ RowEditor::ConflictChoice RowEditor::resolve(const RowConflict& conflict, const 
 }
 
 std::string RowEditor::rowName(const std::byte* row) const { return writer_->rowName(row); }
+
+std::string RowEditor::currentRowName() const
+{
+    if (inserting())
+        return "being inserted";
+    if (cursor_.row() < 0 || !writer_)
+        return "without a key";
+    return rowName(pending_ ? pending_->origin.data() : rows_->row(static_cast<size_t>(cursor_.row())));
+}
+
+std::vector<const Field*> RowEditor::changedFields() const
+{
+    std::vector<const Field*> changed;
+    for (const auto& field : fields_)
+        if (const int index = layout_.indexOf(field->fieldName()); index >= 0 && this->changed(index))
+            changed.push_back(field.get());
+    return changed;
+}
 
 }  // namespace db

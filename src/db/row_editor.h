@@ -115,6 +115,11 @@ public:
 
     // "with INVITEMSID 12": the row named by its key.
     std::string rowName(const std::byte* row) const;
+    // The current row so named; "being inserted" or "without a key" where it has none.
+    std::string currentRowName() const;
+    // The fields whose values the pending row changes, in field order;
+    // none while browsing.
+    std::vector<const Field*> changedFields() const;
 
 private:
     Written update();
