@@ -21,9 +21,8 @@ std::string_view withoutBlanks(std::string_view text)
 
 // ---------------------------------------------------------------- Field
 
-void Field::bind(Query* dataSet, FieldHost* host, int index)
+void Field::bind(FieldHost* host, int index)
 {
-    dataSet_ = dataSet;
     host_ = host;
     index_ = index;
 }

@@ -17,7 +17,6 @@ namespace db {
 
 class FieldHost;
 class NumericField;
-class Query;
 
 // A field's value as one comparable whole; monostate is NULL.
 using FieldValue = std::variant<std::monostate, std::int64_t, double, numeric::Decimal, std::string, Date>;
@@ -52,7 +51,8 @@ public:
     virtual NumericField* numeric() { return nullptr; }
     const NumericField* numeric() const { return const_cast<Field*>(this)->numeric(); }
 
-    Query* dataSet() const { return dataSet_; }
+    // The dataset the field belongs to, as far as a field knows it.
+    const FieldHost* host() const { return host_; }
     int index() const { return index_; }
     bool bound() const { return column_ != nullptr; }
 
@@ -91,7 +91,7 @@ public:
 
     // --- for the dataset ---
     virtual bool accepts(const ColumnInfo& column) const = 0;
-    void bind(Query* dataSet, FieldHost* host, int index);
+    void bind(FieldHost* host, int index);
     // `type` is the column's as its table declares it, where the dataset knows it.
     void bindColumn(const ColumnInfo* column, const ValueCodec* codec, const ColumnType& type);
     void unbindColumn();
@@ -122,8 +122,7 @@ private:
     int tag_ = 0;
     bool required_ = false;
     bool readOnly_ = false;
-    Query* dataSet_ = nullptr;
-    FieldHost* host_ = nullptr;  // the same dataset, as far as a field needs it
+    FieldHost* host_ = nullptr;
     int index_ = -1;
     const ColumnInfo* column_ = nullptr;
     const ValueCodec* codec_ = nullptr;

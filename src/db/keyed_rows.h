@@ -44,8 +44,10 @@ public:
     std::byte* row(size_t position) override;
     size_t bytesHeld() const override { return pages_.bytesHeld() + keys_.bytesHeld(); }
 
-    bool countPending() const override { return keyRead_ || background_ || restAfter_; }
-    bool countsElsewhere() const override { return background_ || restAfter_; }
+    Counting counting() const override
+    {
+        return countsElsewhere() ? Counting::Elsewhere : keyRead_ ? Counting::Here : Counting::Done;
+    }
     void countMore(size_t upTo, Deadline deadline) override;
 
     int arrange(const RowArrangement& arrangement, int current) override;
@@ -64,6 +66,9 @@ public:
 
 private:
     struct KeyRead;
+
+    bool countPending() const { return keyRead_ || background_ || restAfter_; }
+    bool countsElsewhere() const { return background_ || restAfter_; }
 
     KeyedRows(const Connection& connection, std::string sql, const MessageLayout& layout, size_t stride, int keyColumn);
     std::string derivedSql(const std::string& select, const std::string& tail = {}) const;

@@ -2,9 +2,7 @@
 
 #include "db/keyed_rows.h"
 #include "db/row_writer.h"
-#include "db/sequence.h"
 #include "db/statement.h"
-#include "db/whole_rows.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,11 +14,14 @@ namespace {
 
 constexpr size_t RowAlignment = 16;  // INT128 and DECFLOAT(34) values
 
-bool isIntegerKey(const ColumnInfo& column) { return ColumnType::ofColumn(column).isInt64Integer(); }
-
 }  // namespace
 
-Query::Query(std::string name) : name_(std::move(name)) { }
+Query::Query(std::string name)
+    : name_(std::move(name)),
+      editor_(*this, fields_, cursor_,
+              [this](DataEvent event, const Field* field, const RowChange& rows) { notify(event, field, rows); })
+{
+}
 
 Query::~Query()
 {
@@ -38,12 +39,6 @@ void Query::setConnection(Connection* connection)
         connection_->addUser(this);
 }
 
-void Query::setSql(std::string sql)
-{
-    close();
-    sql_ = std::move(sql);
-}
-
 void Query::fail(const std::string& message) const
 {
     throw DatabaseError(name_.empty() ? message : name_ + " : " + message);
@@ -56,7 +51,7 @@ Field& Query::addField(std::unique_ptr<Field> field)
     if (!persistentFields_)
         fields_.clear();
     persistentFields_ = true;
-    field->bind(this, this, static_cast<int>(fields_.size()));
+    field->bind(this, static_cast<int>(fields_.size()));
     fields_.push_back(std::move(field));
     return *fields_.back();
 }
@@ -76,15 +71,6 @@ Field& Query::fieldByName(std::string_view fieldName) const
     fail("Field '" + std::string(fieldName) + "' not found");
 }
 
-DataSetState Query::state() const
-{
-    if (!rows_)
-        return DataSetState::Inactive;
-    if (!pending_)
-        return DataSetState::Browse;
-    return pending_->op == PendingRow::Op::Insert ? DataSetState::Insert : DataSetState::Edit;
-}
-
 void Query::checkActive() const
 {
     if (!active())
@@ -93,34 +79,8 @@ void Query::checkActive() const
 
 void Query::requireUpdatable() const
 {
-    if (readOnly_ || !writer_)
+    if (readOnly_ || !editor_.canWrite())
         throw DatabaseError("Dataset is read-only.");
-}
-
-const ValueCodec& Query::codec() const
-{
-    checkActive();
-    return *codec_;
-}
-
-void Query::addObserver(DataSetObserver* observer)
-{
-    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
-        observers_.push_back(observer);
-}
-
-void Query::removeObserver(DataSetObserver* observer)
-{
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
-}
-
-void Query::notify(DataEvent event, const Field* field)
-{
-    // an observer may add or remove observers while being told
-    const auto observers = observers_;
-    for (DataSetObserver* observer : observers)
-        if (std::find(observers_.begin(), observers_.end(), observer) != observers_.end())
-            observer->dataSetEvent(event, field);
 }
 
 // ---------------------------------------------------------------- open, close
@@ -139,31 +99,16 @@ void Query::open()
         codec_.emplace(connection_->client());
         stride_ = (std::max(layout_.size(), 1u) + RowAlignment - 1) / RowAlignment * RowAlignment;
 
-        table_ = {};
-        keyColumns_.clear();
-        const auto& columns = layout_.columns();
-        if (!columns.empty() && std::all_of(columns.begin(), columns.end(), [&](const ColumnInfo& c) {
-                return !c.relation.empty() && c.relation == columns.front().relation;
-            })) {
-            table_ = TableDescription::read(*connection_, transaction, columns.front().relation);
-            for (const std::string& column : table_.key)
-                if (const int index = layout_.indexOf(column); index >= 0)
-                    keyColumns_.push_back(index);
-            if (keyColumns_.size() != table_.key.size())
-                keyColumns_.clear();  // the key is not fully selected: rows cannot be located
-        }
-        bindFields();
-        std::unique_ptr<RowSource> rows;
-        if (keyColumns_.size() == 1 && isIntegerKey(columns[static_cast<size_t>(keyColumns_.front())]))
-            rows = KeyedRows::open(*connection_, transaction, sql_, layout_, stride_, keyColumns_.front());
-        keyed_ = rows != nullptr;
-        if (!rows)
-            rows = std::make_unique<WholeRows>(*connection_, sql_, layout_, stride_, keyColumns_, transaction,
-                                               statement);
+        table_ = TableDescription::ofColumns(*connection_, transaction, layout_);
+        const std::vector<int> keyColumns = table_.keyColumnsIn(layout_);
+        bindFields();  // a field that does not fit fails before any row is read
+        auto rows = RowSource::open(*connection_, transaction, statement, sql_, layout_, stride_, keyColumns);
         transaction.commit();
         rows_ = std::move(rows);
-        if (!table_.table.empty() && !keyColumns_.empty())
-            writer_ = std::make_unique<RowWriter>(*connection_, sql_, table_.table, layout_, stride_, keyColumns_);
+        std::unique_ptr<RowWriter> writer;
+        if (!table_.table.empty() && !keyColumns.empty())
+            writer = std::make_unique<RowWriter>(*connection_, sql_, table_.table, layout_, stride_, keyColumns);
+        editor_.attach(*rows_, std::move(writer), layout_, stride_, table_.table);
     } catch (...) {
         for (auto& field : fields_)
             field->unbindColumn();
@@ -172,21 +117,16 @@ void Query::open()
         dropRows();
         throw;
     }
-    shown_ = rows_->count();
     lastAnnounced_ = {};
-    current_ = shown_ == 0 ? -1 : 0;
-    bof_ = true;
-    eof_ = shown_ == 0;
+    cursor_.reset(rows_->count(), rows_->count() == 0 ? -1 : 0);
     notify(DataEvent::ActiveChanged);
 }
 
 void Query::dropRows()
 {
     rows_.reset();
-    writer_.reset();  // its statements belong to this attachment and this layout
-    pending_.reset();
-    keyed_ = false;
-    shown_ = 0;
+    editor_.detach();
+    cursor_.reset(0, -1);
 }
 
 void Query::bindFields()
@@ -196,7 +136,7 @@ void Query::bindFields()
         fields_.clear();
         for (const auto& column : columns)
             if (auto field = ColumnType::ofColumn(column).makeField(column.name)) {
-                field->bind(this, this, static_cast<int>(fields_.size()));
+                field->bind(this, static_cast<int>(fields_.size()));
                 fields_.push_back(std::move(field));
             }
     }
@@ -220,8 +160,6 @@ void Query::close()
         return;
     dropRows();
     arrangement_ = {};
-    current_ = -1;
-    bof_ = eof_ = true;
     for (auto& field : fields_)
         field->unbindColumn();
     notify(DataEvent::ActiveChanged);
@@ -231,14 +169,16 @@ void Query::close()
 
 void Query::connectionClosing() { close(); }
 
+bool Query::readsOnDemand() const { return dynamic_cast<const KeyedRows*>(rows_.get()) != nullptr; }
+
 // ---------------------------------------------------------------- counting
 
 void Query::announceCounted()
 {
     const size_t counted = rows_->count();
-    if (counted == shown_)
+    if (counted == cursor_.shown())
         return;
-    shown_ = counted;
+    cursor_.grow(counted);
     lastAnnounced_ = std::chrono::steady_clock::now();
     notify(DataEvent::RowsAppended);
 }
@@ -249,7 +189,8 @@ void Query::readMoreKeys(std::chrono::milliseconds budget)
         return;
     const auto now = std::chrono::steady_clock::now();
     rows_->countMore(SIZE_MAX, now + budget);
-    if (!rows_->countPending() || std::chrono::steady_clock::now() - lastAnnounced_ >= AnnounceEvery)
+    if (rows_->counting() == RowSource::Counting::Done
+        || std::chrono::steady_clock::now() - lastAnnounced_ >= AnnounceEvery)
         announceCounted();
 }
 
@@ -265,22 +206,16 @@ void Query::readAllKeys() { countUpTo(SIZE_MAX); }
 
 // ---------------------------------------------------------------- every row
 
-void Query::changed(RowChange::Kind kind, int row)
-{
-    lastChange_ = {kind, row};
-    notify(DataEvent::DataSetChanged);
-}
-
 int Query::leaveRow()
 {
-    if (!pending_)
+    if (!editor_.pending())
         return -1;
     notify(DataEvent::UpdateRecord);  // typing not yet in a field counts as a change
     if (modified()) {
         post();
         return -1;
     }
-    const int dropped = pending_->op == PendingRow::Op::Insert ? current_ : -1;
+    const int dropped = editor_.inserting() ? currentRow() : -1;
     cancel();
     return dropped;
 }
@@ -288,7 +223,7 @@ int Query::leaveRow()
 void Query::setOrder(const Field* field, bool descending)
 {
     checkActive();
-    if (field && field->dataSet() != this)
+    if (field && field->host() != this)
         fail("Field '" + field->fieldName() + "' is not one of this dataset's");
     leaveRow();
     arrangement_.orderField = field;
@@ -306,10 +241,7 @@ void Query::setFilter(RowTest accepts)
 
 void Query::rearrange()
 {
-    current_ = rows_->arrange(arrangement_, current_);
-    shown_ = rows_->count();
-    bof_ = current_ <= 0;
-    eof_ = shown_ == 0;
+    showAnew(rows_->arrange(arrangement_, currentRow()));
     changed(RowChange::Kind::Rebuilt, -1);
 }
 
@@ -317,19 +249,16 @@ void Query::refresh()
 {
     checkActive();
     leaveRow();
-    const RowSource::Refreshed refreshed = rows_->refresh(current_);
-    current_ = refreshed.current;
-    const bool sameRows = keyed_ && refreshed.sameRows && rows_->count() == shown_;
-    shown_ = rows_->count();
-    bof_ = current_ <= 0;
-    eof_ = shown_ == 0;
+    const RowSource::Refreshed refreshed = rows_->refresh(currentRow());
+    const bool sameRows = refreshed.sameRows && rows_->count() == cursor_.shown();
+    showAnew(refreshed.current);
     changed(sameRows ? RowChange::Kind::Reread : RowChange::Kind::Rebuilt, -1);
 }
 
 int Query::findRow(const RowTest& matches, int after)
 {
     checkActive();
-    if (shown_ == 0 && !keysPending())
+    if (isEmpty() && !keysPending())
         return -1;
     const int found = rows_->find(matches, after);
     announceCounted();  // a find over every row counted them all
@@ -346,37 +275,29 @@ void Query::setCurrent(int target)
         --target;
     if (target >= recordCount())
         countUpTo(static_cast<size_t>(target) + 1);
-    const int last = recordCount() - 1;
-    bof_ = target <= 0 || shown_ == 0;
-    eof_ = target > last || shown_ == 0;
-    const int clamped = shown_ == 0 ? -1 : std::clamp(target, 0, last);
-    if (clamped != current_) {
-        current_ = clamped;
+    if (cursor_.moveTo(target))
         notify(DataEvent::RecordChanged);
-    }
 }
 
-void Query::first() { setCurrent(0); }
 void Query::last()
 {
     checkActive();
     leaveRow();
     readAllKeys();
     setCurrent(recordCount() - 1);
-    eof_ = true;
+    cursor_.reachEnd();
 }
 void Query::next()
 {
     checkActive();
-    setCurrent(current_ + 1 < recordCount() ? current_ + 1 : recordCount());
+    const int row = currentRow();
+    setCurrent(row + 1 < recordCount() ? row + 1 : recordCount());
 }
 void Query::prior()
 {
     checkActive();
-    setCurrent(current_ > 0 ? current_ - 1 : -1);
+    setCurrent(currentRow() > 0 ? currentRow() - 1 : -1);
 }
-void Query::moveBy(int distance) { setCurrent(current_ + distance); }
-void Query::setRecNo(int recNo) { setCurrent(recNo - 1); }
 
 // ---------------------------------------------------------------- buffers
 
@@ -384,41 +305,27 @@ const std::byte* Query::rowBuffer(int index) const
 {
     if (index < 0 || index >= recordCount())
         return nullptr;
-    if (index == current_ && pending_)
-        return pending_->buffer.data();
+    if (index == currentRow() && editor_.pending())
+        return editor_.pending()->buffer.data();
     return rows_->row(static_cast<size_t>(index));
 }
 
-const std::byte* Query::currentBuffer() const { return rowBuffer(current_); }
+const std::byte* Query::currentBuffer() const { return rowBuffer(currentRow()); }
 
 std::byte* Query::writableBuffer(const Field& field)
 {
     checkActive();
-    if (!pending_)
+    if (!editor_.pending())
         fail("Dataset not in edit or insert mode");
     if (field.readOnly())
         fail("Field '" + field.fieldName() + "' cannot be modified");
-    return pending_->buffer.data();
+    return editor_.buffer();
 }
 
 void Query::fieldValueChanged(const Field& field)
 {
-    if (pending_)
-        if (const int index = layout_.indexOf(field.fieldName()); index >= 0)
-            pending_->changed[static_cast<size_t>(index)] = true;
+    editor_.markChanged(layout_.indexOf(field.fieldName()));
     notify(DataEvent::FieldChanged, &field);
-}
-
-std::vector<const Field*> Query::changedFields() const
-{
-    std::vector<const Field*> changed;
-    if (!pending_)
-        return changed;
-    for (const auto& field : fields_)
-        if (const int index = layout_.indexOf(field->fieldName());
-            index >= 0 && pending_->changed[static_cast<size_t>(index)])
-            changed.push_back(field.get());
-    return changed;
 }
 
 void Query::fieldLayoutChanged(const Field& field) { notify(DataEvent::LayoutChanged, &field); }
@@ -428,19 +335,13 @@ void Query::fieldLayoutChanged(const Field& field) { notify(DataEvent::LayoutCha
 void Query::edit()
 {
     checkActive();
-    if (pending_)
+    if (editor_.pending())
         return;
     requireUpdatable();
-    if (shown_ == 0) {
+    if (isEmpty())
         append();
-        return;
-    }
-    const std::byte* shown = rows_->row(static_cast<size_t>(current_));
-    pending_ = PendingRow{PendingRow::Op::Update,
-                          {shown, shown + stride_},
-                          {shown, shown + stride_},
-                          std::vector<bool>(layout_.columns().size(), false)};
-    notify(DataEvent::StateChanged);
+    else
+        editor_.edit();
 }
 
 void Query::insert()
@@ -448,7 +349,7 @@ void Query::insert()
     checkActive();
     requireUpdatable();
     leaveRow();
-    beginInsert(current_ < 0 ? 0 : static_cast<size_t>(current_));
+    editor_.insert(currentRow() < 0 ? 0 : static_cast<size_t>(currentRow()));
 }
 
 void Query::append()
@@ -457,185 +358,16 @@ void Query::append()
     requireUpdatable();
     leaveRow();
     readAllKeys();  // after the true last row
-    beginInsert(shown_);
-}
-
-void Query::beginInsert(size_t at)
-{
-    PendingRow row{PendingRow::Op::Insert,
-                   std::vector<std::byte>(stride_, std::byte{0}),
-                   {},
-                   std::vector<bool>(layout_.columns().size(), false),
-                   current_};
-    for (const auto& column : layout_.columns())
-        ValueCodec::setNull(column, row.buffer.data(), true);
-    rows_->insertBlank(at);
-    ++shown_;
-    pending_ = std::move(row);
-    current_ = static_cast<int>(at);
-    bof_ = eof_ = false;
-    changed(RowChange::Kind::Inserted, current_);
-    notify(DataEvent::StateChanged);
-}
-
-void Query::requireFilledFields() const
-{
-    for (const auto& field : fields_)
-        if (field->required() && field->isNull())
-            fail("Field '" + field->fieldName() + "' must have a value");
-}
-
-void Query::post()
-{
-    checkActive();
-    if (!pending_)
-        return;
-    // a control that keeps the focus (the navigator's buttons take none)
-    // may still hold what the user typed
-    notify(DataEvent::UpdateRecord);
-    if (pending_->op == PendingRow::Op::Insert) {
-        if (sequence_ && !sequenceField_.empty())
-            if (Field* id = findField(sequenceField_); id && id->bound() && id->isNull()) {
-                ValueCodec::writeInt64(id->column(), pending_->buffer.data(), sequence_->nextValue());
-                fieldValueChanged(*id);
-            }
-        requireFilledFields();
-        writeInsert();
-    } else if (pending_->modified()) {
-        requireFilledFields();
-        if (!writeUpdate())
-            return;  // reloaded as the table holds it: the edit is over
-    }
-    leaveEditState();
-    changed(RowChange::Kind::Changed, current_);
-}
-
-void Query::writeInsert()
-{
-    const std::vector<std::byte> stored = writer_->insert(pending_->buffer.data());
-    rows_->store(static_cast<size_t>(current_), stored.data());
-}
-
-bool Query::writeUpdate()
-{
-    for (;;) {
-        const RowWriter::Written written = writer_->update(*pending_);
-        if (written.matched) {
-            if (!written.stored.empty())
-                rows_->store(static_cast<size_t>(current_), written.stored.data());
-            return true;
-        }
-        const RowConflict conflict{RowConflict::Write::Update, writer_->readStored(pending_->origin.data())};
-        switch (resolveConflict(conflict)) {
-        case ConflictChoice::Overwrite:
-            if (conflict.gone())
-                throw EditKept();  // nothing to overwrite; the typed values stay
-            // over what the table holds now; a write in between is asked about again
-            pending_->origin = conflict.stored;
-            continue;
-        case ConflictChoice::Reload: reloadRow(conflict); return false;
-        case ConflictChoice::KeepEditing: throw EditKept();
-        }
-    }
-}
-
-Query::ConflictChoice Query::resolveConflict(const RowConflict& conflict) const
-{
-    if (conflictResolver_)
-        return conflictResolver_(conflict);
-    const std::string what
-        = conflict.write == RowConflict::Write::Update ? "your changes were not written" : "it was not deleted";
-    throw RowConflictError(
-        "The row " + currentRowName() + " of " + table_.table
-        + (conflict.gone() ? " was deleted by another user" : " was changed by another user since you read it") + "; "
-        + what + ". Cancel to see the row as it is now.");
-}
-
-void Query::reloadRow(const RowConflict& conflict)
-{
-    if (pending_)
-        leaveEditState();
-    const int at = current_;
-    if (conflict.gone()) {
-        dropRow(at);
-        changed(RowChange::Kind::Removed, at);
-        return;
-    }
-    rows_->store(static_cast<size_t>(at), conflict.stored.data());
-    changed(RowChange::Kind::Changed, at);
-}
-
-std::string Query::currentRowName() const
-{
-    if (state() == DataSetState::Insert)
-        return "being inserted";
-    if (current_ < 0 || !writer_)
-        return "without a key";
-    return writer_->rowName(pending_ ? pending_->origin.data() : rows_->row(static_cast<size_t>(current_)));
-}
-
-void Query::leaveEditState()
-{
-    pending_.reset();
-    notify(DataEvent::StateChanged);
-}
-
-// The current row stays at its place, or the last one when it was the last.
-void Query::dropRow(int row)
-{
-    rows_->remove(static_cast<size_t>(row));
-    --shown_;
-    current_ = std::min(current_, recordCount() - 1);
-    eof_ = shown_ == 0;
-}
-
-void Query::cancel()
-{
-    if (!pending_)
-        return;
-    if (pending_->op == PendingRow::Op::Insert) {
-        const int removed = current_;
-        const int cameFrom = pending_->cameFrom;
-        dropRow(removed);
-        current_ = std::min(cameFrom, recordCount() - 1);
-        bof_ = current_ <= 0;
-        leaveEditState();
-        changed(RowChange::Kind::Removed, removed);
-        return;
-    }
-    leaveEditState();
-    changed(RowChange::Kind::Changed, current_);
+    editor_.insert(cursor_.shown());
 }
 
 void Query::deleteRecord()
 {
     checkActive();
     requireUpdatable();
-    if (state() == DataSetState::Insert) {
-        cancel();
-        return;
-    }
-    if (shown_ == 0)
+    if (isEmpty() && !editor_.inserting())
         fail("Cannot perform this operation on an empty dataset");
-    if (pending_)
-        cancel();
-    const std::byte* shown = rows_->row(static_cast<size_t>(current_));
-    std::vector<std::byte> seen(shown, shown + stride_);
-    while (!writer_->remove(seen.data())) {
-        const RowConflict conflict{RowConflict::Write::Delete, writer_->readStored(seen.data())};
-        const ConflictChoice choice = resolveConflict(conflict);
-        if (choice == ConflictChoice::KeepEditing)
-            throw EditKept();
-        if (choice == ConflictChoice::Overwrite && !conflict.gone()) {
-            seen = conflict.stored;  // delete it as it is now; a change in between is asked about again
-            continue;
-        }
-        reloadRow(conflict);
-        return;
-    }
-    const int removed = current_;
-    dropRow(removed);
-    changed(RowChange::Kind::Removed, removed);
+    editor_.deleteCurrent();
 }
 
 }  // namespace db

@@ -1,12 +1,12 @@
 #pragma once
-// A dataset on one SELECT: a cursor over its rows (a row source) that lets
-// fields read and write the current row, with one pending row in edit or
-// insert that a row writer turns into INSERT, UPDATE or DELETE of the
-// table, by primary key and with bound parameters. Auto-commit: each write
-// is committed at once.
+// A dataset on one SELECT is a cursor over its rows that its fields read
+// and write through, telling its observers what each move and write did.
 //
-// Rows of a table with a one-column integer key are read on demand
-// (KeyedRows); any other SELECT is read whole into memory (WholeRows).
+// The rows come from a row source: those of a table with a one-column
+// integer key are read on demand (KeyedRows), any other SELECT's whole into
+// memory (WholeRows). The row in edit or insert is a RowEditor's, which
+// writes it to the table by primary key with bound parameters, each write
+// committed at once; the cursor only follows what each write left.
 
 #include "db/connection.h"
 #include "db/dataset_observer.h"
@@ -14,6 +14,8 @@
 #include "db/field_host.h"
 #include "db/message_layout.h"
 #include "db/pending_row.h"
+#include "db/row_cursor.h"
+#include "db/row_editor.h"
 #include "db/row_source.h"
 #include "db/table_description.h"
 #include "db/value_codec.h"
@@ -28,9 +30,6 @@
 
 namespace db {
 
-class RowWriter;
-class Sequence;
-
 class Query : public ConnectionUser, public FieldHost {
 public:
     explicit Query(std::string name = {});
@@ -43,11 +42,17 @@ public:
     Connection* connection() const { return connection_; }
     void setConnection(Connection* connection);
     const std::string& sql() const { return sql_; }
-    void setSql(std::string sql);
-    Sequence* sequence() const { return sequence_; }
-    void setSequence(Sequence* sequence) { sequence_ = sequence; }
-    const std::string& sequenceField() const { return sequenceField_; }
-    void setSequenceField(std::string name) { sequenceField_ = std::move(name); }
+    void setSql(std::string sql)
+    {
+        close();
+        sql_ = std::move(sql);
+    }
+    // A new row's key: the sequence's next value goes into this field at
+    // the post when it is still NULL.
+    Sequence* sequence() const { return editor_.sequence(); }
+    void setSequence(Sequence* sequence) { editor_.setSequence(sequence); }
+    const std::string& sequenceField() const { return editor_.sequenceField(); }
+    void setSequenceField(std::string name) { editor_.setSequenceField(std::move(name)); }
     bool readOnly() const { return readOnly_; }
     // Bound controls learn of it at once: they enable themselves by it.
     void setReadOnly(bool value)
@@ -80,8 +85,14 @@ public:
     // Posts a modified pending row (cancels an unmodified one), reads the
     // rows again and stays on the same row where it still exists.
     void refresh();
-    DataSetState state() const;
-    bool modified() const { return pending_ && pending_->modified(); }
+    DataSetState state() const
+    {
+        return !rows_             ? DataSetState::Inactive
+            : !editor_.pending()  ? DataSetState::Browse
+            : editor_.inserting() ? DataSetState::Insert
+                                  : DataSetState::Edit;
+    }
+    bool modified() const { return editor_.modified(); }
 
     // --- every row: order, filter, find ---
     // Judges one row buffer of rowLayout(); the fields read it with valueIn().
@@ -99,9 +110,12 @@ public:
     // -1 when there is none. 0-based.
     int findRow(const RowTest& matches, int after);
     // Whether rows are read as they are looked at (see above).
-    bool readsOnDemand() const { return keyed_; }
+    bool readsOnDemand() const;
     // Whether rows after the last counted one are still to be counted.
-    bool keysPending() const { return rows_ && (rows_->countPending() || rows_->count() > shown_); }
+    bool keysPending() const
+    {
+        return rows_ && (rows_->counting() != RowSource::Counting::Done || rows_->count() > cursor_.shown());
+    }
     // Counts pending rows for about `budget`; the new rows are announced as
     // RowsAppended, at most ten times a second (and when the count ends), so
     // that a view grows its scroll bar at a pace a user can follow. A refresh
@@ -114,31 +128,22 @@ public:
     static constexpr std::chrono::milliseconds AnnounceEvery{100};
     // Whether the pending rows are counted on another thread: then asking
     // every AnnounceEvery is enough.
-    bool countsElsewhere() const { return rows_ && rows_->countsElsewhere(); }
+    bool countsElsewhere() const { return rows_ && rows_->counting() == RowSource::Counting::Elsewhere; }
     // Counts every pending row now.
     void readAllKeys();
 
-    // What the last DataSetChanged did to the rows, so a view can follow
-    // row by row.
-    struct RowChange {
-        enum class Kind { Reread, Changed, Inserted, Removed, Rebuilt };
-        Kind kind = Kind::Rebuilt;
-        int row = -1;
-    };
-    const RowChange& lastRowChange() const { return lastChange_; }
-
-    int recordCount() const { return static_cast<int>(shown_); }
-    bool isEmpty() const { return shown_ == 0; }
+    int recordCount() const { return static_cast<int>(cursor_.shown()); }
+    bool isEmpty() const { return cursor_.shown() == 0; }
     // 1-based; 0 when there is no row.
-    int recNo() const { return current_ + 1; }
-    void setRecNo(int recNo);
-    bool bof() const { return bof_; }
-    bool eof() const { return eof_; }
-    void first();
+    int recNo() const { return cursor_.row() + 1; }
+    void setRecNo(int recNo) { setCurrent(recNo - 1); }
+    bool bof() const { return cursor_.bof(); }
+    bool eof() const { return cursor_.eof(); }
+    void first() { setCurrent(0); }
     void prior();
     void next();
     void last();
-    void moveBy(int distance);
+    void moveBy(int distance) { setCurrent(currentRow() + distance); }
 
     void edit();
     void insert();
@@ -147,44 +152,43 @@ public:
     // changes still hold what they held when the edit began, and a delete
     // only where the row is still as shown: another user's write in between
     // is a conflict (see setConflictResolver), never silently overwritten.
-    void post();
+    void post()
+    {
+        checkActive();
+        editor_.post();
+    }
     // A new row goes and the row current before it is current again; an
     // edit gets its stored values back.
-    void cancel();
+    void cancel() { editor_.cancel(); }
     void deleteRecord();
 
-    // A write that found its row changed or gone in the table.
-    struct RowConflict {
-        enum class Write { Update, Delete };
-        Write write = Write::Update;
-        // The row as the table holds it now, in rowLayout(); empty when gone.
-        std::vector<std::byte> stored;
-        bool gone() const { return stored.empty(); }
-    };
-    enum class ConflictChoice {
-        Overwrite,  // write anyway over what the table holds now (not for a row that is gone)
-        Reload,  // give up the write and show the row as the table holds it
-        KeepEditing,  // write nothing and stay in edit (EditKept is thrown)
-    };
-    using ConflictResolver = std::function<ConflictChoice(const RowConflict&)>;
+    // A write that found its row changed or gone in the table, and what the
+    // user may do about it (see RowEditor).
+    using RowConflict = RowEditor::RowConflict;
+    using ConflictChoice = RowEditor::ConflictChoice;
+    using ConflictResolver = RowEditor::ConflictResolver;
     // Asked while the typed values are still pending; without one a conflict
     // raises RowConflictError and the row stays in edit.
-    void setConflictResolver(ConflictResolver resolver) { conflictResolver_ = std::move(resolver); }
+    void setConflictResolver(ConflictResolver resolver) { editor_.setConflictResolver(std::move(resolver)); }
     // The fields whose values the pending row changes, in field order;
     // none while browsing.
-    std::vector<const Field*> changedFields() const;
+    std::vector<const Field*> changedFields() const { return editor_.changedFields(); }
     // A sentence naming the current row by its key ("the row with INVITEMSID 12").
-    std::string currentRowName() const;
+    std::string currentRowName() const { return active() ? editor_.currentRowName() : "without a key"; }
 
-    void addObserver(DataSetObserver* observer);
-    void removeObserver(DataSetObserver* observer);
+    void addObserver(DataSetObserver* observer) { observers_.add(observer); }
+    void removeObserver(DataSetObserver* observer) { observers_.remove(observer); }
 
     // --- for fields and grids ---
-    int currentRow() const { return current_; }
+    int currentRow() const { return cursor_.row(); }
     const std::byte* rowBuffer(int row) const override;
     const std::byte* currentBuffer() const override;
     std::byte* writableBuffer(const Field& field) override;
-    const ValueCodec& codec() const;
+    const ValueCodec& codec() const
+    {
+        checkActive();
+        return *codec_;
+    }
     void fieldValueChanged(const Field& field) override;
     void fieldLayoutChanged(const Field& field) override;
     // Throws the inactive-dataset error unless the query is open.
@@ -200,30 +204,23 @@ public:
 
 private:
     [[noreturn]] void fail(const std::string& message) const;
-    void notify(DataEvent event, const Field* field = nullptr);
+    void notify(DataEvent event, const Field* field = nullptr, const RowChange& rows = {})
+    {
+        observers_.tell(event, field, rows);
+    }
     // Rows counted but not yet announced are shown now.
     void announceCounted();
     // Counts rows until there are `count`, or every row.
     void countUpTo(size_t count);
     void rearrange();
-    void changed(RowChange::Kind kind, int row);
+    // Every row shown anew, `row` current.
+    void showAnew(int row) { cursor_.reset(rows_->count(), row); }
+    void changed(RowChange::Kind kind, int row) { notify(DataEvent::DataSetChanged, nullptr, {kind, row}); }
     // Posts or cancels the pending row; the row a cancelled new one took
     // away from the shown rows (-1: none), so that a move asked for in the
     // rows as shown still lands on the row the user chose.
     int leaveRow();
     void bindFields();
-    void leaveEditState();
-    void beginInsert(size_t row);
-    void writeInsert();
-    // False when the user chose to reload the row instead (it is left).
-    bool writeUpdate();
-    // Asks the resolver; without one, raises RowConflictError.
-    ConflictChoice resolveConflict(const RowConflict& conflict) const;
-    // Leaves the edit and shows the row as the table holds it, or drops it.
-    void reloadRow(const RowConflict& conflict);
-    // A row gone from the shown rows (deleted, or a new one given up).
-    void dropRow(int row);
-    void requireFilledFields() const;
     void setCurrent(int row);
     void requireUpdatable() const;
     void dropRows();
@@ -231,32 +228,21 @@ private:
     std::string name_;
     Connection* connection_ = nullptr;
     std::string sql_;
-    Sequence* sequence_ = nullptr;
-    std::string sequenceField_;
     bool readOnly_ = false;
 
     std::vector<std::unique_ptr<Field>> fields_;
     bool persistentFields_ = false;
-    std::vector<DataSetObserver*> observers_;
+    DataSetObservers observers_;
 
     std::optional<ValueCodec> codec_;
     MessageLayout layout_;
     TableDescription table_;  // the one table all columns come from
-    std::vector<int> keyColumns_;  // primary key columns of that table
     size_t stride_ = 0;
     std::unique_ptr<RowSource> rows_;  // while open
-    bool keyed_ = false;
-    std::unique_ptr<RowWriter> writer_;  // while open, for a table with a key
     RowArrangement arrangement_;
-    size_t shown_ = 0;  // rows announced to observers
+    RowCursor cursor_;  // over the rows announced to observers
     std::chrono::steady_clock::time_point lastAnnounced_;
-    RowChange lastChange_;
-    int current_ = -1;
-    bool bof_ = true;
-    bool eof_ = true;
-
-    std::optional<PendingRow> pending_;  // the row in edit or insert
-    ConflictResolver conflictResolver_;
+    RowEditor editor_;  // the row in edit or insert; writes only for a table with a key
 };
 
 }  // namespace db

@@ -6,11 +6,18 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace db {
 
+class Connection;
 class Field;
+class MessageLayout;
+class Statement;
+class Transaction;
 
 // Judges one row buffer of the query's layout; fields read it with valueIn().
 using RowTest = std::function<bool(const std::byte* row)>;
@@ -39,6 +46,13 @@ public:
 
     virtual ~RowSource() = default;
 
+    // The source for `statement`'s rows (a prepared `sql`): read by key
+    // where `keyColumns` is one integer column and the engine allows it,
+    // else read whole.
+    static std::unique_ptr<RowSource> open(const Connection& connection, const Transaction& transaction,
+                                           Statement& statement, const std::string& sql, const MessageLayout& layout,
+                                           size_t stride, const std::vector<int>& keyColumns);
+
     // Rows shown, counted so far.
     virtual size_t count() const = 0;
     // The row at `position` (below count()), read when it is not held. A
@@ -47,14 +61,14 @@ public:
     // Heap held by the rows and whatever locates them.
     virtual size_t bytesHeld() const = 0;
 
-    // Whether rows after the last counted one are still to be counted.
-    virtual bool countPending() const { return false; }
+    // Whether rows after the last counted one are still to be counted, and
+    // where: on another thread, asking for them more often than now and then
+    // only costs this one.
+    enum class Counting { Done, Here, Elsewhere };
+    virtual Counting counting() const { return Counting::Done; }
     // Counts more until there are `upTo` rows, the rows run out or `deadline`
     // passes; new rows come after the last.
     virtual void countMore(size_t /*upTo*/, Deadline /*deadline*/) { }
-    // Whether they are counted on another thread, so that asking for them
-    // more often than now and then only costs this one.
-    virtual bool countsElsewhere() const { return false; }
 
     // Over every row. Each returns where the row shown at `current` is
     // afterwards (-1 when no row is current).

@@ -1,9 +1,11 @@
 #include "db/table_description.h"
 
 #include "db/connection.h"
+#include "db/message_layout.h"
 #include "db/statement.h"
 #include "db/value_codec.h"
 
+#include <algorithm>
 #include <map>
 
 namespace db {
@@ -75,6 +77,26 @@ TableDescription TableDescription::read(Connection& connection, const std::strin
     TableDescription description = read(connection, transaction, table);
     transaction.commit();
     return description;
+}
+
+TableDescription TableDescription::ofColumns(const Connection& connection, const Transaction& transaction,
+                                             const MessageLayout& layout)
+{
+    const auto& columns = layout.columns();
+    if (columns.empty() || !std::all_of(columns.begin(), columns.end(), [&](const ColumnInfo& c) {
+            return !c.relation.empty() && c.relation == columns.front().relation;
+        }))
+        return {};
+    return read(connection, transaction, columns.front().relation);
+}
+
+std::vector<int> TableDescription::keyColumnsIn(const MessageLayout& layout) const
+{
+    std::vector<int> found;
+    for (const std::string& column : key)
+        if (const int index = layout.indexOf(column); index >= 0)
+            found.push_back(index);
+    return found.size() == key.size() ? found : std::vector<int>{};
 }
 
 }  // namespace db

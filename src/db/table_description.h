@@ -13,6 +13,7 @@
 namespace db {
 
 class Connection;
+class MessageLayout;
 class Transaction;
 
 struct ColumnDescription {
@@ -37,6 +38,14 @@ struct TableDescription {
                                  const std::string& table);
     // Reads it in a transaction of its own; connects first when needed.
     static TableDescription read(Connection& connection, const std::string& table);
+    // The one table every column of `layout` comes from, read within
+    // `transaction`; none (no name) when they come from several tables or
+    // from expressions.
+    static TableDescription ofColumns(const Connection& connection, const Transaction& transaction,
+                                      const MessageLayout& layout);
+    // Where the primary key's columns are in `layout`; none unless every one
+    // is there, since a row is located only by its whole key.
+    std::vector<int> keyColumnsIn(const MessageLayout& layout) const;
 };
 
 }  // namespace db

@@ -52,7 +52,7 @@ QStringList DataSource::typingFieldNames() const
     return names;
 }
 
-void DataSource::dataSetEvent(db::DataEvent event, const db::Field* field)
+void DataSource::dataSetEvent(db::DataEvent event, const db::Field* field, const db::RowChange& rows)
 {
     if (event == db::DataEvent::UpdateRecord) {
         // a plain call from the query, not a signal: the refusal may leave
@@ -61,7 +61,7 @@ void DataSource::dataSetEvent(db::DataEvent event, const db::Field* field)
             throw db::EditKept();  // each refusal has been shown
         return;
     }
-    emit dataEvent(event, field);
+    emit dataEvent(event, field, rows);
     scheduleKeyRead();
 }
 

@@ -48,13 +48,14 @@ public:
     void goToLastRow();
 
 signals:
-    // Every event of the query, passed on as it arrives.
-    void dataEvent(db::DataEvent event, const db::Field* field);
+    // Every event of the query, passed on as it arrives, with what it did to
+    // the rows (see db::RowChange).
+    void dataEvent(db::DataEvent event, const db::Field* field, const db::RowChange& rows);
     // Another query (or none) was set: bound controls look their fields up again.
     void dataSetReplaced();
 
 private:
-    void dataSetEvent(db::DataEvent event, const db::Field* field) override;
+    void dataSetEvent(db::DataEvent event, const db::Field* field, const db::RowChange& rows) override;
     // The query's keys still to come are read a slice at a time between the
     // window's events, so the window never waits for a big table.
     void scheduleKeyRead();

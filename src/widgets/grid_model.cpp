@@ -323,13 +323,12 @@ void DataGridModel::appendQueryRows(int total)
     }
 }
 
-void DataGridModel::onRowsChanged()
+void DataGridModel::onRowsChanged(const db::RowChange& change)
 {
     // Row by row where the query says what happened: a reset would make a
     // view forget its place and ask for every row's height again.
-    using Kind = db::Query::RowChange::Kind;
+    using Kind = db::RowChange::Kind;
     db::Query* query = dataSet();
-    const auto change = query->lastRowChange();
     const int rows = query->recordCount();
     const int last = columnCount() - 1;
     const int total = window_.total();
@@ -363,13 +362,13 @@ void DataGridModel::moveIndicator()
     emit currentRowChanged();
 }
 
-void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed)
+void DataGridModel::onDataEvent(db::DataEvent event, const db::Field* changed, const db::RowChange& rows)
 {
     db::Query* query = dataSet();
     const int current = query ? modelRow(query->currentRow()) : -1;
     switch (event) {
     case db::DataEvent::ActiveChanged: reset(); break;
-    case db::DataEvent::DataSetChanged: onRowsChanged(); break;
+    case db::DataEvent::DataSetChanged: onRowsChanged(rows); break;
     case db::DataEvent::RowsAppended:
         if (const int rows = query->recordCount(); rows > window_.total()) {
             appendQueryRows(rows);

@@ -109,10 +109,10 @@ signals:
     void typingWanted(const QModelIndex& index);
 
 private:
-    void onDataEvent(db::DataEvent event, const db::Field* field);
+    void onDataEvent(db::DataEvent event, const db::Field* field, const db::RowChange& rows);
     bool startTyping(const QModelIndex& index);
     void onTypingLinkChanged(db::DataEvent cause);
-    void onRowsChanged();
+    void onRowsChanged(const db::RowChange& change);
     void reset();
     void insertQueryRow(int row);
     void removeQueryRow(int row);

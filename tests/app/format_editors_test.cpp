@@ -14,7 +14,7 @@ namespace {
 // Counts the query's re-reads (a refresh, or a post and a refresh).
 struct RefreshCounter : db::DataSetObserver {
     int dataSetChanges = 0;
-    void dataSetEvent(db::DataEvent event, const db::Field*) override
+    void dataSetEvent(db::DataEvent event, const db::Field*, const db::RowChange&) override
     {
         dataSetChanges += event == db::DataEvent::DataSetChanged;
     }

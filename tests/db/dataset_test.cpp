@@ -27,7 +27,10 @@ protected:
 
 struct Recorder : db::DataSetObserver {
     std::vector<std::pair<DataEvent, const db::Field*>> events;
-    void dataSetEvent(DataEvent event, const db::Field* field) override { events.emplace_back(event, field); }
+    void dataSetEvent(DataEvent event, const db::Field* field, const db::RowChange&) override
+    {
+        events.emplace_back(event, field);
+    }
     // Whether the event came, about `field` where one is given.
     bool observed(DataEvent event, const db::Field* field) const
     {

@@ -220,7 +220,7 @@ protected:
             names.push_back("r" + std::to_string(key));
         return names;
     }
-    void dataSetEvent(db::DataEvent event, const db::Field*) override
+    void dataSetEvent(db::DataEvent event, const db::Field*, const db::RowChange&) override
     {
         if (event == db::DataEvent::RowsAppended) {
             EXPECT_GT(query.recordCount(), countAnnounced) << "each announcement brings new rows";
