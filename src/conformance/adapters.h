@@ -36,8 +36,8 @@ struct Adapter {
     // A native addon the layer's package builds, under driversBuild, and the
     // log of that build beside it: when the addon is missing, the matrix's
     // row says why with the build's first error.
-    std::string addon;
-    std::string addonLog;
+    std::string addon{};
+    std::string addonLog{};
     // The most bytes of a password the layer passes on; 0: no limit. A layer
     // with a limit logs in with the server's short login, so that it is
     // measured rather than refused at the door.

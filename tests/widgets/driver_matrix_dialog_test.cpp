@@ -199,9 +199,11 @@ TEST_F(DriverMatrixDialogTest, MeasureADatabaseRunsTheToolOnTheChosenFile)
         EXPECT_TRUE(button->isEnabled());
     }
     widgets::DriverMatrixDialog without(folderText(), {});
-    for (QPushButton* candidate : without.findChildren<QPushButton*>())
-        if (candidate->text() == QStringLiteral("Measure a database…"))
+    for (QPushButton* candidate : without.findChildren<QPushButton*>()) {
+        if (candidate->text() == QStringLiteral("Measure a database…")) {
             EXPECT_FALSE(candidate->isEnabled()) << "no tool, nothing to run";
+        }
+    }
 }
 
 TEST_F(DriverMatrixDialogTest, CancelEndsTheToolAndWhatItStartedAndKeepsTheOldMatrix)
