@@ -76,7 +76,7 @@ fi
 # segmentation fault on its way out under this Node (its adapter ends with
 # process.exit): what it printed counts here, not its exit status.
 loaded=$(cd "$dest" && LD_LIBRARY_PATH="$(dirname "$(ls /usr/lib/*-linux-gnu/libfbclient.so.2 | head -n 1)")" \
-    node -e "require('firebird'); console.log('loaded')" 2>/dev/null)
+    node -e "require('firebird'); console.log('loaded')" 2>/dev/null) || true
 [ "$loaded" = loaded ] || fail "the npm package firebird does not load from $dest/node_modules"
 perl -MDBI -MDBD::Firebird -e 1 2>/dev/null \
   || fail "Perl DBD::Firebird does not load (Debian package libdbd-firebird-perl, scripts/setup.sh)"
