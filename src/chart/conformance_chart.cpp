@@ -20,7 +20,7 @@ QString escaped(const std::string& text) { return qs(text).toHtmlEscaped(); }
 
 struct ConformanceChart::Geometry {
     QRectF area;
-    qreal labelWidth = 0, barWidth = 0, top = 0;
+    qreal labelWidth = 0, barWidth = 0, top = 0, headerHeight = HeaderHeight;
     QRectF bar(int row, int column) const
     {
         return {area.left() + Margin + labelWidth + column * (barWidth + BarGap), top + row * RowHeight + 4, barWidth,
@@ -65,9 +65,24 @@ ConformanceChart::ConformanceChart(const conformance::Matrix& matrix, std::strin
             rows_.push_back(&row);
 }
 
+namespace {
+
+// A heading wraps between words; one word wider than its bar (a user's
+// TABLE.COLUMN) wraps anywhere rather than being cut off.
+int headingFlags(const QFontMetricsF& metrics, qreal width, const QString& heading)
+{
+    const int words = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap;
+    return metrics.boundingRect(QRectF(0, 0, width, 1e4), words, heading).width() <= width + 0.5
+        ? words
+        : Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWrapAnywhere;
+}
+
+}  // namespace
+
 QSize ConformanceChart::preferredSize() const
 {
-    return {1280, static_cast<int>(HeaderHeight + rows_.size() * RowHeight + LegendHeight + 2 * Margin)};
+    const Geometry g = geometry(QRectF(0, 0, 1280, 0));
+    return {1280, static_cast<int>(g.headerHeight + rows_.size() * RowHeight + LegendHeight + 2 * Margin)};
 }
 
 ConformanceChart::Geometry ConformanceChart::geometry(const QRectF& area) const
@@ -81,7 +96,14 @@ ConformanceChart::Geometry ConformanceChart::geometry(const QRectF& area) const
         g.labelWidth = std::max(g.labelWidth, metrics.horizontalAdvance(qs(row->label())) + 16);
     const int columns = std::max(1, static_cast<int>(columns_.size()));
     g.barWidth = std::max<qreal>(40, (area.width() - 2 * Margin - g.labelWidth - (columns - 1) * BarGap) / columns);
-    g.top = area.top() + Margin + HeaderHeight;
+    for (const conformance::MatrixColumn& column : columns_) {
+        const QString heading = qs(conformance::columnHeading(column));
+        const QRectF room(0, 0, g.barWidth, 1e4);
+        g.headerHeight
+            = std::max(g.headerHeight,
+                       metrics.boundingRect(room, headingFlags(metrics, g.barWidth, heading), heading).height() + 8);
+    }
+    g.top = area.top() + Margin + g.headerHeight;
     return g;
 }
 
@@ -96,9 +118,9 @@ void ConformanceChart::paint(QPainter& painter, const QRectF& area) const
     const auto& columns = columns_;
     painter.setPen(Qt::black);
     for (size_t c = 0; c < columns.size(); ++c) {
-        const QRectF header(g.bar(0, static_cast<int>(c)).left(), area.top() + Margin, g.barWidth, HeaderHeight - 8);
-        painter.drawText(header, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
-                         qs(conformance::columnHeading(columns[c])));
+        const QRectF header(g.bar(0, static_cast<int>(c)).left(), area.top() + Margin, g.barWidth, g.headerHeight - 8);
+        const QString heading = qs(conformance::columnHeading(columns[c]));
+        painter.drawText(header, headingFlags(QFontMetricsF(font), g.barWidth, heading), heading);
     }
     for (size_t r = 0; r < rows_.size(); ++r) {
         const conformance::MatrixRow& row = *rows_[r];

@@ -77,10 +77,12 @@ TEST_F(DriverMatrixDialogTest, ShowsTheLatestMatrixAndABarsWorstExamples)
     dialog.show();
     widgets::DriverMatrixView* view = dialog.view();
     view->resize(view->sizeHint());
-    // somewhere on the first bar of the first row
+    // somewhere on the first bar of the first row: the first place from the
+    // top that tells of a bar (the headings' height follows their text)
     QString tip;
-    for (int x = 0; x < view->width() && tip.isEmpty(); x += 5)
-        tip = view->toolTipAt(QPoint(x, 12 + 44 + 13));
+    for (int y = 0; y < view->height() && tip.isEmpty(); y += 3)
+        for (int x = 0; x < view->width() && tip.isEmpty(); x += 5)
+            tip = view->toolTipAt(QPoint(x, y));
     EXPECT_TRUE(tip.contains("PHP PDO_Firebird")) << tip.toStdString();
     EXPECT_TRUE(tip.contains("4611.686021427387904")) << tip.toStdString();
     EXPECT_TRUE(tip.contains("wrong scale or low 64 bits: 2")) << tip.toStdString();
