@@ -129,8 +129,8 @@ std::map<std::string, std::string> adapterEnvironment(const ServerAccess& server
                                                       const Adapter& adapter, const Client& client,
                                                       const std::string& database)
 {
-    const bool shortLogin = adapter.passwordLimit > 0 && server.password.size() > adapter.passwordLimit
-        && !server.shortUser.empty();
+    const bool shortLogin
+        = adapter.passwordLimit > 0 && server.password.size() > adapter.passwordLimit && !server.shortUser.empty();
     return {
         {"NUMBENCH_DB", server.host + "/" + std::to_string(server.port) + ":" + database},
         {"NUMBENCH_DB_HOST", server.host},
@@ -362,12 +362,12 @@ Matrix runConformance(const ServerAccess& server, const Locations& where, const 
                     const bool legacy = !row.compatibility.empty();
                     const std::string database
                         = legacy ? server.legacyTypesAlias : server.directory + "/" + server.databaseFile;
-                    job.finished
-                        = measureRow(row, *job.adapter, adapterEnvironment(server, where, *job.adapter, *job.client, database),
-                                     row.mode == "read" ? readColumns : columns, corpus, writeInput, findInput,
-                                     legacy ? SharedDatabase{legacyConnection, legacyLock}
-                                            : SharedDatabase{connection, databaseLock},
-                                     options, runNumber);
+                    job.finished = measureRow(row, *job.adapter,
+                                              adapterEnvironment(server, where, *job.adapter, *job.client, database),
+                                              row.mode == "read" ? readColumns : columns, corpus, writeInput, findInput,
+                                              legacy ? SharedDatabase{legacyConnection, legacyLock}
+                                                     : SharedDatabase{connection, databaseLock},
+                                              options, runNumber);
                 } else {
                     job.finished = true;
                 }

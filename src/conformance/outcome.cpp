@@ -229,7 +229,8 @@ bool lowBitsOf(const ExactNumber& got, const ExactNumber& engine)
 {
     if (!engine.isFinite() || engine.isZero())
         return false;
-    for (int scale = std::max(0, -engine.lowestPlace()); engine.highestPlace() + 1 + scale <= numeric::Int128Digits; ++scale) {
+    for (int scale = std::max(0, -engine.lowestPlace()); engine.highestPlace() + 1 + scale <= numeric::Int128Digits;
+         ++scale) {
         unsigned __int128 magnitude = 0;
         for (int p = engine.highestPlace(); p >= -scale; --p)
             magnitude = magnitude * 10 + static_cast<unsigned>(engine.digitAt(p));

@@ -24,7 +24,6 @@ void clearRows(const MessageLayout& layout, size_t stride, std::byte* rows, size
 
 }  // namespace
 
-
 Statement& KeyedRows::rangeStatement(std::unique_ptr<Statement>& slot, const std::string& select,
                                      const Transaction& transaction) const
 {
