@@ -340,6 +340,7 @@ TEST(MatrixOnServer, ALayerWhoseAddonDidNotBuildSaysWhy)
         options.valuesPerColumn = 2;
         options.seed = 1;
         options.writes = false;
+        options.finds = false;
         options.layers = {"npm firebird"};
         const conformance::Matrix matrix = conformance::runConformance(
             testServer(), {NUMBENCH_DRIVERS_SOURCE, build.string(), NUMBENCH_FIREBIRD_ROOT, NUMBENCH_DEBIAN_FB3_CLIENT},
